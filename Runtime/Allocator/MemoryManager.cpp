@@ -75,3 +75,11 @@ void* CallocWithLabel(size_t count, size_t elementSize, size_t align, MemLabelId
         memset(p, 0, count * elementSize);
     return p;
 }
+
+void MemoryManager::ThreadInitialize(size_t)
+{
+}
+
+void MemoryManager::ThreadCleanup()
+{
+}

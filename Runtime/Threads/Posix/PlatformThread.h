@@ -1,0 +1,35 @@
+#pragma once
+// One POSIX thread behind a Thread object.
+#include <cstdint>
+#include <pthread.h>
+
+class Thread;
+
+class PlatformThread
+{
+public:
+    // Creates the thread; false (and no thread) when the platform refuses.
+    bool Create(Thread* thread, uint32_t stackSize, int processor);
+    // Joins; returns the join status (0 when there was no thread).
+    int Join(const Thread* thread);
+    // Applies an engine priority (0-5) to the running thread.
+    void UpdatePriority(Thread* thread);
+
+    bool IsCreated() const { return m_Created; }
+    pthread_t GetHandle() const { return m_Handle; }
+    int GetSchedulingPriority() const { return m_SchedulingPriority; }
+
+private:
+    static void* ThreadEntry(void* thread);
+
+    pthread_t m_Handle{};
+    bool m_Created = false;
+    int m_SchedulingPriority = 0;
+    int m_Processor = -1;
+};
+
+// Engine priority (0 lowest ... 5 highest, 2 normal) <-> POSIX priority.
+int MapThreadPriorityToPosix(int priority);
+// The engine priority for a POSIX priority the scheduler reported, or -1 when
+// the value has no engine counterpart (the priority then stays as it was).
+int MapPosixPriorityToThreadPriority(int posixPriority);
