@@ -1,0 +1,381 @@
+// Domain, threads, invocation, exceptions, stack traces, internal calls and custom attributes.
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Platform/ScriptRuntime/Corlib.h"
+#include "Platform/ScriptRuntime/Internal/State.h"
+
+#include <algorithm>
+
+namespace scriptruntime {
+using namespace internal;
+
+namespace internal {
+
+ThreadState::ThreadState()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.threads.push_back(this);
+}
+
+ThreadState::~ThreadState()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.threads.erase(std::remove(s.threads.begin(), s.threads.end(), this), s.threads.end());
+}
+
+ThreadState& CurrentThread()
+{
+    thread_local ThreadState state;
+    return state;
+}
+
+} // namespace internal
+
+// ---------------------------------------------------------------------------
+// Domain and threads.
+
+Domain* CreateRootDomain(const char* friendlyName)
+{
+    Initialize();
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (!s.domain) {
+        s.domain = std::make_unique<Domain>();
+        s.domain->name = friendlyName ? friendlyName : "";
+    }
+    CurrentThread().attached = true;
+    return s.domain.get();
+}
+
+Domain* GetDomain()
+{
+    State& s = GetState();
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        if (s.domain)
+            return s.domain.get();
+    }
+    return CreateRootDomain("QueltScriptRuntime");
+}
+
+void SetAssembliesPath(std::string assembliesDir, std::string configDir)
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.assembliesPath = std::move(assembliesDir);
+    s.configPath = std::move(configDir);
+}
+
+const std::string& GetAssembliesPath()
+{
+    return GetState().assembliesPath;
+}
+
+void SetConfigName(std::string name)
+{
+    GetState().configName = std::move(name);
+}
+
+const std::string& GetConfigName()
+{
+    return GetState().configName;
+}
+
+void Shutdown()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    ResetHeap();
+    s.domain.reset();
+    for (auto& image : s.images)
+        image->loaded = image.get() == s.corlib;
+    for (ThreadState* t : s.threads)
+        t->attached = false;
+}
+
+void ThreadAttach(Domain*)
+{
+    CurrentThread().attached = true;
+}
+
+bool ThreadIsAttached()
+{
+    return CurrentThread().attached;
+}
+
+// ---------------------------------------------------------------------------
+// Exceptions.
+
+ManagedException::ManagedException(Object* exception)
+    : m_Handle(GCHandleNew(exception, true))
+{
+    m_What = exception ? TypeGetName(&exception->klass->byvalType) : std::string("System.NullReferenceException");
+    std::string message = ExceptionMessage(exception);
+    if (!message.empty())
+        m_What += ": " + message;
+}
+
+ManagedException::ManagedException(const ManagedException& other)
+    : std::exception(other), m_Handle(GCHandleNew(other.Get(), true)), m_What(other.m_What)
+{
+}
+
+ManagedException::~ManagedException()
+{
+    GCHandleFree(m_Handle);
+}
+
+Object* ManagedException::Get() const
+{
+    return GCHandleGetTarget(m_Handle);
+}
+
+Object* NewException(Image* image, const char* nameSpace, const char* name, const char* message)
+{
+    Class* k = ClassFromName(image ? image : GetCorlib(), nameSpace, name);
+    if (!k || !ClassIsSubclassOf(k, Corlib().exception, false))
+        k = Corlib().exception;
+    auto* e = static_cast<System::Exception*>(NewObject(k));
+    if (message)
+        WriteBarrier(&e->_message, NewStringUtf8(message, std::char_traits<char>::length(message)));
+    return e;
+}
+
+Object* NewArgumentNullException(const char* paramName)
+{
+    auto* e = static_cast<System::ArgumentException*>(
+        NewException(GetCorlib(), "System", "ArgumentNullException", "Value cannot be null."));
+    if (paramName)
+        WriteBarrier(&e->_paramName, NewStringUtf8(paramName, std::char_traits<char>::length(paramName)));
+    return e;
+}
+
+void Raise(Object* exception)
+{
+    if (!exception)
+        exception = NewException(GetCorlib(), "System", "NullReferenceException", nullptr);
+    if (ClassIsSubclassOf(exception->klass, Corlib().exception, false)) {
+        auto* e = static_cast<System::Exception*>(exception);
+        if (!e->_stackTraceString) {
+            std::string trace = CurrentStackTrace();
+            WriteBarrier(&e->_stackTraceString, NewStringUtf8(trace.data(), trace.size()));
+        }
+    }
+    throw ManagedException(exception);
+}
+
+void Throw(const char* nameSpace, const char* name, const char* message)
+{
+    Raise(NewException(GetCorlib(), nameSpace, name, message));
+}
+
+std::string ExceptionMessage(Object* exception)
+{
+    if (!exception || !ClassIsSubclassOf(exception->klass, Corlib().exception, false))
+        return std::string();
+    return StringToUtf8(static_cast<System::Exception*>(exception)->_message);
+}
+
+std::string ExceptionStackTrace(Object* exception)
+{
+    if (!exception || !ClassIsSubclassOf(exception->klass, Corlib().exception, false))
+        return std::string();
+    return StringToUtf8(static_cast<System::Exception*>(exception)->_stackTraceString);
+}
+
+std::string CurrentStackTrace()
+{
+    std::string out;
+    const auto& frames = CurrentThread().frames;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        const Method* m = it->method;
+        out += "  at ";
+        out += m->klass ? TypeGetName(&m->klass->byvalType) : std::string("<unknown>");
+        out += ".";
+        out += m->name;
+        out += " (";
+        for (size_t i = 0; i < m->params.size(); ++i) {
+            if (i)
+                out += ", ";
+            out += TypeGetName(&m->params[i]);
+            out += " ";
+            out += m->paramNames[i];
+        }
+        out += ") [0x00000] in <filename unknown>:0\n";
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Invocation.
+
+namespace {
+struct FramePush {
+    explicit FramePush(const Frame& frame) : thread(CurrentThread()) { thread.frames.push_back(frame); }
+    ~FramePush() { thread.frames.pop_back(); }
+    ThreadState& thread;
+};
+} // namespace
+
+Object* Invoke(Method* method, void* self, void** args, Object** exc)
+{
+    if (exc)
+        *exc = nullptr;
+    if (method && !method->body && self && !(method->flags & kMethodAttrStatic) && !method->klass->valueType)
+        method = ClassGetVirtualMethod(static_cast<Object*>(self)->klass, method);
+    if (!method || !method->body) {
+        std::string message = method ? "Method has no implementation: " + TypeGetName(&method->klass->byvalType) + "::" + method->name
+                                     : std::string("Method not found");
+        Object* e = NewException(GetCorlib(), "System", "MissingMethodException", message.c_str());
+        if (exc) {
+            *exc = e;
+            return nullptr;
+        }
+        Raise(e);
+    }
+    std::string traceAtFailure;
+    Object* converted = nullptr;
+    {
+        FramePush frame(Frame{method, self, args});
+        try {
+            return method->body(method, self, args);
+        } catch (const ManagedException& e) {
+            if (!exc)
+                throw;
+            WriteBarrier(exc, e.Get());
+            return nullptr;
+        } catch (const std::bad_alloc&) {
+            traceAtFailure = CurrentStackTrace();
+            converted = NewException(GetCorlib(), "System", "OutOfMemoryException", "Out of memory.");
+        } catch (const std::exception& e) {
+            // A C++ failure inside script code surfaces as a managed exception.
+            traceAtFailure = CurrentStackTrace();
+            converted = NewException(GetCorlib(), "System", "Exception", e.what());
+        }
+    }
+    auto* e = static_cast<System::Exception*>(converted);
+    WriteBarrier(&e->_stackTraceString, NewStringUtf8(traceAtFailure.data(), traceAtFailure.size()));
+    if (!exc)
+        throw ManagedException(converted);
+    WriteBarrier(exc, converted);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Internal calls.
+
+namespace {
+std::string BareCallName(std::string_view name)
+{
+    size_t paren = name.find('(');
+    std::string bare(name.substr(0, paren));
+    while (!bare.empty() && bare.back() == ' ')
+        bare.pop_back();
+    return bare;
+}
+} // namespace
+
+void AddInternalCall(const char* name, const void* function)
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.internalCalls[BareCallName(name)] = function;
+}
+
+const void* LookupInternalCall(std::string_view name)
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    auto it = s.internalCalls.find(BareCallName(name));
+    return it == s.internalCalls.end() ? nullptr : it->second;
+}
+
+const void* ResolveInternalCall(std::string_view name)
+{
+    const void* fn = LookupInternalCall(name);
+    if (!fn) {
+        std::string message = "Internal call not registered: " + std::string(name);
+        Throw("System", "MissingMethodException", message.c_str());
+    }
+    return fn;
+}
+
+size_t InternalCallCount()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.internalCalls.size();
+}
+
+// ---------------------------------------------------------------------------
+// Custom attributes.
+
+AttributeInfo AttributesFromClass(Class* klass)
+{
+    return klass ? klass->attributes : -1;
+}
+
+AttributeInfo AttributesFromMethod(Method* method)
+{
+    return method ? method->attributes : -1;
+}
+
+AttributeInfo AttributesFromField(Field* field)
+{
+    return field ? field->attributes : -1;
+}
+
+namespace {
+const std::vector<ResolvedAttribute>* AttributeList(AttributeInfo info)
+{
+    State& s = GetState();
+    if (info < 0 || static_cast<size_t>(info) >= s.attributeLists.size())
+        return nullptr;
+    return &s.attributeLists[static_cast<size_t>(info)];
+}
+
+Object* ConstructAttribute(const ResolvedAttribute& a)
+{
+    Object* obj = NewObject(a.klass);
+    if (a.init)
+        a.init(obj);
+    return obj;
+}
+} // namespace
+
+bool AttributesHas(AttributeInfo info, Class* attributeClass)
+{
+    const auto* list = AttributeList(info);
+    if (!list || !attributeClass)
+        return false;
+    for (const ResolvedAttribute& a : *list)
+        if (ClassIsSubclassOf(a.klass, attributeClass, true))
+            return true;
+    return false;
+}
+
+Object* AttributesGet(AttributeInfo info, Class* attributeClass)
+{
+    const auto* list = AttributeList(info);
+    if (!list || !attributeClass)
+        return nullptr;
+    for (const ResolvedAttribute& a : *list)
+        if (ClassIsSubclassOf(a.klass, attributeClass, true))
+            return ConstructAttribute(a);
+    return nullptr;
+}
+
+Array* AttributesConstruct(AttributeInfo info)
+{
+    const auto* list = AttributeList(info);
+    Array* array = NewArray(Corlib().object, list ? list->size() : 0);
+    if (!list)
+        return array;
+    // Allocation never collects, so the array and its elements stay alive until the caller holds them.
+    for (size_t i = 0; i < list->size(); ++i)
+        WriteBarrier(static_cast<Object**>(ArrayElements(array)) + i, ConstructAttribute((*list)[i]));
+    return array;
+}
+
+} // namespace scriptruntime

@@ -1,0 +1,364 @@
+// The managed heap: objects, strings, arrays, GC handles and the collector.
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Platform/ScriptRuntime/Corlib.h"
+#include "Platform/ScriptRuntime/Internal/State.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace scriptruntime {
+using namespace internal;
+
+namespace internal {
+
+Object* AllocateObject(Class* klass, size_t size)
+{
+    // calloc gives 16-byte alignment on this platform, as the header needs.
+    void* memory = std::calloc(1, size < kObjectHeaderSize ? kObjectHeaderSize : size);
+    if (!memory)
+        throw std::bad_alloc();
+    Object* obj = static_cast<Object*>(memory);
+    obj->klass = klass;
+    obj->lockWord = 0;
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.objects.push_back(obj);
+    return obj;
+}
+
+void ResetHeap()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    for (Object* obj : s.objects)
+        std::free(obj);
+    s.objects.clear();
+    s.handles.clear();
+    s.freeHandles.clear();
+    for (auto& k : s.classes) {
+        k->typeObject = nullptr;
+        for (void* slot : k->staticReferenceSlots)
+            *static_cast<Object**>(slot) = nullptr;
+    }
+}
+
+} // namespace internal
+
+Object* NewObject(Class* klass)
+{
+    if (!klass)
+        return nullptr;
+    return AllocateObject(klass, static_cast<size_t>(klass->instanceSize));
+}
+
+Object* Box(Class* klass, const void* data)
+{
+    Object* obj = NewObject(klass);
+    if (obj && data)
+        std::memcpy(Unbox(obj), data, static_cast<size_t>(ClassArrayElementSize(klass)));
+    return obj;
+}
+
+String* NewStringUtf16(const char16_t* units, size_t count)
+{
+    Initialize();
+    if (count > 0x3fffffff)
+        throw std::bad_alloc();
+    auto* s = static_cast<String*>(AllocateObject(Corlib().string, kStringCharsOffset + (count + 1) * sizeof(char16_t)));
+    s->length = static_cast<int32_t>(count);
+    if (count)
+        std::memcpy(s->chars, units, count * sizeof(char16_t));
+    s->chars[count] = 0;
+    return s;
+}
+
+String* NewStringUtf8(const char* text, size_t byteCount)
+{
+    std::u16string units;
+    units.reserve(byteCount);
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < byteCount) {
+        unsigned char c = p[i];
+        uint32_t cp = 0xFFFD;
+        size_t need = 0;
+        if (c < 0x80) { cp = c; need = 0; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; need = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; need = 2; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; need = 3; }
+        else { units.push_back(0xFFFD); ++i; continue; }
+        size_t j = 1;
+        bool ok = true;
+        for (; j <= need; ++j) {
+            if (i + j >= byteCount || (p[i + j] & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (p[i + j] & 0x3F);
+        }
+        static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            units.push_back(0xFFFD);
+            i += ok ? need + 1 : j;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(cp));
+        }
+        i += need + 1;
+    }
+    return NewStringUtf16(units.data(), units.size());
+}
+
+std::string StringToUtf8(const String* s)
+{
+    std::string out;
+    if (!s)
+        return out;
+    out.reserve(static_cast<size_t>(s->length));
+    for (int32_t i = 0; i < s->length; ++i) {
+        uint32_t cp = s->chars[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s->length && s->chars[i + 1] >= 0xDC00 && s->chars[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s->chars[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+Array* NewArray(Class* elementClass, uintptr_t length)
+{
+    Class* arrayClass = ArrayClassOf(elementClass, 1);
+    if (!arrayClass)
+        return nullptr;
+    const size_t elementSize = static_cast<size_t>(arrayClass->elementSize);
+    if (length > (SIZE_MAX - kArrayHeaderSize) / (elementSize ? elementSize : 1) || length > 0x7fffffff)
+        throw std::bad_alloc();
+    auto* a = static_cast<Array*>(AllocateObject(arrayClass, kArrayHeaderSize + length * elementSize));
+    a->bounds = nullptr;
+    a->maxLength = length;
+    return a;
+}
+
+// ---------------------------------------------------------------------------
+// GC handles. Numbers are the table index plus one, so 0 is never a handle.
+
+namespace {
+uint32_t NewHandle(Object* obj, HandleKind kind)
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    uint32_t index;
+    if (!s.freeHandles.empty()) {
+        index = s.freeHandles.back();
+        s.freeHandles.pop_back();
+    } else {
+        index = static_cast<uint32_t>(s.handles.size());
+        s.handles.emplace_back();
+    }
+    s.handles[index] = HandleEntry{obj, kind};
+    return index + 1;
+}
+} // namespace
+
+uint32_t GCHandleNew(Object* obj, bool pinned)
+{
+    return NewHandle(obj, pinned ? kHandlePinned : kHandleNormal);
+}
+
+uint32_t GCHandleNewWeak(Object* obj, bool trackResurrection)
+{
+    // No finalizers run here, so resurrection tracking changes nothing.
+    return NewHandle(obj, trackResurrection ? kHandleWeakTrack : kHandleWeak);
+}
+
+Object* GCHandleGetTarget(uint32_t handle)
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (handle == 0 || handle > s.handles.size())
+        return nullptr;
+    return s.handles[handle - 1].target;
+}
+
+void GCHandleFree(uint32_t handle)
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (handle == 0 || handle > s.handles.size() || s.handles[handle - 1].kind == kHandleFree)
+        return;
+    s.handles[handle - 1] = HandleEntry{};
+    s.freeHandles.push_back(handle - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Collector: mark from the roots through declared reference slots, then sweep.
+
+namespace {
+
+constexpr uintptr_t kMarkBit = 1;
+
+class Marker {
+public:
+    void Mark(Object* obj)
+    {
+        if (!obj || (obj->lockWord & kMarkBit))
+            return;
+        obj->lockWord |= kMarkBit;
+        m_Stack.push_back(obj);
+    }
+    void MarkValueData(const Class* valueClass, const void* data)
+    {
+        for (int32_t off : valueClass->referenceOffsets)
+            Mark(*reinterpret_cast<Object* const*>(static_cast<const char*>(data) + off - kObjectHeaderSize));
+    }
+    void Drain()
+    {
+        while (!m_Stack.empty()) {
+            Object* obj = m_Stack.back();
+            m_Stack.pop_back();
+            const Class* k = obj->klass;
+            if (k->rank > 0) {
+                auto* a = static_cast<Array*>(obj);
+                const Class* e = k->elementClass;
+                char* elements = static_cast<char*>(ArrayElements(a));
+                if (!e->valueType) {
+                    for (uintptr_t i = 0; i < a->maxLength; ++i)
+                        Mark(reinterpret_cast<Object**>(elements)[i]);
+                } else if (!e->referenceOffsets.empty()) {
+                    for (uintptr_t i = 0; i < a->maxLength; ++i)
+                        MarkValueData(e, elements + i * static_cast<size_t>(k->elementSize));
+                }
+                continue;
+            }
+            for (int32_t off : k->referenceOffsets)
+                Mark(*reinterpret_cast<Object**>(reinterpret_cast<char*>(obj) + off));
+        }
+    }
+
+private:
+    std::vector<Object*> m_Stack;
+};
+
+void MarkFrame(Marker& marker, const Frame& frame)
+{
+    const Method* m = frame.method;
+    if (frame.self) {
+        if (m->klass && m->klass->valueType)
+            marker.MarkValueData(m->klass, frame.self);
+        else
+            marker.Mark(static_cast<Object*>(frame.self));
+    }
+    if (!frame.args)
+        return;
+    for (size_t i = 0; i < m->params.size(); ++i) {
+        const Type& t = m->params[i];
+        void* arg = frame.args[i];
+        if (!arg)
+            continue;
+        Type byValue = t;
+        byValue.byRef = false;
+        if (TypeIsReference(byValue)) {
+            marker.Mark(t.byRef ? *static_cast<Object**>(arg) : static_cast<Object*>(arg));
+        } else if (t.klass && t.klass->valueType && !t.klass->referenceOffsets.empty()) {
+            marker.MarkValueData(t.klass, arg);
+        }
+    }
+}
+
+} // namespace
+
+void GCCollect()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    Marker marker;
+    for (const HandleEntry& h : s.handles)
+        if (h.kind == kHandleNormal || h.kind == kHandlePinned)
+            marker.Mark(h.target);
+    for (auto& k : s.classes) {
+        marker.Mark(k->typeObject);
+        for (void* slot : k->staticReferenceSlots)
+            marker.Mark(*static_cast<Object**>(slot));
+    }
+    for (ThreadState* t : s.threads)
+        for (const Frame& f : t->frames)
+            MarkFrame(marker, f);
+    marker.Drain();
+
+    for (HandleEntry& h : s.handles)
+        if ((h.kind == kHandleWeak || h.kind == kHandleWeakTrack) && h.target && !(h.target->lockWord & kMarkBit))
+            h.target = nullptr;
+    size_t kept = 0;
+    for (Object* obj : s.objects) {
+        if (obj->lockWord & kMarkBit) {
+            obj->lockWord &= ~kMarkBit;
+            s.objects[kept++] = obj;
+        } else {
+            std::free(obj);
+        }
+    }
+    s.objects.resize(kept);
+    ++s.collections;
+}
+
+bool GCIsIncremental()
+{
+    return GetState().incremental;
+}
+
+void GCSetIncremental(bool incremental)
+{
+    GetState().incremental = incremental;
+}
+
+int64_t GCGetTimeSlice()
+{
+    return GetState().timeSlice;
+}
+
+void GCSetTimeSlice(int64_t nanoseconds)
+{
+    GetState().timeSlice = nanoseconds;
+}
+
+bool GCCollectALittle()
+{
+    // One step completes a whole collection: the heap is small and the step
+    // runs only where the engine asks for it.
+    GCCollect();
+    return false;
+}
+
+size_t GCLiveObjectCount()
+{
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.objects.size();
+}
+
+size_t GCCollectionCount()
+{
+    return GetState().collections;
+}
+
+} // namespace scriptruntime
