@@ -340,7 +340,7 @@ core::string Format(const char* format, ...)
     return result;
 }
 
-core::string FormatPositional(const char* pattern, const char* const* arguments, int count)
+core::string FormatPositionalArgs(const char* pattern, const char* const* arguments, int count)
 {
     if (count > 10)
         count = 10;

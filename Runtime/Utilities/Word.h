@@ -70,7 +70,7 @@ core::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 // "{N}" placeholders replaced by the N-th text argument; the list ends at the
 // first null (at most 10 arguments are used).
-core::string FormatPositional(const char* pattern, const char* const* arguments, int count);
+core::string FormatPositionalArgs(const char* pattern, const char* const* arguments, int count);
 template<typename... Args>
 core::string FormatPositional(const char* pattern, Args... args)
 {
@@ -78,7 +78,7 @@ core::string FormatPositional(const char* pattern, Args... args)
     int count = 0;
     while (count < int(sizeof(list) / sizeof(list[0])) && list[count] != nullptr)
         ++count;
-    return FormatPositional(pattern, list, count);
+    return FormatPositionalArgs(pattern, list, count);
 }
 
 // Byte counts as human-readable text ("512 B", "0.5 KB", "1.0 MB", "0.50 GB").

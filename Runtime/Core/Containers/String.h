@@ -43,7 +43,7 @@ public:
     typedef size_t size_type;
     typedef char* iterator;
     typedef const char* const_iterator;
-    static const size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = static_cast<size_t>(-1);
     enum { kInlineCapacity = 15 };
     enum CompareMode { kComparisonCaseSensitive = 0, kComparisonIgnoreCase = 1 };
 
