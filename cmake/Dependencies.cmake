@@ -38,6 +38,16 @@ quelt_pkg(bullet bullet)
 add_library(dep::mbedtls INTERFACE IMPORTED GLOBAL)
 target_link_libraries(dep::mbedtls INTERFACE mbedtls mbedx509 mbedcrypto)
 
+# Test-only: the loopback HTTP/HTTPS server that request-layer tests start on
+# 127.0.0.1 (cpp-httplib over OpenSSL). Nothing in the product links it.
+if(QUELT_BUILD_TESTS)
+  pkg_check_modules(PC_httplib IMPORTED_TARGET GLOBAL cpp-httplib openssl)
+  if(PC_httplib_FOUND)
+    add_library(dep::httplib INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(dep::httplib INTERFACE PkgConfig::PC_httplib ssl crypto)
+  endif()
+endif()
+
 # Header-only libraries.
 add_library(dep::rapidjson INTERFACE IMPORTED GLOBAL)
 target_compile_definitions(dep::rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)

@@ -1,0 +1,28 @@
+#pragma once
+// Property lists (XML or binary) read and written through libplist, as
+// Values: dictionaries become objects, arrays arrays, data becomes binary,
+// dates become seconds since 1970 (floating point).
+#include "Platform/Foundation/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class PropertyListFormat { XML, Binary };
+
+// Null (std::nullopt) when the bytes are not a property list; `error` then says why.
+std::optional<Value> PropertyListFromData(const std::string& bytes, std::string* error = nullptr);
+std::optional<Value> PropertyListFromFile(const std::string& path, std::string* error = nullptr);
+// Null values inside dictionaries and arrays are left out (property lists have none).
+std::string PropertyListToData(const Value& value, PropertyListFormat format);
+// Writes to a temporary file beside `path`, then renames it over `path`, so a
+// reader never sees a half-written list. False when it cannot be written.
+bool PropertyListWriteFile(const std::string& path, const Value& value, PropertyListFormat format);
+
+// Writes `bytes` to `path` atomically (temporary file and rename) with the
+// given permission bits; creates missing parent folders.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+} // namespace platform
