@@ -1,10 +1,20 @@
 #include "Runtime/Allocator/CoreRuntimeLog.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
+static std::atomic<CoreRuntimeLogObserver> s_LogObserver{nullptr};
+
+void SetCoreRuntimeLogObserver(CoreRuntimeLogObserver observer)
+{
+    s_LogObserver.store(observer);
+}
+
 void CoreRuntimeLogText(const char* text, uint32_t mode, const char* file, int line)
 {
+    if (CoreRuntimeLogObserver observer = s_LogObserver.load())
+        observer(text, mode);
     fprintf(stdout, "%s\n", text);
     fflush(stdout);
     if (mode & kCoreLogFatal)
@@ -21,9 +31,17 @@ void CoreRuntimeLog(uint32_t mode, const char* file, int line, const char* forma
     CoreRuntimeLogText(buffer, mode, file, line);
 }
 
+static std::atomic<CoreRuntimeSwitchLookup> s_SwitchLookup{nullptr};
+
+void SetCoreRuntimeSwitchLookup(CoreRuntimeSwitchLookup lookup)
+{
+    s_SwitchLookup.store(lookup);
+}
+
 bool CoreRuntimeHasSwitch(const char* name, const char** firstValue)
 {
     if (firstValue)
         *firstValue = nullptr;
-    return false;
+    CoreRuntimeSwitchLookup lookup = s_SwitchLookup.load();
+    return lookup && lookup(name, firstValue);
 }

@@ -22,3 +22,12 @@ void CoreRuntimeLogText(const char* text, uint32_t mode, const char* file, int l
 // Command-line switch lookup: true when present; *firstValue gets its first
 // value or null.
 bool CoreRuntimeHasSwitch(const char* name, const char** firstValue);
+
+// Where switches come from (the boot configuration installs its lookup; tests
+// may install their own). Null restores "no switches".
+typedef bool (*CoreRuntimeSwitchLookup)(const char* name, const char** firstValue);
+void SetCoreRuntimeSwitchLookup(CoreRuntimeSwitchLookup lookup);
+
+// Observer of the texts logged here (tests).
+typedef void (*CoreRuntimeLogObserver)(const char* text, uint32_t mode);
+void SetCoreRuntimeLogObserver(CoreRuntimeLogObserver observer);

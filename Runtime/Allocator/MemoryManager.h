@@ -3,6 +3,7 @@
 // the memory manager routes each request to the allocator that serves the label.
 // The manager is built on first use inside a static arena, so static
 // constructors of any unit may allocate.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -74,9 +75,9 @@ public:
     MemLabelIdentifier RegisterCustomLabel(BaseAllocator* allocator);
     void ReleaseCustomLabel(MemLabelIdentifier label);
 
-    bool IsInitialized() const { return m_Initialized; }
-    bool IsDebugAllocatorForAll() const { return m_DebugAllocatorForAll; }
-    int GetPreInitializationTempAllocationCount() const { return m_PreInitTempAllocations; }
+    bool IsInitialized() const { return m_Initialized.load(std::memory_order_acquire); }
+    bool IsDebugAllocatorForAll() const { return m_DebugAllocatorForAll.load(std::memory_order_relaxed); }
+    int GetPreInitializationTempAllocationCount() const { return m_PreInitTempAllocations.load(); }
 
     // Out-of-memory report: builds the text and logs it as a fatal error.
     void OutOfMemoryError(size_t size, size_t align, MemLabelIdentifier label, int line, const char* file);
@@ -91,7 +92,9 @@ private:
     void InitializeDefaultAllocators();
     void AddAllocator(BaseAllocator* allocator);
     void FreeBySearch(void* ptr);
-    void* AllocateTempAlloc(size_t size, size_t align, AllocateOptions options, const char* file, int line);
+    void* MoveToLabel(void* ptr, size_t size, size_t align, MemLabelIdentifier label, AllocateOptions options,
+                      const char* file, int line);
+    bool CheckSizeOverflow(size_t size, size_t align, AllocateOptions options);
     void DoThreadInitialize(size_t stackAllocatorSize);
     void DoThreadCleanup();
 
@@ -102,17 +105,17 @@ private:
     };
 
     bool m_MainThreadInitialized = false;
-    bool m_Initialized = false;
-    bool m_DebugAllocatorForAll = false;
+    std::atomic<bool> m_Initialized{false};
+    std::atomic<bool> m_DebugAllocatorForAll{false};
     BaseAllocator* m_InitialAllocator = nullptr;
     TLSAllocator<StackAllocator>* m_PerThreadAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     int m_NumAllocators = 0;
     LabelEntry m_Labels[kMemLabelCount] = {};
-    int m_PreInitTempAllocations = 0;
+    std::atomic<int> m_PreInitTempAllocations{0};
     Mutex* m_CustomLabelMutex = nullptr;
     uintptr_t m_CustomLabels[kMaxCustomLabels] = {};
-    uintptr_t m_FirstFreeCustomLabel = 1;
+    uintptr_t m_FirstFreeCustomLabel = 0;
     int m_NumCustomLabels = 0;
 };
 
