@@ -604,9 +604,14 @@ void GameObject::CheckConsistency()
             ++i;
     }
 
-    // 3. refresh type indices
+    // 3. refresh type indices; a missing component is reported by the class its pair named
+    const RuntimeTypeArray& types = GetRuntimeTypes();
+    dynamic_array<const char*> missingNames(kMemTempAlloc);
     for (ComponentPair& p : m_Component)
+    {
+        missingNames.push_back(p.typeIndex < types.count ? types.types[p.typeIndex]->className : "Unknown");
         p.typeIndex = p.component ? p.component->GetRuntimeTypeIndex() : kUndefinedRuntimeTypeIndex;
+    }
 
     // 4. back links
     for (size_t i = 0; i < m_Component.size();)
@@ -614,11 +619,9 @@ void GameObject::CheckConsistency()
         Component* c = m_Component[i].component;
         if (c == nullptr)
         {
-            const uint32_t ti = m_Component[i].typeIndex;
-            const RuntimeTypeArray& types = GetRuntimeTypes();
-            const char* name = ti < types.count ? types.types[ti]->className : "Unknown";
-            ErrorStringObjectID(FormatObjectLog("Failed to load component (%s)! Removing it!", name), id);
+            ErrorStringObjectID(FormatObjectLog("Failed to load component (%s)! Removing it!", missingNames[i]), id);
             RemoveComponentPairAt(i);
+            missingNames.erase(missingNames.begin() + i);
             continue;
         }
         if (c->GetGameObjectPtr() == this)
@@ -635,6 +638,7 @@ void GameObject::CheckConsistency()
         }
         ErrorStringObjectID(FormatObjectLog("Component (%s) added to multiple GameObjects! Removing it!", c->GetType()->className), id);
         RemoveComponentPairAt(i);
+        missingNames.erase(missingNames.begin() + i);
     }
 
     // 5. one transform, at index 0
