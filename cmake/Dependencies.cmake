@@ -13,7 +13,15 @@ endfunction()
 
 quelt_pkg(zlib zlib)
 quelt_pkg(lua lua5.3-c++)
-quelt_pkg(luasocket lua5.3-socket)
+# LuaSocket's pkg-config file pulls in the C build of Lua (liblua5.3.so); the
+# project runs the C++ build (dep::lua), so link Debian's static socket and
+# mime cores on top of it: one Lua runtime in the process, and a Lua error
+# raised inside the socket code unwinds as a C++ exception.
+find_library(QUELT_LUASOCKET_CORE NAMES liblua5.3-socket.a REQUIRED)
+find_library(QUELT_LUAMIME_CORE NAMES liblua5.3-mime.a REQUIRED)
+find_path(QUELT_LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.3 NO_DEFAULT_PATH REQUIRED)
+add_library(dep::luasocket INTERFACE IMPORTED GLOBAL)
+target_link_libraries(dep::luasocket INTERFACE ${QUELT_LUASOCKET_CORE} ${QUELT_LUAMIME_CORE} dep::lua)
 quelt_pkg(freetype freetype2)
 quelt_pkg(png libpng)
 quelt_pkg(jpeg libjpeg)
