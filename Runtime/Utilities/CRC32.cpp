@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
+
 namespace
 {
 constexpr uint32_t ReflectedEntry(uint32_t index)
@@ -80,4 +82,10 @@ const uint32_t* CRC32::GetRuntimeTable()
     if (!g_RuntimeTableBuilt)
         BuildRuntimeTable();
     return g_RuntimeTable;
+}
+
+namespace
+{
+void BuildRuntimeTableStep(void*) { CRC32::BuildRuntimeTable(); }
+RuntimeInitializeAndCleanupHandle s_RuntimeTableRecord(BuildRuntimeTableStep, nullptr, -1);
 }

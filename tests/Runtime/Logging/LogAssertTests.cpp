@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -324,4 +325,22 @@ TEST(LogDeathTest, CallbackArrayOverflowIsFatal)
                 array.Register(+[](int) {});
         },
         ::testing::KilledBySignal(SIGTRAP), "");
+}
+
+TEST_F(LogTest, LogOnceLogsEachMessageOnceUntilCleared)
+{
+    ExecuteInitializations(); // creates the once-only store
+    LogOnce("once", kLog, 1);
+    LogOnce("once", kLog, 1);
+    LogOnce("once", kLog, 2);
+    LogOnce("once", kError, 1);
+    EXPECT_EQ(g_Received.size(), 3u);
+    ClearLogOnceStore();
+    LogOnce("once", kLog, 1);
+    EXPECT_EQ(g_Received.size(), 4u);
+    ExecuteCleanup();
+    // Without the store every message is logged.
+    LogOnce("once", kLog, 1);
+    LogOnce("once", kLog, 1);
+    EXPECT_EQ(g_Received.size(), 6u);
 }
