@@ -1,0 +1,115 @@
+#pragma once
+// The one way native code calls a managed method: a prepared call with up to 12
+// typed arguments, invoked once, with a fixed exception route (the script-side
+// debug handler first, else one Exception entry in the engine log).
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingApi.h"
+
+struct ScriptingArguments
+{
+    enum { MAXARGS = 12 };
+    enum ArgType
+    {
+        ARGTYPE_BOOLEAN = 0,
+        ARGTYPE_INT = 1,
+        ARGTYPE_FLOAT = 2,
+        ARGTYPE_INT64 = 3,
+        ARGTYPE_STRING = 4,
+        ARGTYPE_OBJECT = 5,
+        ARGTYPE_STRUCT = 6,
+        ARGTYPE_ARRAY = 7,
+        ARGTYPE_ENUM = 8,
+        ARGTYPE_LONG = 9,
+        ARGTYPE_POINTER = 10,
+        ARGTYPE_ULONG = 11,
+        ARGTYPE_OUT_REFERENCE = 12,
+    };
+
+    uint64_t values[MAXARGS];
+    void* arguments[MAXARGS];
+    int32_t argumentTypes[MAXARGS];
+    int32_t count;
+
+    ScriptingArguments();
+    ScriptingArguments(const ScriptingArguments& other);
+    ScriptingArguments& operator=(const ScriptingArguments& other);
+
+    void Clear();
+    void AddBoolean(bool value);
+    void AddInt(int32_t value);
+    void AddFloat(float value);
+    void AddString(const char* utf8);
+    void AddString(ScriptingStringPtr str);
+    void AddObject(ScriptingObjectPtr object);
+    void AddIntPtr(void* address);
+    void AddArray(ScriptingArrayPtr array);
+    void AddEnum(int32_t value);
+    void AddLong(int64_t value);
+    void AddPointerValue(void* pointer);
+    void AddULong(uint64_t value);
+    void AddOutReference(ScriptingObjectPtr* variable);
+    bool GetBoolean(int index) const;
+    int GetCount() const { return count; }
+
+private:
+    // False (and nothing appended) when all 12 slots are taken.
+    bool HasRoom() const;
+    void AppendValue(int32_t kind, uint64_t value);
+    void AppendPointer(int32_t kind, void* pointer);
+    void CopyFrom(const ScriptingArguments& other);
+};
+
+struct ScriptingInvocation
+{
+    ScriptingArguments arguments;
+    ScriptingMethodPtr method;
+    ScriptingObjectPtr object;
+    int32_t logContext;
+    bool logException;
+
+    ScriptingInvocation();
+    explicit ScriptingInvocation(ScriptingMethodPtr method);
+    void InitWithTarget(ScriptingObjectPtr target, ScriptingMethodPtr method);
+    void InitWithMethodName(ScriptingObjectPtr target, const char* methodName);
+    void InitWithClassMethodName(ScriptingClassPtr klass, const char* methodName);
+    void InitWithAssemblyClassMethodName(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName);
+
+    // Calls the method; the exception slot is written first. A method slot that
+    // failed its lookup is never called: the result is null and the slot stays clear.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convertArguments = false);
+    ScriptingObjectPtr InvokeChecked(ScriptingExceptionPtr* exception);
+    bool InvokeBoolean(ScriptingExceptionPtr* exception, bool convertArguments = false);
+    int32_t InvokeInt(ScriptingExceptionPtr* exception, bool convertArguments = false);
+    ScriptingStringPtr InvokeString(ScriptingExceptionPtr* exception, bool convertArguments = false)
+    {
+        return static_cast<ScriptingStringPtr>(Invoke(exception, convertArguments));
+    }
+    ScriptingArrayPtr InvokeArray(ScriptingExceptionPtr* exception, bool convertArguments = false)
+    {
+        return static_cast<ScriptingArrayPtr>(Invoke(exception, convertArguments));
+    }
+    bool Check();
+    int AdjustArgumentCount();
+
+private:
+    void Reset();
+};
+
+namespace Scripting
+{
+void LogException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* messagePrefix, bool forwardToLogCallbacks = true);
+void LogExceptionToEngineLog(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* messagePrefix, bool forwardToLogCallbacks = true);
+ScriptingObjectPtr CreateInstanceAndConstruct(ScriptingClassPtr klass);
+void ConstructObject(ScriptingObjectPtr object);
+ScriptingObjectPtr GetScriptingWrapperForInstanceID(int32_t instanceID);
+ScriptingMethodPtr FindMethodInHierarchy(ScriptingClassPtr klass, const char* methodName, int searchFlags);
+ScriptingMethodPtr FindDeclaredMethodBelow(const char* methodName, ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+ScriptingClassPtr SkipGenericBaseClasses(ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+
+// The wrapper of a native object, made on demand by the object-wrapper code once
+// it installs its function; until then an existing cached wrapper or null.
+typedef ScriptingObjectPtr (*GetOrCreateWrapperFunction)(::Object* object);
+void SetGetOrCreateWrapperFunction(GetOrCreateWrapperFunction function);
+ScriptingObjectPtr GetOrCreateScriptingWrapper(::Object* object);
+} // namespace Scripting

@@ -1,0 +1,67 @@
+#pragma once
+// Shared by the scripting bridge tests: a script manager with a hand-filled
+// assembly table, log capture, and the test script classes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+struct CapturedEntry
+{
+    std::string message;
+    std::string secondText;
+    uint32_t mode;
+    int32_t instanceID;
+};
+
+std::vector<CapturedEntry>& Captured();
+int CountCaptured(const std::string& message);
+
+class TestScriptingManager : public ScriptingManager
+{
+public:
+    TestScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
+    // Slot table: (name, image or null, kind).
+    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
+    {
+        m_AssemblyNames.emplace_back(name);
+        m_AssemblyImages.push_back(image);
+        m_AssemblyKinds.push_back(kind);
+    }
+    int FindAssemblySlot(const char* name) const override
+    {
+        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+            if (m_AssemblyNames[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool IsBeingDestroyed() const override { return beingDestroyed; }
+    bool beingDestroyed = false;
+};
+
+// Brings the runtime up with the test images loaded, a script manager in slot 5
+// whose slot 0 is "QueltEngine.dll" and slot 1 the core module (kind 2), and log capture.
+class ScriptingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TestScriptingManager* manager = nullptr;
+    ScriptingImagePtr coreModule = nullptr;
+};
+
+namespace TestScripts
+{
+// Switches of the test script classes.
+extern bool g_DebugHandlerTakes;
+extern int g_DebugHandlerCalls;
+extern ScriptingObjectPtr g_DebugHandlerContext;
+extern bool g_ExtractThrows;
+extern const char* g_ManagedStackTrace;
+} // namespace TestScripts
