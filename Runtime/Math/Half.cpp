@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
+
 namespace
 {
 FloatToHalfTable s_Table;
@@ -42,11 +44,13 @@ void FillTable()
     }
 }
 
-// Built before main by static initialisation of this library.
-struct TableBuilder
+void BuildFloatToHalfTableCallback(void*)
 {
-    TableBuilder() { BuildFloatToHalfTable(); }
-} s_TableBuilder;
+    BuildFloatToHalfTable();
+}
+
+// Built by the engine's start-up list; a conversion before that builds it too.
+RuntimeInitializeAndCleanupHandle s_BuildFloatToHalfTable(BuildFloatToHalfTableCallback, nullptr, 0);
 }  // namespace
 
 void BuildFloatToHalfTable()

@@ -12,6 +12,9 @@
 
 #include <xxhash.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
+
 float RangedRandom(Rand& r, float min, float max)
 {
     float f = r.GetFloat();
@@ -123,16 +126,37 @@ void CreateGlobalRandom()
 {
     if (s_GlobalRandom)
         return;
-    Rand* r = new Rand(0);
+    void* memory = MallocWithLabel(sizeof(Rand), alignof(Rand), kMemUtility, kAllocateOptionNone,
+                                   "Runtime/Math/Random/rand", __LINE__);
+    Rand* r = new (memory) Rand(0);
     FillRandomSeed(*r);
     s_GlobalRandom = r;
 }
 
 void DestroyGlobalRandom()
 {
-    delete s_GlobalRandom;
+    if (!s_GlobalRandom)
+        return;
+    FreeWithLabel(s_GlobalRandom, kMemUtility);
     s_GlobalRandom = nullptr;
 }
+
+namespace
+{
+void CreateGlobalRandomCallback(void*)
+{
+    CreateGlobalRandom();
+}
+
+void DestroyGlobalRandomCallback(void*)
+{
+    DestroyGlobalRandom();
+}
+
+// RegisterGlobalRandom: the engine's start-up list creates the generator and
+// its shutdown frees it.
+RuntimeInitializeAndCleanupHandle s_RegisterGlobalRandom(CreateGlobalRandomCallback, DestroyGlobalRandomCallback, 0);
+}  // namespace
 
 Rand& GetGlobalRandom()
 {
