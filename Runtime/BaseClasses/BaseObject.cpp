@@ -40,6 +40,7 @@ PointerHashSet<Object>* TypeSetOf(uint32_t typeIndex)
 } // namespace
 
 Type Object::s_TypeRecord;
+std::atomic<uint32_t> Object::s_DeletionCount{0};
 
 IPersistentManager* GetPersistentManagerPtr()
 {
@@ -244,6 +245,7 @@ Object* Object::Produce(const Type* requestedBase, const Type* type, int32_t ins
 
 void Object::Unregister(Object* obj)
 {
+    s_DeletionCount.fetch_add(1, std::memory_order_relaxed);
     if (obj->m_EventIndex != nullptr)
     {
         InvokeEvent(obj, kObjectEventWillDestroy);

@@ -137,6 +137,10 @@ public:
     static bool IsDontUnloadFlagSet(const Object* obj) { return (obj->m_Flags >> 15) & 1u; }
     static size_t GetOffsetOfInstanceIdMember();
 
+    // Counts deletions; code that calls out and must notice its own object's
+    // deletion compares it before the expensive check.
+    static uint32_t GetDeletionCount() { return s_DeletionCount.load(std::memory_order_relaxed); }
+
     // Number of objects in the instance-id map.
     static size_t GetLoadedObjectCount();
 
@@ -159,6 +163,8 @@ protected:
 private:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    static std::atomic<uint32_t> s_DeletionCount;
 
     int32_t m_InstanceID;
     uint32_t m_Flags;

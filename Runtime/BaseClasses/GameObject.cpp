@@ -507,6 +507,7 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
     void* wrapper = GetCachedScriptingObject();
     const ObjectScriptingHooks& hooks = GetObjectScriptingHooks();
     const int32_t selfID = GetInstanceID();
+    uint32_t deletions = Object::GetDeletionCount();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const uint32_t c = m_Component[i].typeIndex;
@@ -516,8 +517,13 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
         // A receiver may have destroyed this game object: stop delivering.
         if (wrapper != nullptr && hooks.HasNativePointer && !hooks.HasNativePointer(wrapper))
             return;
-        if (!IsStillLoaded(selfID, this))
-            return;
+        const uint32_t now = Object::GetDeletionCount();
+        if (now != deletions)
+        {
+            if (!IsStillLoaded(selfID, this))
+                return;
+            deletions = now;
+        }
     }
 }
 
