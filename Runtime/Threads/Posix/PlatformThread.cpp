@@ -42,6 +42,7 @@ int MapPosixPriorityToThreadPriority(int posixPriority)
 void* PlatformThread::ThreadEntry(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
+    thread->m_PlatformThread.m_RunningId.store(pthread_self(), std::memory_order_release);
     MemoryManager::ThreadInitialize(thread->m_TempMemorySize);
 
     if (thread->m_Name[0] != '\0')
@@ -96,10 +97,10 @@ bool PlatformThread::Create(Thread* thread, uint32_t stackSize, int processor)
     pthread_attr_destroy(&attr);
     if (result != 0)
     {
-        m_Created = false;
+        m_Created.store(false, std::memory_order_release);
         return false;
     }
-    m_Created = true;
+    m_Created.store(true, std::memory_order_release);
 
     int policy;
     sched_param param{};
@@ -138,7 +139,7 @@ void PlatformThread::UpdatePriority(Thread* thread)
 
 int PlatformThread::Join(const Thread* thread)
 {
-    if (m_Created && pthread_equal(m_Handle, pthread_self()))
+    if (pthread_equal(m_RunningId.load(std::memory_order_acquire), pthread_self()))
     {
         CoreRuntimeLog(kCoreLogError, kPlatformThreadFile, __LINE__, "***Thread '%s' tried to join itself!***",
                        thread->GetName());
@@ -146,12 +147,13 @@ int PlatformThread::Join(const Thread* thread)
         CoreRuntimeLog(kCoreLogError, kPlatformThreadFile, __LINE__, "Error joining threads: %d", EDEADLK);
         return EDEADLK;
     }
-    if (!m_Created)
+    if (!m_Created.load(std::memory_order_acquire))
         return 0;
     int result = pthread_join(m_Handle, nullptr);
     if (result != 0)
         CoreRuntimeLog(kCoreLogError, kPlatformThreadFile, __LINE__, "Error joining threads: %d", result);
-    m_Created = false;
+    m_Created.store(false, std::memory_order_release);
     m_Handle = pthread_t{};
+    m_RunningId.store(pthread_t{}, std::memory_order_relaxed);
     return result;
 }

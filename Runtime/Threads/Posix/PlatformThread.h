@@ -1,5 +1,6 @@
 #pragma once
 // One POSIX thread behind a Thread object.
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 
@@ -15,7 +16,7 @@ public:
     // Applies an engine priority (0-5) to the running thread.
     void UpdatePriority(Thread* thread);
 
-    bool IsCreated() const { return m_Created; }
+    bool IsCreated() const { return m_Created.load(std::memory_order_acquire); }
     pthread_t GetHandle() const { return m_Handle; }
     int GetSchedulingPriority() const { return m_SchedulingPriority; }
 
@@ -23,7 +24,10 @@ private:
     static void* ThreadEntry(void* thread);
 
     pthread_t m_Handle{};
-    bool m_Created = false;
+    std::atomic<bool> m_Created{false};
+    // The thread's own id, recorded by the thread itself as it starts (the
+    // handle may not be stored yet when the new thread first runs).
+    std::atomic<pthread_t> m_RunningId{};
     int m_SchedulingPriority = 0;
     int m_Processor = -1;
 };
