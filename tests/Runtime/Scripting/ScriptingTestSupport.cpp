@@ -34,6 +34,7 @@ int g_DebugHandlerCalls = 0;
 ScriptingObjectPtr g_DebugHandlerContext = nullptr;
 bool g_ExtractThrows = false;
 const char* g_ManagedStackTrace = "";
+extern std::string g_ProjectFolder;
 
 using scriptruntime::Object;
 using scriptruntime::String;
@@ -68,7 +69,7 @@ struct StackTraceUtility : Object
         std::string t = scriptruntime::ExceptionStackTrace(exception);
         trace = scriptruntime::NewStringUtf8(t.data(), t.size());
     }
-    static void SetProjectFolder(String*) {}
+    static void SetProjectFolder(String* folder) { g_ProjectFolder = scriptruntime::StringToUtf8(folder); }
 };
 
 struct RequireComponent : System::Attribute
@@ -129,6 +130,36 @@ QUELT_SCRIPT_METADATA_CLASS("QueltEngine.CoreModule.dll", "QueltEngine", "MonoBe
     decl.Parent("QueltEngine", "Object");
 }
 
+namespace TestScripts
+{
+int g_UECatcherCalls = 0;
+int g_SyncContextCalls = 0;
+std::string g_ProjectFolder;
+struct UnhandledExceptionHandler : scriptruntime::Object
+{
+    static void RegisterUECatcher() { ++g_UECatcherCalls; }
+};
+struct QueltSynchronizationContext : scriptruntime::Object
+{
+    static void InitializeSynchronizationContext() { ++g_SyncContextCalls; }
+    static void ExecuteTasks() {}
+};
+} // namespace TestScripts
+
+QUELT_SCRIPT_CLASS(TestScripts::UnhandledExceptionHandler, "QueltEngine.CoreModule.dll", "QueltEngine", "UnhandledExceptionHandler")
+{
+    decl.Method<&TestScripts::UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+}
+QUELT_SCRIPT_CLASS(TestScripts::QueltSynchronizationContext, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltSynchronizationContext")
+{
+    decl.Method<&TestScripts::QueltSynchronizationContext::InitializeSynchronizationContext>("InitializeSynchronizationContext")
+        .Method<&TestScripts::QueltSynchronizationContext::ExecuteTasks>("ExecuteTasks");
+}
+QUELT_SCRIPT_METADATA_CLASS("QueltEngine.CoreModule.dll", "QueltEngine", "QueltException")
+{
+    decl.Parent("System", "Exception");
+}
+
 // The main engine assembly keeps one class; the rest moved into the core module.
 QUELT_SCRIPT_METADATA_CLASS("QueltEngine.dll", "QueltEngine", "ScriptingUtility") {}
 
@@ -141,6 +172,7 @@ void ScriptingTest::SetUp()
     manager->AddSlot("QueltEngine.dll", main, 0);
     manager->AddSlot("QueltEngine.CoreModule.dll", coreModule, 2);
     RegisterLogCallback(&Capture);
+    GetCoreScriptingClasses();
     Captured().clear();
     TestScripts::g_DebugHandlerTakes = false;
     TestScripts::g_DebugHandlerCalls = 0;

@@ -64,4 +64,7 @@ extern int g_DebugHandlerCalls;
 extern ScriptingObjectPtr g_DebugHandlerContext;
 extern bool g_ExtractThrows;
 extern const char* g_ManagedStackTrace;
+extern int g_UECatcherCalls;
+extern int g_SyncContextCalls;
+extern std::string g_ProjectFolder;
 } // namespace TestScripts
