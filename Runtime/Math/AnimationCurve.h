@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
-#include <vector>
+
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/RotationOrder.h"
@@ -129,7 +130,7 @@ class AnimationCurveTpl
 public:
     using Keyframe = KeyframeTpl<T>;
     using Cache = CurveCacheTpl<T>;
-    using KeyframeArray = std::vector<Keyframe>;
+    using KeyframeArray = dynamic_array<Keyframe>;  // label "DynamicArray"
 
     mutable Cache m_Cache;
     mutable Cache m_ClampCache;

@@ -37,7 +37,12 @@ bool Internal_Equals(const AnimationCurve* a, const AnimationCurve* b)
         return true;
     if (!a || !b)
         return false;
-    return a->m_Curve == b->m_Curve && a->m_PreInfinity == b->m_PreInfinity &&
+    if (a->m_Curve.size() != b->m_Curve.size())
+        return false;
+    for (size_t i = 0; i < a->m_Curve.size(); ++i)
+        if (!(a->m_Curve[i] == b->m_Curve[i]))
+            return false;
+    return a->m_PreInfinity == b->m_PreInfinity &&
            a->m_PostInfinity == b->m_PostInfinity && a->m_RotationOrder == b->m_RotationOrder;
 }
 
@@ -79,11 +84,12 @@ Keyframe GetKey(const AnimationCurve& curve, int index, CurveBindingException* e
     return curve.GetKey(index);
 }
 
-KeyframeSpan GetKeys(const AnimationCurve& curve)
+dynamic_array<Keyframe> GetKeys(AnimationCurve& curve)
 {
-    if (curve.m_Curve.empty())
-        return {};
-    return {curve.m_Curve.data(), curve.m_Curve.size()};
+    dynamic_array<Keyframe> keys;
+    if (!curve.m_Curve.empty())
+        keys.assign_external(curve.m_Curve.data(), curve.m_Curve.size());
+    return keys;
 }
 
 void SmoothTangents(AnimationCurve& curve, int index, float weight, CurveBindingException* exception)

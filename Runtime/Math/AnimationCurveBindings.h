@@ -13,13 +13,6 @@ struct CurveBindingException
     bool IsSet() const { return type != nullptr; }
 };
 
-// A view of key storage that the curve owns (the binding copies it).
-struct KeyframeSpan
-{
-    const Keyframe* data = nullptr;
-    size_t size = 0;
-};
-
 // Native side of the script-facing AnimationCurve object.
 namespace AnimationCurveBindings
 {
@@ -32,6 +25,8 @@ void RemoveKey(AnimationCurve& curve, int index, CurveBindingException* exceptio
 // Copies the keys, drops non-finite ones, sorts the rest by time.
 void SetKeys(AnimationCurve& curve, const Keyframe* keys, size_t count);
 Keyframe GetKey(const AnimationCurve& curve, int index, CurveBindingException* exception);
-KeyframeSpan GetKeys(const AnimationCurve& curve);
+// An array borrowing the curve's key storage (not freed with the array); the
+// binding copies it into a script array.
+dynamic_array<Keyframe> GetKeys(AnimationCurve& curve);
 void SmoothTangents(AnimationCurve& curve, int index, float weight, CurveBindingException* exception);
 }  // namespace AnimationCurveBindings

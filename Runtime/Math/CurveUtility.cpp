@@ -404,7 +404,7 @@ bool ConvertWeightedToSampled(const AnimationCurveTpl<T>& curve, AnimationCurveT
     if (n < 2)
         return false;
     bool seenWeighted = false;
-    std::vector<KeyframeTpl<T>> result;
+    typename AnimationCurveTpl<T>::KeyframeArray result;
     auto appendAndLinearise = [&](const KeyframeTpl<T>& key) {
         result.push_back(key);
         const size_t m = result.size();

@@ -353,7 +353,10 @@ TEST(AnimationCurveBindings, ScriptFacingOperations)
         EXPECT_EQ(c->GetKeyCount(), 3);
     }
 
-    AnimationCurve* copy = AnimationCurveBindings::Internal_Create(AnimationCurveBindings::GetKeys(*c).data, 3);
+    dynamic_array<Keyframe> borrowed = AnimationCurveBindings::GetKeys(*c);
+    EXPECT_EQ(borrowed.data(), c->m_Curve.data());
+    EXPECT_FALSE(borrowed.owns_data());
+    AnimationCurve* copy = AnimationCurveBindings::Internal_Create(borrowed.data(), borrowed.size());
     EXPECT_TRUE(AnimationCurveBindings::Internal_Equals(c, copy));
     copy->SetPostInfinity(2);
     EXPECT_FALSE(AnimationCurveBindings::Internal_Equals(c, copy));
@@ -361,7 +364,7 @@ TEST(AnimationCurveBindings, ScriptFacingOperations)
     EXPECT_TRUE(AnimationCurveBindings::Internal_Equals(nullptr, nullptr));
 
     AnimationCurve empty;
-    EXPECT_EQ(AnimationCurveBindings::GetKeys(empty).size, 0u);
+    EXPECT_EQ(AnimationCurveBindings::GetKeys(empty).size(), 0u);
     AnimationCurveBindings::Internal_Destroy(copy);
     AnimationCurveBindings::Internal_Destroy(c);
     AnimationCurveBindings::Internal_Destroy(nullptr);
