@@ -207,7 +207,15 @@ void PushMetatable(lua_State* L, const LuaTypeInfo* type) {
     lua_pushcfunction(L, &IsNullFn);
     lua_setfield(L, methods, "IsNull");
 
-    lua_pushcclosure(L, &InstanceIndex, 2);
+    lua_pushnil(L);
+    bool hasProperties = lua_next(L, getters) != 0;
+    if (hasProperties) lua_pop(L, 2);
+    if (hasProperties) {
+        lua_pushcclosure(L, &InstanceIndex, 2);
+    } else {
+        // Methods only: Lua looks them up in the table itself, no C call.
+        lua_pop(L, 1);
+    }
     lua_setfield(L, mt, "__index");
     lua_pushlightuserdata(L, const_cast<LuaTypeInfo*>(type));
     lua_pushcclosure(L, &InstanceNewIndex, 1);

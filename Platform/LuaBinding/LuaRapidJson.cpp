@@ -32,8 +32,10 @@ void PushKindMeta(lua_State* L, const char* key, const char* kind) {
 
 // Builds Lua values on the stack while RapidJSON reads.
 struct LuaBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, LuaBuilder> {
-    explicit LuaBuilder(lua_State* l) : L(l) {}
+    LuaBuilder(lua_State* l, int objectMeta, int arrayMeta) : L(l), objectMeta(objectMeta), arrayMeta(arrayMeta) {}
     lua_State* L;
+    int objectMeta;  // stack slots of the two kind metatables
+    int arrayMeta;
     struct Level {
         bool array;
         lua_Integer next;
@@ -91,8 +93,7 @@ struct LuaBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, LuaBuilder> 
             return false;
         }
         lua_newtable(L);
-        if (array) PushKindMeta(L, &kArrayMeta, "array");
-        else PushKindMeta(L, &kObjectMeta, "object");
+        lua_pushvalue(L, array ? arrayMeta : objectMeta);
         lua_setmetatable(L, -2);
         levels.push_back({array, 0});
         return true;
@@ -113,11 +114,23 @@ int Decode(lua_State* L) {
     size_t len = 0;
     const char* text = luaL_checklstring(L, 1, &len);
     lua_settop(L, 1);
-    LuaBuilder builder(L);
+    PushKindMeta(L, &kObjectMeta, "object");
+    PushKindMeta(L, &kArrayMeta, "array");
+    LuaBuilder builder(L, 2, 3);
+    // Building a large document would otherwise run the collector over and
+    // over across tables that are all reachable; restart it however we leave.
+    struct GcPause {
+        lua_State* L;
+        bool wasRunning;
+        ~GcPause() {
+            if (wasRunning) lua_gc(L, LUA_GCRESTART, 0);
+        }
+    } pause{L, lua_gc(L, LUA_GCISRUNNING, 0) != 0};
+    if (pause.wasRunning) lua_gc(L, LUA_GCSTOP, 0);
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text, len);
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
-    rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseIterativeFlag>(is, builder);
+    // Recursion is bounded: the builder refuses to open level kMaxDepth.
+    rapidjson::ParseResult ok = reader.Parse(ms, builder);
     if (!ok) {
         lua_settop(L, 1);
         lua_pushnil(L);
@@ -130,7 +143,7 @@ int Decode(lua_State* L) {
         }
         return 2;
     }
-    return 1;
+    return 1;  // the root, on top
 }
 
 struct EncodeOptions {
