@@ -395,7 +395,9 @@ bool ArchiveStorageReader::ReadStoredBytes(uint64_t position, uint64_t size, voi
         uint64_t got = 0;
         if (!m_Accessor.ReadAt(m_DataStart + position + done, size - done, out + done, &got) || got == 0)
         {
-            if (done == 0 && reported == 0)
+            // Bytes that are not there (yet) make a short read; only a failing
+            // read inside the file is an error.
+            if (done == 0 && reported == 0 && m_DataStart + position < m_Accessor.Size())
             {
                 *bytesRead = 0;
                 return false;
