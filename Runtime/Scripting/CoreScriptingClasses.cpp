@@ -14,6 +14,8 @@ constexpr const char* kCoreModule = "QueltEngine.CoreModule.dll";
 
 void BuildCoreScriptingClasses(void*)
 {
+    // A build without the clean-up before it replaces the old record.
+    CleanupCoreScriptingClasses();
     auto* record = static_cast<CoreScriptingClasses*>(
         MallocWithLabel(sizeof(CoreScriptingClasses), 8, kMemScriptManager, kAllocateOptionNone, "CoreScriptingClasses", 21));
     std::memset(record, 0, sizeof(CoreScriptingClasses));
