@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 
 namespace
@@ -445,3 +446,7 @@ void SetIsWorldPlaying(bool playing)
 {
     s_IsWorldPlaying = playing;
 }
+
+// The registry's start-up and shutdown step (type manager, id map, per-type sets).
+static RuntimeInitializeAndCleanupHandle s_ObjectRegistryStep([](void*) { Object::StaticInitialize(); },
+                                                              [](void*) { Object::StaticDestroy(); }, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/BaseClasses/HashSet.h"
 
 const char kCommonStringBlob[kCommonStringBlobSize] =
@@ -90,3 +91,6 @@ void DestroyCommonStringTable()
     QUELT_DELETE(s_CommonStringTable, kMemString);
     s_CommonStringTable = nullptr;
 }
+
+static RuntimeInitializeAndCleanupHandle s_CommonStringTableStep([](void*) { CreateCommonStringTable(); },
+                                                                 [](void*) { DestroyCommonStringTable(); }, -1);

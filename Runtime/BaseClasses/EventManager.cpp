@@ -2,10 +2,13 @@
 
 #include <new>
 
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+static RuntimeStatic<EventManager, false> s_EventManager(kMemManager);
+
 EventManager& EventManager::Get()
 {
-    static EventManager* s_Manager = new EventManager();
-    return *s_Manager;
+    return *s_EventManager;
 }
 
 EventEntry* EventManager::AllocateEntry(ObjectEventCallback callback, void* userData)

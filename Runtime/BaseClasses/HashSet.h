@@ -74,7 +74,7 @@ extern const uint32_t kStaticEmptyTable[8];
 // Map from Key to Value. HomeShift selects the home bucket (hash >> HomeShift)
 // mod n: 3 for the 24-byte integer-keyed buckets, 4 for pointer buckets.
 template<class Key, class Value, class KeyTraits, unsigned HomeShift>
-class OpenHashMap
+class hash_set
 {
 public:
     struct Bucket
@@ -84,11 +84,11 @@ public:
         Value value;
     };
 
-    explicit OpenHashMap(MemLabelIdentifier label) : m_Label(label) {}
-    OpenHashMap(MemLabelIdentifier label, size_t initialBuckets) : m_Label(label) { Rebuild(RoundUp(initialBuckets)); }
-    ~OpenHashMap() { FreeTable(); }
-    OpenHashMap(const OpenHashMap&) = delete;
-    OpenHashMap& operator=(const OpenHashMap&) = delete;
+    explicit hash_set(MemLabelIdentifier label) : m_Label(label) {}
+    hash_set(MemLabelIdentifier label, size_t initialBuckets) : m_Label(label) { Rebuild(RoundUp(initialBuckets)); }
+    ~hash_set() { FreeTable(); }
+    hash_set(const hash_set&) = delete;
+    hash_set& operator=(const hash_set&) = delete;
 
     size_t size() const { return m_Count; }
     bool empty() const { return m_Count == 0; }
@@ -113,7 +113,7 @@ public:
             i = (i + step) & mask;
         }
     }
-    const Bucket* find(const Key& key) const { return const_cast<OpenHashMap*>(this)->find(key); }
+    const Bucket* find(const Key& key) const { return const_cast<hash_set*>(this)->find(key); }
 
     // Returns the bucket and whether it was inserted; an existing key keeps its value.
     std::pair<Bucket*, bool> insert(const Key& key, const Value& value)
@@ -268,10 +268,10 @@ private:
 };
 
 template<class Value>
-using IntegerHashMap = OpenHashMap<int32_t, Value, hash_detail::IntegerKeyTraits, 3>;
+using IntegerHashMap = hash_set<int32_t, Value, hash_detail::IntegerKeyTraits, 3>;
 
 template<class T>
-using PointerHashSet = OpenHashMap<T*, hash_detail::NoValue, hash_detail::PointerKeyTraits, 4>;
+using PointerHashSet = hash_set<T*, hash_detail::NoValue, hash_detail::PointerKeyTraits, 4>;
 
 template<class Value>
-using CStringHashMap = OpenHashMap<const char*, Value, hash_detail::CStringKeyTraits, 4>;
+using CStringHashMap = hash_set<const char*, Value, hash_detail::CStringKeyTraits, 4>;

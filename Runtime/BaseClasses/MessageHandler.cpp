@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/BaseObjectLog.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -67,10 +68,11 @@ int GetMaskedMessageCount()
     return s_MaskedCount;
 }
 
+static RuntimeStatic<MessageHandler, false> s_MessageHandler(kMemPermanent);
+
 MessageHandler& GetMessageHandler()
 {
-    static MessageHandler* s_Handler = new MessageHandler();
-    return *s_Handler;
+    return *s_MessageHandler;
 }
 
 void MessageHandler::Initialize(const Type* baseType)

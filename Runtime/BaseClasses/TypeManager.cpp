@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <strings.h>
 
 #include "Runtime/BaseClasses/BaseObjectLog.h"
@@ -312,11 +311,11 @@ void TypeManager::FindAllDerivedClasses(const Type* type, std::vector<const Type
 const Type* TypeManager::GetUnregisteredType(int32_t classID)
 {
     {
-        std::shared_lock<std::shared_mutex> read(m_PlaceholderLock);
+        ReadWriteLock::AutoReadLock read(m_PlaceholderLock);
         if (const auto* b = m_Placeholders.find(classID))
             return b->value;
     }
-    std::unique_lock<std::shared_mutex> write(m_PlaceholderLock);
+    ReadWriteLock::AutoWriteLock write(m_PlaceholderLock);
     Type* t = static_cast<Type*>(MallocWithLabel(sizeof(Type), alignof(Type), kMemBaseObject, 0, __FILE__, __LINE__));
     *t = Type{};
     t->className = "[UNREGISTERED]";

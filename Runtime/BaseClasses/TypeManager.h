@@ -6,10 +6,10 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
-#include <shared_mutex>
 #include <vector>
 
 #include "Runtime/BaseClasses/HashSet.h"
+#include "Runtime/BaseClasses/ReadWriteLock.h"
 #include "Runtime/BaseClasses/Type.h"
 
 // Largest number of runtime type indices: the object's flags word keeps the
@@ -79,7 +79,7 @@ private:
     std::map<int32_t, Callbacks> m_Callbacks;
     CStringHashMap<Type*> m_NameTable;
     IntegerHashMap<Type*> m_ClassIDTable;
-    mutable std::shared_mutex m_PlaceholderLock;
+    ReadWriteLock m_PlaceholderLock;
     IntegerHashMap<Type*> m_Placeholders;
     bool m_TypesInitialized = false;
 };

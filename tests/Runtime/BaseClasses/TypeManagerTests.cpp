@@ -121,3 +121,42 @@ TEST_F(TypeManagerTest, UnregisteredTypeIsOnePlaceholderPerId)
     EXPECT_NE(TypeManager::Get().GetUnregisteredType(777778), results[0]);
 }
 } // namespace
+
+#include "Runtime/BaseClasses/ReadWriteLock.h"
+
+namespace
+{
+TEST(ReadWriteLockTest, WritersExcludeReadersAndEachOther)
+{
+    ReadWriteLock lock;
+    int64_t value = 0;
+    std::atomic<int> readersInside{0};
+    std::atomic<bool> overlap{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                if ((i + t) % 4 == 0)
+                {
+                    ReadWriteLock::AutoWriteLock w(lock);
+                    if (readersInside.load() != 0)
+                        overlap = true;
+                    ++value;
+                }
+                else
+                {
+                    ReadWriteLock::AutoReadLock r(lock);
+                    readersInside.fetch_add(1);
+                    volatile int64_t seen = value;
+                    (void)seen;
+                    readersInside.fetch_sub(1);
+                }
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_FALSE(overlap.load());
+    EXPECT_EQ(value, 6 * 500);
+}
+} // namespace
