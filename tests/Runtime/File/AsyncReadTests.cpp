@@ -220,3 +220,19 @@ TEST_F(AsyncReadTest, GlobalManagerLifecycle)
     EXPECT_NE(r.status.load(), kAsyncReadInProgress);
     EXPECT_EQ(AsyncReadManagerThreaded::Get(), nullptr);
 }
+
+#include "Runtime/File/StreamedResource.h"
+
+TEST(StreamedResource, EqualityNeedsAllThreeFields)
+{
+    StreamedResource a, b;
+    a.m_Source = "a.resS";
+    b.m_Source = "b.resS";
+    a.m_Offset = b.m_Offset = 16;
+    a.m_Size = b.m_Size = 32;
+    EXPECT_NE(a, b);
+    b.m_Source = "a.resS";
+    EXPECT_EQ(a, b);
+    b.m_Size = 33;
+    EXPECT_NE(a, b);
+}
