@@ -78,6 +78,9 @@ int Guarded(lua_State* L, const std::function<int(lua_State*)>& fn) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = e.what();
+    } catch (...) {
+        if (CurrentExceptionIsLuaError()) throw;  // let Lua unwind its own error
+        error = "unknown C++ exception";
     }
     lua_pushlstring(L, error.data(), error.size());
     return lua_error(L);

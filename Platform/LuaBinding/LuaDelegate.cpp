@@ -32,6 +32,9 @@ int CallableCall(lua_State* L) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = e.what();
+    } catch (...) {
+        if (CurrentExceptionIsLuaError()) throw;  // let Lua unwind its own error
+        error = "unknown C++ exception";
     }
     lua_pushstring(L, error.c_str());
     return lua_error(L);

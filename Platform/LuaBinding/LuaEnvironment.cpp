@@ -94,6 +94,10 @@ int SearchCustom(lua_State* L) {
     } catch (const std::exception& e) {
         errorText = e.what();
         failed = true;
+    } catch (...) {
+        if (CurrentExceptionIsLuaError()) throw;
+        errorText = "unknown C++ exception";
+        failed = true;
     }
     if (failed) {
         lua_pushfstring(L, "error in loader of module '%s': %s", requested, errorText.c_str());

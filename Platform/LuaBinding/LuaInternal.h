@@ -3,7 +3,11 @@
 #include "Platform/LuaBinding/LuaRef.h"
 #include "Platform/LuaBinding/LuaEnvironment.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <cstring>
+#include <typeinfo>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -37,6 +41,14 @@ struct EnvCore {
     std::vector<LuaCustomLoader> loaders;
     std::string streamingAssetsPath;
 };
+
+// Whether the exception being handled is a Lua error: the C++ build of Lua
+// throws a pointer to its private jump record. Code that must catch every
+// C++ exception rethrows that one so Lua unwinds as it expects.
+inline bool CurrentExceptionIsLuaError() {
+    const std::type_info* t = abi::__cxa_current_exception_type();
+    return t != nullptr && std::strcmp(t->name(), "P11lua_longjmp") == 0;
+}
 
 inline EnvCore* CoreOf(lua_State* L) { return *static_cast<EnvCore**>(lua_getextraspace(L)); }
 

@@ -427,7 +427,7 @@ void PushResult(lua_State* L, R&& r) {
 }
 
 template <class... A, size_t... I>
-bool MatchArgs(lua_State* L, int base, std::index_sequence<I...>) {
+bool MatchArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int base, std::index_sequence<I...>) {
     return (Arg<A>::Is(L, base + static_cast<int>(I)) && ...);
 }
 

@@ -65,6 +65,14 @@ public:
     }
     size_t ListenerCount() const { return listeners_.size(); }
 
+    void Throw(int kind) {
+        Guard g;
+        if (kind == 1) throw std::runtime_error("runtime failure");
+        throw 42;
+    }
+    static void add_Ticked(std::function<void(int)> f) { s_ticked.push_back(std::move(f)); }
+    static void remove_Ticked(std::function<void(int)>) { s_ticked.clear(); }
+    static std::vector<std::function<void(int)>> s_ticked;
     static int Twice(int v) { return v * 2; }
     static int s_created;
     int step = 1;
@@ -78,6 +86,7 @@ private:
     std::vector<LuaDelegate<void(int)>> listeners_;
 };
 int Counter::s_created = 3;
+std::vector<std::function<void(int)>> Counter::s_ticked;
 
 // An engine-like object: destroyed explicitly while Lua may still hold it.
 struct Widget {
@@ -136,6 +145,8 @@ QUELT_LUA_BIND(Counter, "Test.Counter") {
     type.StaticMethod("Twice", &Counter::Twice);
     type.StaticField("created", &Counter::s_created);
     type.Event("Changed", &Counter::add_Changed, &Counter::remove_Changed);
+    type.Method("Throw", &Counter::Throw);
+    type.StaticEvent("Ticked", &Counter::add_Ticked, &Counter::remove_Ticked);
 }
 
 QUELT_LUA_BIND(Widget, "Test.Widget") {
@@ -242,6 +253,24 @@ TEST(LuaBinding, LuaErrorsUnwindCppFramesAndRunDestructors) {
                         "local ok, err = coroutine.resume(co) return tostring(ok) .. ':' .. err"),
               "false:chunk:2: co");
     EXPECT_EQ(g_guards, 5);
+    // C++ exceptions of bound code become Lua errors, whatever their type.
+    EXPECT_NE(ErrorOf(env, "CS.Test.Counter(1):Throw(1)").find("runtime failure"), std::string::npos);
+    EXPECT_NE(ErrorOf(env, "CS.Test.Counter(1):Throw(2)").find("unknown C++ exception"), std::string::npos);
+    EXPECT_EQ(Eval(env, "return select(2, pcall(CS.Test.Counter(1).Throw, CS.Test.Counter(1), 1))"),
+              "runtime failure");
+    EXPECT_EQ(g_guards, 8);
+}
+
+TEST(LuaBinding, StaticEvents) {
+    LuaEnvironment env;
+    Counter::s_ticked.clear();
+    env.DoString("got = 0 CS.Test.Counter.Ticked('+', function(v) got = got + v end)");
+    ASSERT_EQ(Counter::s_ticked.size(), 1u);
+    Counter::s_ticked[0](5);
+    Counter::s_ticked[0](6);
+    EXPECT_EQ(Eval(env, "return got"), "11");
+    env.DoString("CS.Test.Counter.Ticked('-', print)");
+    EXPECT_TRUE(Counter::s_ticked.empty());
 }
 
 TEST(LuaBinding, ObjectsPassBothWaysWithOneIdentity) {

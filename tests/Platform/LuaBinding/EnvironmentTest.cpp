@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,29 @@ TEST(LuaEnvironment, LoadersAreAskedInOrder) {
     } catch (const LuaException& e) {
         EXPECT_NE(e.Message().find("disk gone"), std::string::npos) << e.Message();
     }
+}
+
+TEST(LuaEnvironment, StreamingAssetsLoaderStaysInsideItsFolder) {
+    char tmpl[] = "/tmp/quelt-lua-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    ASSERT_EQ(system(("mkdir -p " + dir + "/ui && echo \"return 'panel'\" > " + dir + "/ui/panel.lua").c_str()), 0);
+    LuaEnvironment env;
+    env.SetStreamingAssetsPath(dir);
+    EXPECT_EQ(RunChunk(env, "return require('ui.panel')"), "s:panel");
+    try {
+        env.DoString("require('..etc.passwd')");
+        FAIL();
+    } catch (const LuaException& e) {
+        EXPECT_NE(e.Message().find("invalid module name"), std::string::npos) << e.Message();
+    }
+    // Custom loaders come before the folder.
+    env.AddLoader([](std::string& name) -> std::optional<std::string> {
+        if (name == "ui.other") return std::string("return 'custom'");
+        return std::nullopt;
+    });
+    EXPECT_EQ(RunChunk(env, "return require('ui.other')"), "s:custom");
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 TEST(LuaEnvironment, ScriptsCannotLoadBytecodeOrPoseAsGameSources) {
