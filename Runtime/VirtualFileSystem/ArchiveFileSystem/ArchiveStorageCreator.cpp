@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
+#include "Runtime/Utilities/CRC32.h"
 
 static const char* kCreatorSource = "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator";
 static const uint64_t kStreamOutputSize = 131072;
@@ -32,14 +32,7 @@ void ArchiveStorageCreator::UpdateChecksum(const void* data, uint64_t size)
 {
     if (m_Header.flags & kArchiveBlocksInfoAtTheEnd)
         return;
-    const Bytef* bytes = static_cast<const Bytef*>(data);
-    while (size)
-    {
-        uInt n = static_cast<uInt>(std::min<uint64_t>(size, 1u << 30));
-        m_Checksum = static_cast<uint32_t>(crc32(m_Checksum, bytes, n));
-        bytes += n;
-        size -= n;
-    }
+    m_Checksum = CRC32::Update(m_Checksum, data, static_cast<size_t>(size));
 }
 
 bool ArchiveStorageCreator::Initialize(const char* path, bool blocksInfoFirst)
@@ -57,7 +50,7 @@ bool ArchiveStorageCreator::Initialize(const char* path, bool blocksInfoFirst)
     InitArchiveHeader(m_Header);
     if (!blocksInfoFirst)
         m_Header.flags |= kArchiveBlocksInfoAtTheEnd;
-    m_Checksum = blocksInfoFirst ? static_cast<uint32_t>(crc32(0L, Z_NULL, 0)) : 0;
+    m_Checksum = blocksInfoFirst ? CRC32::Begin() : 0;
 
     std::string openPath = blocksInfoFirst ? m_Path + ".tmp" : m_Path;
     m_Output.reset(new FileAccessor());
@@ -433,6 +426,6 @@ bool ArchiveStorageCreator::Finalize(uint32_t* outChecksum)
     m_Output.reset();
     m_DataOffset = headerLength + m_Header.compressedBlocksInfoSize;
     if (outChecksum)
-        *outChecksum = blocksInfoFirst ? m_Checksum : 0;
+        *outChecksum = blocksInfoFirst ? CRC32::End(m_Checksum) : 0;
     return true;
 }
