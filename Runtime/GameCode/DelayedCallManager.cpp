@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Input/TimeManager.h"
+
 IMPLEMENT_REGISTER_CLASS(DelayedCallManager, 98, GlobalGameManager, ClassRegistrationOptions());
 
 namespace
@@ -9,10 +11,25 @@ namespace
 IDelayedCallTimeSource* s_TimeSource = nullptr;
 void (*s_DestroyObjectChecked)(Object*, bool) = nullptr;
 
-double FixedTime() { return s_TimeSource ? s_TimeSource->GetFixedTime() : 0.0; }
-double DynamicTime() { return s_TimeSource ? s_TimeSource->GetDynamicTime() : 0.0; }
-double CurTime() { return s_TimeSource ? s_TimeSource->GetCurTime() : 0.0; }
-int FrameCount() { return s_TimeSource ? s_TimeSource->GetFrameCount() : 0; }
+// The engine's time manager, read when no other time source is installed.
+class TimeManagerSource : public IDelayedCallTimeSource
+{
+public:
+    double GetFixedTime() const override { return Get() ? Get()->GetFixedTimeHolder().time : 0.0; }
+    double GetDynamicTime() const override { return Get() ? Get()->GetDynamicTimeHolder().time : 0.0; }
+    double GetCurTime() const override { return Get() ? Get()->GetCurTime() : 0.0; }
+    int GetFrameCount() const override { return Get() ? Get()->GetFrameCount() : 0; }
+
+private:
+    static const TimeManager* Get() { return GetTimeManagerIfExists(); }
+};
+TimeManagerSource s_TimeManagerSource;
+
+const IDelayedCallTimeSource& Source() { return s_TimeSource ? *s_TimeSource : s_TimeManagerSource; }
+double FixedTime() { return Source().GetFixedTime(); }
+double DynamicTime() { return Source().GetDynamicTime(); }
+double CurTime() { return Source().GetCurTime(); }
+int FrameCount() { return Source().GetFrameCount(); }
 
 int DestroyDelayedCallback(Object* object, void*)
 {

@@ -23,7 +23,8 @@ enum
     kDelayedCallDestroyMode = 0x43,
 };
 
-// The clocks the delayed calls read (the time manager provides them).
+// The clocks the delayed calls read: the time manager (manager slot 7) unless
+// another source is installed (tests install a manual clock).
 class IDelayedCallTimeSource
 {
 public:

@@ -325,3 +325,22 @@ TEST_F(DelayedCallTest, DestroyObjectDelayedDestroysAtItsTime)
     EXPECT_EQ(Object::FindLoadedObject(id), nullptr);
 }
 } // namespace
+
+#include "Runtime/Input/TimeManager.h"
+
+namespace
+{
+TEST_F(DelayedCallTest, WithoutASourceTheTimeManagerClockIsRead)
+{
+    SetDelayedCallTimeSource(nullptr);
+    TimeManager* time = Object::Produce<TimeManager>();
+    SetManagerInContext(kTimeManager, time);
+    CallData now{"now"}, later{"later"};
+    manager->CallDelayed(&Record, owner->GetInstanceID(), &now, nullptr, 4, 0.0f, 0.0f);
+    manager->CallDelayed(&Record, owner->GetInstanceID(), &later, nullptr, 4, 1000.0f, 0.0f);
+    manager->Update(4);
+    EXPECT_EQ(g_Log.calls, std::vector<std::string>{"now"});
+    Object::Delete(time);
+    EXPECT_FALSE(IsManagerInContext(kTimeManager));
+}
+} // namespace
