@@ -36,16 +36,33 @@ void SetTransformHooks(const TransformHooks& hooks)
     s_TransformHooks = hooks;
 }
 
-const Type* GetTransformType()
+// Looked up by name once the classes are numbered (the transform classes live
+// in another library); cached per type manager.
+static const Type* CachedTypeByName(const char* name, const TypeManager*& cachedFor, const Type*& cached)
 {
     TypeManager* tm = TypeManager::GetPtr();
-    return tm ? tm->FindTypeByName("Transform") : nullptr;
+    if (tm == nullptr || !tm->AreTypesInitialized())
+        return nullptr;
+    if (cachedFor != tm)
+    {
+        cached = tm->FindTypeByName(name);
+        cachedFor = tm;
+    }
+    return cached;
+}
+
+const Type* GetTransformType()
+{
+    static const TypeManager* s_For = nullptr;
+    static const Type* s_Type = nullptr;
+    return CachedTypeByName("Transform", s_For, s_Type);
 }
 
 const Type* GetRectTransformType()
 {
-    TypeManager* tm = TypeManager::GetPtr();
-    return tm ? tm->FindTypeByName("RectTransform") : nullptr;
+    static const TypeManager* s_For = nullptr;
+    static const Type* s_Type = nullptr;
+    return CachedTypeByName("RectTransform", s_For, s_Type);
 }
 
 static Component* FindTransform(const GameObject& go)

@@ -160,3 +160,35 @@ TEST(ReadWriteLockTest, WritersExcludeReadersAndEachOther)
     EXPECT_EQ(value, 6 * 500);
 }
 } // namespace
+
+namespace
+{
+// A class attribute kind and a class carrying it.
+const char kSerializeAttribute = 0;
+TypeAttributeKind s_SerializeKind{&kSerializeAttribute, {}, nullptr};
+const TypeAttribute kAttributes[] = {{&kSerializeAttribute, nullptr}};
+struct RegisterKind
+{
+    RegisterKind()
+    {
+        RegisterTypeAttributeKind(s_SerializeKind);
+        RegisterTypeAttributeKind(s_SerializeKind); // a second registration is ignored
+    }
+} s_RegisterKind;
+
+class AttributedThing : public Component
+{
+    REGISTER_CLASS(AttributedThing);
+
+public:
+    AttributedThing(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+};
+IMPLEMENT_REGISTER_CLASS(AttributedThing, 5100, Component, ClassRegistrationOptions().Module("Test").Attributes(kAttributes, 1));
+
+TEST(TypeAttributeTest, ClassSetsAreFilledByIndex)
+{
+    EXPECT_TRUE(s_SerializeKind.classes.test(AttributedThing::GetTypeStatic()->runtimeTypeIndex));
+    EXPECT_FALSE(s_SerializeKind.classes.test(Component::GetTypeStatic()->runtimeTypeIndex));
+    EXPECT_EQ(s_SerializeKind.classes.count(), 1u);
+}
+} // namespace
