@@ -8,7 +8,9 @@
 namespace platform {
 
 const LuaTypeInfo* LuaTypeInfo::Parent() const {
-    return parentType ? LuaTypeRegistry::Instance().Find(*parentType) : nullptr;
+    // Resolved on first use: the parent may register after its child.
+    if (parentCache_ == nullptr && parentType) parentCache_ = LuaTypeRegistry::Instance().Find(*parentType);
+    return parentCache_;
 }
 
 bool LuaTypeInfo::DerivesFrom(const LuaTypeInfo* base) const {

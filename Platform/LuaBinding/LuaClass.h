@@ -105,6 +105,9 @@ struct LuaTypeInfo {
     // Finds a member along the parent chain.
     const LuaMethodInfo* FindMethod(const std::string& n) const;
     const LuaAccessorInfo* FindProperty(const std::string& n) const;
+
+private:
+    mutable const LuaTypeInfo* parentCache_ = nullptr;
 };
 
 class LuaTypeRegistry {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::LuaDelegate;
@@ -289,6 +290,22 @@ TEST(LuaBinding, ObjectsPassBothWaysWithOneIdentity) {
     std::shared_ptr<Counter> fromLua = made[0].AsRef() ? keep.Func<std::shared_ptr<Counter>>(nullptr) : nullptr;
     EXPECT_EQ(fromLua, nullptr);
     EXPECT_EQ(env.Global().Get<Counter*>("made")->get_Value(), 8);
+    // Disposing the environment lets go of every object Lua held.
+    back.reset();
+    env.Dispose();
+    EXPECT_EQ(counter.use_count(), 1);
+}
+
+TEST(LuaBinding, HandlesDroppedOnOtherThreadsAreReleasedAtTick) {
+    LuaEnvironment env;
+    env.DoString("function f() end");
+    std::vector<LuaFunction> handles;
+    for (int i = 0; i < 8; ++i) handles.push_back(env.Global().Get<LuaFunction>("f"));
+    std::thread t([moved = std::move(handles)]() mutable { moved.clear(); });
+    t.join();
+    EXPECT_GE(env.PendingReleaseCount(), 8u);
+    env.Tick();
+    EXPECT_EQ(env.PendingReleaseCount(), 0u);
 }
 
 TEST(LuaBinding, DestroyedEngineObjectsReadAsNull) {

@@ -31,6 +31,14 @@ public:
     int touched = 0;
 };
 
+struct Rules {
+    QUELT_HOTFIX_SLOT(hotfix_Limit, "Test.Rules", "Limit");
+    static int64_t Limit(int64_t level) {
+        QUELT_HOTFIX(hotfix_Limit, int64_t, level);
+        return level * 10;
+    }
+};
+
 QUELT_LUA_BIND(Pricer, "Test.Pricer") {
     type.Field("base", &Pricer::base);
     type.Field("touched", &Pricer::touched);
@@ -66,6 +74,15 @@ TEST(Hotfix, LuaReplacesAndRestoresAMethod) {
     // Disposing the environment clears its hooks.
     p.Touch();
     EXPECT_EQ(p.touched, 11);
+}
+
+TEST(Hotfix, StaticMethodsGetTheArgumentsOnly) {
+    LuaEnvironment env;
+    EXPECT_EQ(Rules::Limit(3), 30);
+    env.DoString("xlua.hotfix('Test.Rules', 'Limit', function(level) return level + 0x100000000 end)", "fixes");
+    EXPECT_EQ(Rules::Limit(3), 0x100000003);
+    env.Dispose();
+    EXPECT_EQ(Rules::Limit(3), 30);
 }
 
 TEST(Hotfix, OnlyFunctionsOfTheGameScriptsBecomeHooks) {
