@@ -11,9 +11,17 @@ EventManager& EventManager::Get()
     return *s_EventManager;
 }
 
+EventManager::EventManager() : m_Pool(kMemManager, "EventManager", sizeof(EventEntry), 4096)
+{
+}
+
 EventEntry* EventManager::AllocateEntry(ObjectEventCallback callback, void* userData)
 {
-    void* mem = MallocWithLabel(sizeof(EventEntry), alignof(EventEntry), kMemManager, 0, __FILE__, __LINE__);
+    void* mem;
+    {
+        Mutex::AutoLock lock(m_PoolMutex);
+        mem = m_Pool.Allocate();
+    }
     EventEntry* e = new (mem) EventEntry;
     e->userData = userData;
     e->next = nullptr;
@@ -28,7 +36,8 @@ void EventManager::Release(EventEntry* entry)
     if (entry->refCount.fetch_sub(1) - 1 == 0)
     {
         entry->~EventEntry();
-        FreeWithLabel(entry, kMemManager);
+        Mutex::AutoLock lock(m_PoolMutex);
+        m_Pool.Deallocate(entry);
         m_Live.fetch_sub(1);
     }
 }

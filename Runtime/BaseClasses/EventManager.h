@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 struct EventEntry
 {
@@ -16,9 +18,14 @@ struct EventEntry
     std::atomic<int32_t> refCount;
 };
 
+static_assert(sizeof(EventEntry) == 32, "event entries are 32-byte pool elements");
+
+// The process-wide pool of event entries ("EventManager": 32-byte elements in
+// 4096-byte blocks).
 class EventManager
 {
 public:
+    EventManager();
     static EventManager& Get();
 
     EventEntry* AllocateEntry(ObjectEventCallback callback, void* userData);
@@ -30,5 +37,7 @@ public:
     size_t GetLiveEntryCount() const { return m_Live.load(); }
 
 private:
+    MemoryPool m_Pool;
+    Mutex m_PoolMutex; // deletion may run on loading threads
     std::atomic<size_t> m_Live{0};
 };
