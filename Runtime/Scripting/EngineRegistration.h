@@ -34,3 +34,32 @@ struct InternalCallRegistration
 #define QUELT_INTERNAL_CALL(NAME, IMPLEMENTATION)                                                            \
     static InternalCallRegistration QUELT_ICALL_CONCAT(s_InternalCallRegistration_, __LINE__)(NAME,          \
         reinterpret_cast<const void*>(IMPLEMENTATION))
+
+// Engine modules. Each registration adds the module (name, component-requirement
+// table) to the module registry and its three callbacks: an empty hook, the
+// initialise callback (sets the module's initialised flag once, then runs the
+// module's own set-up) and the clean-up callback (acts only when the flag is set).
+struct ComponentRequirementPair
+{
+    const char* componentType;
+    const char* requiredType;
+};
+
+struct EngineModuleRecord
+{
+    const char* name;
+    const ComponentRequirementPair* requirements;
+    int requirementCount;
+    void (*setup)();
+    void (*teardown)();
+    bool initialized;
+};
+
+// The two registrations made before the others (TLS and one module without set-up).
+void RegisterEarlyEngineModules();
+// The 27 registrations of this build, in order.
+void RegisterEngineModules();
+// A module's own set-up and tear-down, installed by the module (first record of that name).
+void SetEngineModuleSetup(const char* moduleName, void (*setup)(), void (*teardown)());
+void SetEngineModuleRequirements(const char* moduleName, const ComponentRequirementPair* pairs, int count);
+EngineModuleRecord* FindEngineModuleRecord(const char* moduleName);

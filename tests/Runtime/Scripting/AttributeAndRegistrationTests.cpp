@@ -154,3 +154,31 @@ TEST(EngineRegistration, InternalCallsBindByNameOnce)
     EXPECT_EQ(GetInternalCallRegistrationCount(), 2);
 }
 } // namespace
+
+#include "Runtime/Core/Modules/ModuleManager.h"
+
+namespace
+{
+int s_AnimationSetups = 0, s_AnimationTeardowns = 0, s_TlsSetups = 0;
+
+TEST(EngineRegistration, ModulesInitialiseOnceAndCleanUpOnlyAfterInitialise)
+{
+    SetEngineModuleSetup("Animation", [] { ++s_AnimationSetups; }, [] { ++s_AnimationTeardowns; });
+    SetEngineModuleSetup("TLS", [] { ++s_TlsSetups; }, nullptr);
+    ModuleManager& registry = GetModuleManager();
+    // A clean-up before the initialise does nothing.
+    RegisterEarlyEngineModules();
+    RegisterEngineModules();
+    registry.beforeUnloadCallbacks.Invoke();
+    EXPECT_EQ(s_AnimationTeardowns, 0);
+
+    registry.initializeCallbacks.Invoke();
+    registry.initializeCallbacks.Invoke();
+    EXPECT_EQ(s_AnimationSetups, 1);
+    EXPECT_EQ(s_TlsSetups, 1); // registered twice, set up once
+    EXPECT_EQ(registry.GetModules().size(), 2u + 26u);
+    EXPECT_STREQ(registry.GetModules()[2].name, "Core");
+    registry.beforeUnloadCallbacks.Invoke();
+    EXPECT_EQ(s_AnimationTeardowns, 1);
+}
+} // namespace
