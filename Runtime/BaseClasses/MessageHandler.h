@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 typedef void (*MessagePtr)(void* receiver, int messageID, MessageData& data);
 typedef bool (*CanHandleMessagePtr)(void* receiver, int messageID, MessageData& data);
@@ -42,8 +43,8 @@ public:
 private:
     struct ClassRow
     {
-        std::vector<MessagePtr> handlers;
-        std::vector<const Type*> parameterTypes;
+        dynamic_array<MessagePtr> handlers{kMemPermanent};
+        dynamic_array<const Type*> parameterTypes{kMemDynamicArray};
         MessagePtr scriptHandler = nullptr;
         CanHandleMessagePtr scriptCheck = nullptr;
     };
