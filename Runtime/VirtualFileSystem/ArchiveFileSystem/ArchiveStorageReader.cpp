@@ -15,6 +15,7 @@ static const uint32_t kStreamChunkSize = 65536;
 // Blocks decompressed whole into the cache must stay within this size, so a
 // damaged or hostile block table cannot make the reader allocate without bound.
 static const uint32_t kMaxCachedBlockSize = 256u << 20;
+static const uint32_t kMaxBlocksInfoSize = 64u << 20;
 
 bool ArchiveBlockCacheEntry::SizeOutput(uint32_t size)
 {
@@ -117,6 +118,10 @@ int ArchiveStorageReader::ReadArchiveLayout(uint64_t archiveStart)
             std::unique_ptr<IDecompressor> decompressor(type < kCompressionCount ? CreateDecompressor(type) : nullptr);
             if (!decompressor)
                 return -1;
+            // The stored table must lie inside the file before it drives an allocation.
+            if (archiveStart + blocksInfoOffset + m_Header.compressedBlocksInfoSize > m_Accessor.Size() ||
+                m_Header.uncompressedBlocksInfoSize > kMaxBlocksInfoSize)
+                return 1;
             std::vector<uint8_t> compressed(m_Header.compressedBlocksInfoSize);
             uint8_t* uncompressed = static_cast<uint8_t*>(malloc(std::max<uint32_t>(m_Header.uncompressedBlocksInfoSize, 1)));
             if (!uncompressed)
@@ -446,6 +451,13 @@ int ArchiveStorageReader::DecompressWholeBlock(ArchiveBlockCacheEntry* entry)
     IDecompressor* decompressor = GetDecompressor(type, available);
     if (!available)
         return -1;
+    // Bytes that are not in the file (yet) are an incomplete read, found before
+    // any buffer is sized from the block table.
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_FileMutex);
+        if (!m_LegacySizeFieldSkip && m_DataStart + m_StoredStarts[block] + info.compressedSize > m_Accessor.Size())
+            return 1;
+    }
     if (!entry->SizeOutput(info.uncompressedSize))
         return -1;
     uint64_t got = 0;
