@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "Runtime/BaseClasses/BaseObjectLog.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace hash_detail
 {
@@ -289,7 +289,7 @@ const Type* TypeManager::FindTypeByName(const char* name, bool caseInsensitive) 
         return b ? b->value : nullptr;
     }
     for (auto& b : const_cast<CStringHashMap<Type*>&>(m_NameTable))
-        if (strcasecmp(b.key, name) == 0)
+        if (StrICmp(b.key, name) == 0)
             return b.value;
     return nullptr;
 }
