@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <atomic>
 #include <thread>
 
 #include "FakePersistentManager.h"
@@ -208,5 +209,33 @@ TEST(HashTableTest, JenkinsHashAndStoredHashBits)
     // reference values of the 32-bit integer hash
     EXPECT_EQ(hash_detail::IntegerHash(0), 0x6B4ED927u);
     EXPECT_EQ(hash_detail::IntegerHash(1), 0xB48681B6u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BaseObjectTest, DereferenceWhileOtherThreadsCreate)
+{
+    std::vector<Transform*> mine;
+    for (int i = 0; i < 64; ++i)
+        mine.push_back(Object::Produce<Transform>());
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> creators;
+    for (int t = 0; t < 3; ++t)
+        creators.emplace_back([&stop] {
+            std::vector<Object*> made;
+            while (!stop.load())
+                made.push_back(Object::Produce<Animator>());
+            for (Object* o : made)
+                Object::Delete(o);
+        });
+    for (int round = 0; round < 300; ++round)
+        for (Transform* t : mine)
+            ASSERT_EQ(PPtr<Transform>(t).operator Transform*(), t);
+    stop = true;
+    for (auto& th : creators)
+        th.join();
+    for (Transform* t : mine)
+        Object::Delete(t);
 }
 } // namespace

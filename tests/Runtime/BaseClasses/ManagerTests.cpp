@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "FakePersistentManager.h"
 #include "ObjectModelTestSupport.h"
 #include "RecordingTransfer.h"
@@ -149,5 +151,41 @@ TEST_F(TagManagerTest, ReadAndWriteRoundTrip)
     other->Transfer(w2);
     EXPECT_EQ(w2.bytes, w.bytes);
     Object::Delete(other);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TagManagerTest, VersionOneLayerFieldsAndWriterFlag)
+{
+    // version 1: "tags", then 32 named layer fields, then the sorting layers
+    TestStreamWriter w;
+    dynamic_array<core::string> tagNames;
+    tagNames.push_back(core::string("Enemy"));
+    tagNames.push_back(core::string(""));
+    w.Transfer(tagNames, "tags");
+    for (int i = 0; i < 32; ++i)
+    {
+        core::string name(i == 5 ? "Renamed" : i == 9 ? "Nine" : "");
+        w.Transfer(name, "layer");
+    }
+    dynamic_array<SortingLayerEntry> none;
+    w.Transfer(none, "m_SortingLayers");
+
+    TestStreamReader r(w.bytes, 0, 1);
+    tags->Transfer(r);
+    EXPECT_EQ(tags->NameToLayer("Nine"), 9);
+    EXPECT_EQ(tags->LayerToName(5), "UI");
+    EXPECT_EQ(tags->StringToTag("Enemy"), 20000);
+    EXPECT_EQ(tags->GetSortingLayers().size(), 1u) << "Default is put back";
+
+    TestStreamWriter all, skipEmpty(1);
+    tags->Transfer(all);
+    tags->Transfer(skipEmpty);
+    uint32_t allCount, skipCount;
+    std::memcpy(&allCount, all.bytes.data(), 4);
+    std::memcpy(&skipCount, skipEmpty.bytes.data(), 4);
+    EXPECT_EQ(allCount, 2u);
+    EXPECT_EQ(skipCount, 1u) << "writer flag bit 0 leaves empty tag names out";
 }
 } // namespace
