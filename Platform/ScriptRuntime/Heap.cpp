@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace scriptruntime {
 using namespace internal;
@@ -319,6 +320,91 @@ void GCCollect()
     }
     s.objects.resize(kept);
     ++s.collections;
+}
+
+// ---------------------------------------------------------------------------
+// Liveness passes: a walk of their own that leaves the collector's marks alone.
+
+struct LivenessState {
+    Class* filter;
+    int maxCount;
+    LivenessReportFunction report;
+    void* userData;
+    LivenessWorldFunction onWorldStart;
+    std::unordered_set<Object*> visited;
+    std::vector<Object*> batch;
+
+    void Flush()
+    {
+        if (!batch.empty() && report)
+            report(batch.data(), static_cast<int>(batch.size()), userData);
+        batch.clear();
+    }
+    void Walk(Object* root)
+    {
+        std::vector<Object*> stack;
+        auto push = [&](Object* o) {
+            if (o && visited.insert(o).second)
+                stack.push_back(o);
+        };
+        push(root);
+        while (!stack.empty()) {
+            Object* obj = stack.back();
+            stack.pop_back();
+            const Class* k = obj->klass;
+            if (!filter || ClassIsSubclassOf(k, filter, true)) {
+                batch.push_back(obj);
+                if (maxCount > 0 && static_cast<int>(batch.size()) >= maxCount)
+                    Flush();
+            }
+            if (k->rank > 0) {
+                auto* a = static_cast<Array*>(obj);
+                char* elements = static_cast<char*>(ArrayElements(a));
+                const Class* e = k->elementClass;
+                for (uintptr_t i = 0; i < a->maxLength; ++i) {
+                    if (!e->valueType)
+                        push(reinterpret_cast<Object**>(elements)[i]);
+                    else
+                        for (int32_t off : e->referenceOffsets)
+                            push(*reinterpret_cast<Object**>(elements + i * static_cast<size_t>(k->elementSize) + off - kObjectHeaderSize));
+                }
+                continue;
+            }
+            for (int32_t off : k->referenceOffsets)
+                push(*reinterpret_cast<Object**>(reinterpret_cast<char*>(obj) + off));
+        }
+    }
+};
+
+LivenessState* LivenessBegin(Class* filter, int maxCount, LivenessReportFunction report, void* userData,
+                             LivenessWorldFunction onWorldStop, LivenessWorldFunction onWorldStart)
+{
+    if (onWorldStop)
+        onWorldStop();
+    GetState().mutex.lock();
+    return new LivenessState{filter, maxCount, report, userData, onWorldStart, {}, {}};
+}
+
+void LivenessFromRoot(Object* root, LivenessState* state)
+{
+    state->Walk(root);
+}
+
+void LivenessFromStatics(LivenessState* state)
+{
+    for (auto& k : GetState().classes)
+        for (void* slot : k->staticReferenceSlots)
+            state->Walk(*static_cast<Object**>(slot));
+}
+
+void LivenessEnd(LivenessState* state)
+{
+    state->Flush();
+    LivenessWorldFunction onWorldStart = state->onWorldStart;
+    delete state;
+    GetState().mutex.unlock();
+    if (onWorldStart)
+        onWorldStart();
 }
 
 bool GCIsIncremental()

@@ -335,6 +335,18 @@ bool GCCollectALittle();
 size_t GCLiveObjectCount();
 size_t GCCollectionCount();
 
+// Liveness: reports the reachable objects of a class (and its subclasses) in
+// batches of at most `maxCount` to the report callback.
+struct LivenessState;
+using LivenessReportFunction = void (*)(Object** objects, int count, void* userData);
+using LivenessWorldFunction = void (*)();
+LivenessState* LivenessBegin(Class* filter, int maxCount, LivenessReportFunction report, void* userData,
+                             LivenessWorldFunction onWorldStop, LivenessWorldFunction onWorldStart);
+void LivenessFromRoot(Object* root, LivenessState* state);
+void LivenessFromStatics(LivenessState* state);
+// Flushes the last batch and frees the state.
+void LivenessEnd(LivenessState* state);
+
 // ---------------------------------------------------------------------------
 // Threads.
 

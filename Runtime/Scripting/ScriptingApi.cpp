@@ -653,5 +653,14 @@ bool ScriptingGCCollectIncremental(int64_t nanoseconds)
     return true;
 }
 
+ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int maxCount, scriptruntime::LivenessReportFunction report,
+    void* userData, scriptruntime::LivenessWorldFunction onWorldStop, scriptruntime::LivenessWorldFunction onWorldStart)
+{
+    return sr::LivenessBegin(filter, maxCount, report, userData, onWorldStop, onWorldStart);
+}
+void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state) { sr::LivenessFromRoot(root, state); }
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state) { sr::LivenessFromStatics(state); }
+void ScriptingLivenessEnd(ScriptingLivenessState* state) { sr::LivenessEnd(state); }
+
 void ScriptingThreadAttach(ScriptingDomainPtr domain) { sr::ThreadAttach(domain); }
 bool ScriptingThreadIsAttached() { return sr::ThreadIsAttached(); }

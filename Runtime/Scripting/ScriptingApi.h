@@ -250,6 +250,12 @@ int64_t ScriptingGCGetTimeSlice();
 void ScriptingGCSetTimeSlice(int64_t nanoseconds);
 bool ScriptingGCCollectALittle();
 bool ScriptingGCCollectIncremental(int64_t nanoseconds);
+typedef scriptruntime::LivenessState ScriptingLivenessState;
+ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int maxCount, scriptruntime::LivenessReportFunction report,
+    void* userData, scriptruntime::LivenessWorldFunction onWorldStop, scriptruntime::LivenessWorldFunction onWorldStart);
+void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state);
+void ScriptingLivenessFromStatics(ScriptingLivenessState* state);
+void ScriptingLivenessEnd(ScriptingLivenessState* state);
 void ScriptingThreadAttach(ScriptingDomainPtr domain);
 bool ScriptingThreadIsAttached();
 

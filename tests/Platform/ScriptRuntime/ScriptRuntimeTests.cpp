@@ -291,6 +291,26 @@ TEST_F(ScriptRuntimeTest, CollectionKeepsReachableObjectsOnly)
     EXPECT_EQ(GCHandleGetTarget(weakOnKept), nullptr);
 }
 
+TEST_F(ScriptRuntimeTest, LivenessReportsReachableObjectsOfTheFilterClass)
+{
+    auto* root = static_cast<TestGame::Node*>(NewObject(node));
+    root->next = static_cast<TestGame::Node*>(NewObject(node));
+    root->next->next = root; // a cycle is walked once
+    root->label = NewStringUtf8("not a node", 10);
+    TestGame::Node::s_Root = static_cast<TestGame::Node*>(NewObject(node));
+    NewObject(node); // unreachable
+
+    static std::vector<int> batches;
+    batches.clear();
+    auto report = +[](Object**, int count, void*) { batches.push_back(count); };
+    LivenessState* state = LivenessBegin(node, 2, report, nullptr, nullptr, nullptr);
+    LivenessFromRoot(root, state);
+    LivenessFromStatics(state);
+    LivenessEnd(state);
+    EXPECT_EQ(batches, (std::vector<int>{2, 1}));
+    TestGame::Node::s_Root = nullptr;
+}
+
 TEST_F(ScriptRuntimeTest, InternalCallsResolveWithOrWithoutSignature)
 {
     static int called = 0;
