@@ -97,16 +97,26 @@ void VLRequestHelper::updateGameInfoHandler(std::function<void(std::shared_ptr<V
     Value params = {{"gameId", VLConfigure::gameId().value_or("")},
                     {"deviceType", VLConfigure::deviceType()},
                     {"cpsName", VLConfigure::chanelName()}};
-    vl_showLoading("", VLInterfaceHelper::vl_topVisibleWindow());
+    platform::UIWindow* window = VLInterfaceHelper::vl_topVisibleWindow();
+    vl_showLoading("", window);
+    // Only this check's own loading HUD is hidden when it ends: the request
+    // layer's failure message ("请求失败！", the server's warning) shown just
+    // before stays up for the user to read.
+    std::weak_ptr<platform::ProgressHUD> loading =
+        window ? platform::ProgressHUD::HUDForView(*window) : std::shared_ptr<platform::ProgressHUD>();
+    auto hideLoading = [loading] {
+        if (auto hud = loading.lock())
+            hud->hideAnimated(true);
+    };
     VLNetworkHelper::requestGameUpateWithParameters(
         params,
-        [handler](bool success, std::int32_t, const std::string&, const Value&, const Value& data) {
-            vl_hide();
+        [handler, hideLoading](bool success, std::int32_t, const std::string&, const Value&, const Value& data) {
+            hideLoading();
             if (handler)
                 handler(success ? VLGameUpdateInfo::fromJSON(data) : std::make_shared<VLGameUpdateInfo>());
         },
-        [handler](const platform::NSErrorPtr&) {
-            vl_hide();
+        [handler, hideLoading](const platform::NSErrorPtr&) {
+            hideLoading();
             if (handler)
                 handler(std::make_shared<VLGameUpdateInfo>());
         });
