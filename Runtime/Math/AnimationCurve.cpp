@@ -418,10 +418,10 @@ int WrapModeToInternal(int wrapMode)
 {
     switch (wrapMode)
     {
-        case 0: return kWrapDefault;
-        case 2: return kWrapRepeat;
-        case 4: return kWrapPingPong;
-        default: return kWrapClamp;  // 1 (once), 3 (clamp) and anything else
+        case kWrapModeDefault: return kWrapDefault;
+        case kWrapModeLoop: return kWrapRepeat;
+        case kWrapModePingPong: return kWrapPingPong;
+        default: return kWrapClamp;  // once, 3, clamp forever and anything else
     }
 }
 
@@ -429,10 +429,10 @@ int InternalToWrapMode(int code)
 {
     switch (code)
     {
-        case kWrapDefault: return 0;
-        case kWrapRepeat: return 2;
-        case kWrapPingPong: return 4;
-        default: return 8;  // clamp forever
+        case kWrapDefault: return kWrapModeDefault;
+        case kWrapRepeat: return kWrapModeLoop;
+        case kWrapPingPong: return kWrapModePingPong;
+        default: return kWrapModeClampForever;
     }
 }
 

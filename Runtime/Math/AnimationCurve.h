@@ -194,6 +194,18 @@ using AnimationCurve = AnimationCurveTpl<float>;
 using Vector3Curve = AnimationCurveTpl<Vector3f>;
 using QuaternionCurve = AnimationCurveTpl<Quaternionf>;
 
+// Script-facing wrap modes. Stored as codes: Default -> 3, Loop -> 1,
+// PingPong -> 0, everything else (Once, 3, ClampForever, any other value) ->
+// clamp, which reads back as ClampForever.
+enum WrapMode
+{
+    kWrapModeDefault = 0,
+    kWrapModeOnce = 1,
+    kWrapModeLoop = 2,
+    kWrapModePingPong = 4,
+    kWrapModeClampForever = 8
+};
+
 // Public wrap mode (script WrapMode) to stored code, and back.
 int WrapModeToInternal(int wrapMode);
 int InternalToWrapMode(int code);

@@ -103,3 +103,6 @@ void FillRandomSeed(Rand& state);
 Rand& GetGlobalRandom();
 void CreateGlobalRandom();
 void DestroyGlobalRandom();
+// Places CreateGlobalRandom / DestroyGlobalRandom on the start-up list (order
+// 0); done once at static initialisation.
+void RegisterGlobalRandom();

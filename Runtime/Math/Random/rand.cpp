@@ -153,9 +153,28 @@ void DestroyGlobalRandomCallback(void*)
     DestroyGlobalRandom();
 }
 
-// RegisterGlobalRandom: the engine's start-up list creates the generator and
-// its shutdown frees it.
-RuntimeInitializeAndCleanupHandle s_RegisterGlobalRandom(CreateGlobalRandomCallback, DestroyGlobalRandomCallback, 0);
+RuntimeInitializeAndCleanup s_GlobalRandomRecord;
+}  // namespace
+
+void RegisterGlobalRandom()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterRuntimeInitializeAndCleanup(&s_GlobalRandomRecord, CreateGlobalRandomCallback, DestroyGlobalRandomCallback,
+                                        0, nullptr);
+}
+
+namespace
+{
+// At static initialisation the generator joins the engine's start-up list:
+// start-up creates it, shutdown frees it.
+struct GlobalRandomRegistration
+{
+    GlobalRandomRegistration() { RegisterGlobalRandom(); }
+    ~GlobalRandomRegistration() { UnregisterRuntimeInitializeAndCleanup(&s_GlobalRandomRecord); }
+} s_GlobalRandomRegistration;
 }  // namespace
 
 Rand& GetGlobalRandom()
