@@ -8,6 +8,7 @@
 
 #include "FakePersistentManager.h"
 #include "ObjectModelTestSupport.h"
+#include "Runtime/BaseClasses/ConstantString.h"
 #include "Runtime/BaseClasses/HashSet.h"
 #include "TestClasses.h"
 
@@ -237,5 +238,71 @@ TEST_F(BaseObjectTest, DereferenceWhileOtherThreadsCreate)
         th.join();
     for (Transform* t : mine)
         Object::Delete(t);
+}
+} // namespace
+
+namespace
+{
+// A script side stand-in: a wrapper is a struct pointing back at its native object.
+struct FakeWrapper
+{
+    Object* native;
+};
+int g_Handles = 0;
+
+ObjectScriptingHooks MakeFakeHooks()
+{
+    ObjectScriptingHooks h;
+    h.AcquireStrong = [](ObjectWrapperHandle& handle, void* wrapper) {
+        handle.handle = ++g_Handles;
+        handle.kind = 2;
+        handle.cachedWrapper = wrapper;
+    };
+    h.Release = [](ObjectWrapperHandle& handle) { handle.handle = -1; };
+    h.ClearNativePointer = [](void* wrapper) { static_cast<FakeWrapper*>(wrapper)->native = nullptr; };
+    h.HasNativePointer = [](void* wrapper) { return static_cast<FakeWrapper*>(wrapper)->native != nullptr; };
+    h.GetMonoManagerPtr = []() -> void* { return &g_Handles; };
+    return h;
+}
+
+TEST_F(BaseObjectTest, DeletionClearsTheWrappersNativePointer)
+{
+    SetObjectScriptingHooks(MakeFakeHooks());
+    GameObject* go = Object::Produce<GameObject>();
+    FakeWrapper wrapper{go};
+    go->SetCachedScriptingObject(&wrapper);
+    EXPECT_EQ(go->GetCachedScriptingObject(), &wrapper);
+    Object::Delete(go);
+    EXPECT_EQ(wrapper.native, nullptr);
+    SetObjectScriptingHooks(ObjectScriptingHooks());
+}
+
+TEST_F(BaseObjectTest, CreationInsideTheObjectMutex)
+{
+    LockObjectCreation();
+    Object* a = Object::Produce(Object::GetTypeStatic(), Transform::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefaultNoLock);
+    Object* b = Object::Produce(Object::GetTypeStatic(), Transform::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object::DeleteLocked(a);
+    UnlockObjectCreation();
+    EXPECT_EQ(Object::FindLoadedObject(b->GetInstanceID()), b);
+    Object::Delete(b);
+}
+
+TEST(ConstantStringThreads, CopiesReleasedOnManyThreadsFreeOnce)
+{
+    ConstantString source("A name of its own", kMemString);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&source] {
+            for (int i = 0; i < 1000; ++i)
+            {
+                ConstantString copy(source);
+                ConstantString other;
+                other = copy;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(source.ref_count(), 1);
 }
 } // namespace
