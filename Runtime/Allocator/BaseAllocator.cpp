@@ -25,36 +25,51 @@ static inline void RelaxedAdd(std::atomic<T>& value, T delta)
     value.store(value.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
+// Shared allocators update their counters with atomic adds rather than under
+// the statistics lock: under contention the lock costs far more than the
+// allocation itself. Each counter stays exact; a reader may see the counters
+// of one allocation a moment apart.
 void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
 {
-    if (!m_SingleOwner)
-        m_StatisticsLock.WriteLock();
-    RelaxedAdd<uint32_t>(m_NumAllocations, 1);
-    RelaxedAdd<uint64_t>(m_UsedBytes, size);
-    RelaxedAdd<uint64_t>(m_BookkeepingBytes, overhead);
-    uint64_t used = m_UsedBytes.load(std::memory_order_relaxed);
-    if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
-        m_PeakUsedBytes.store(used, std::memory_order_relaxed);
-    if (!m_SingleOwner)
-        m_StatisticsLock.WriteUnlock();
+    if (m_SingleOwner)
+    {
+        RelaxedAdd<uint32_t>(m_NumAllocations, 1);
+        RelaxedAdd<uint64_t>(m_UsedBytes, size);
+        RelaxedAdd<uint64_t>(m_BookkeepingBytes, overhead);
+        uint64_t used = m_UsedBytes.load(std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        return;
+    }
+    m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
+    uint64_t used = m_UsedBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    if (overhead)
+        m_BookkeepingBytes.fetch_add(overhead, std::memory_order_relaxed);
+    uint64_t peak = m_PeakUsedBytes.load(std::memory_order_relaxed);
+    while (used > peak && !m_PeakUsedBytes.compare_exchange_weak(peak, used, std::memory_order_relaxed))
+    {
+    }
 }
 
 void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
 {
-    if (!m_SingleOwner)
-        m_StatisticsLock.WriteLock();
-    RelaxedAdd<uint32_t>(m_NumAllocations, (uint32_t)-1);
-    RelaxedAdd<uint64_t>(m_UsedBytes, (uint64_t)0 - size);
-    RelaxedAdd<uint64_t>(m_BookkeepingBytes, (uint64_t)0 - overhead);
-    if (!m_SingleOwner)
-        m_StatisticsLock.WriteUnlock();
+    if (m_SingleOwner)
+    {
+        RelaxedAdd<uint32_t>(m_NumAllocations, (uint32_t)-1);
+        RelaxedAdd<uint64_t>(m_UsedBytes, (uint64_t)0 - size);
+        RelaxedAdd<uint64_t>(m_BookkeepingBytes, (uint64_t)0 - overhead);
+        return;
+    }
+    m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
+    m_UsedBytes.fetch_sub(size, std::memory_order_relaxed);
+    if (overhead)
+        m_BookkeepingBytes.fetch_sub(overhead, std::memory_order_relaxed);
 }
 
 void BaseAllocator::AddReservedBytes(int64_t delta)
 {
-    if (!m_SingleOwner)
-        m_StatisticsLock.WriteLock();
-    RelaxedAdd<uint64_t>(m_ReservedBytes, (uint64_t)delta);
-    if (!m_SingleOwner)
-        m_StatisticsLock.WriteUnlock();
+    if (m_SingleOwner)
+        RelaxedAdd<uint64_t>(m_ReservedBytes, (uint64_t)delta);
+    else
+        m_ReservedBytes.fetch_add((uint64_t)delta, std::memory_order_relaxed);
 }

@@ -6,16 +6,15 @@
 #include <cstdint>
 
 #include "Runtime/Threads/ReadWriteSpinLock.h"
+#include "Runtime/Utilities/NonCopyable.h"
 
-class BaseAllocator
+class BaseAllocator : public NonCopyable
 {
 public:
     // singleOwner: used by one thread only, so statistics are updated without
     // taking the spin lock.
     explicit BaseAllocator(const char* name, bool singleOwner = false);
     virtual ~BaseAllocator();
-    BaseAllocator(const BaseAllocator&) = delete;
-    BaseAllocator& operator=(const BaseAllocator&) = delete;
 
     virtual void* Allocate(size_t size, int align) = 0;
     virtual void* Reallocate(void* ptr, size_t size, int align) = 0;
