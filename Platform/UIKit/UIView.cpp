@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIView.h"
 
+#include "Platform/Foundation/MainQueue.h"
 #include "Platform/UIKit/UIWindow.h"
 
 #include <algorithm>
@@ -193,7 +194,43 @@ const std::any* UIView::findAssociatedObject(const std::string& key) const
 
 // --- UILabel
 
+namespace {
+std::mutex g_LabelHookMutex;
+UILabel::TextRectHook g_TextRectHook;
+UILabel::DrawTextHook g_DrawTextHook;
+} // namespace
+
+void UILabel::ExchangeTextLayout(TextRectHook textRect, DrawTextHook drawText)
+{
+    std::lock_guard<std::mutex> lock(g_LabelHookMutex);
+    g_TextRectHook = std::move(textRect);
+    g_DrawTextHook = std::move(drawText);
+}
+
 CGRect UILabel::textRectForBounds(CGRect bounds, int lines) const
+{
+    TextRectHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_LabelHookMutex);
+        hook = g_TextRectHook;
+    }
+    return hook ? hook(*this, bounds, lines) : platformTextRectForBounds(bounds, lines);
+}
+
+void UILabel::drawTextInRect(CGRect rect)
+{
+    DrawTextHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_LabelHookMutex);
+        hook = g_DrawTextHook;
+    }
+    if (hook)
+        hook(*this, rect);
+    else
+        platformDrawTextInRect(rect);
+}
+
+CGRect UILabel::platformTextRectForBounds(CGRect bounds, int lines) const
 {
     CGSize limit = {bounds.size.width, lines > 0 ? lines * font.lineHeight() : 0};
     CGRect r = BoundingRectForText(text, {limit.width, limit.height}, font);
@@ -204,9 +241,7 @@ CGRect UILabel::textRectForBounds(CGRect bounds, int lines) const
 
 CGRect UILabel::drawnTextRect()
 {
-    CGRect r = textRectForBounds(bounds(), numberOfLines);
     drawTextInRect(bounds());
-    (void)r;
     return m_LastTextRect;
 }
 
@@ -318,6 +353,49 @@ bool UITextField::resignFirstResponder()
         delegate->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     return true;
+}
+
+// --- Refresh controls
+
+void RefreshComponent::beginRefreshing()
+{
+    if (m_State == State::Refreshing)
+        return;
+    m_State = State::Refreshing;
+    if (m_Handler)
+        DispatchMainAsync(m_Handler);
+}
+
+void RefreshComponent::endRefreshing()
+{
+    if (m_State == State::Refreshing || m_State == State::Pulling)
+        m_State = State::Idle;
+}
+
+void RefreshComponent::endRefreshingWithNoMoreData() { m_State = State::NoMoreData; }
+
+void RefreshComponent::resetNoMoreData()
+{
+    if (m_State == State::NoMoreData)
+        m_State = State::Idle;
+}
+
+void RefreshComponent::setImages(State state, std::vector<UIImagePtr> images, double duration)
+{
+    m_Images[state] = {std::move(images), duration};
+}
+
+const std::vector<UIImagePtr>& RefreshComponent::imagesForState(State state) const
+{
+    static const std::vector<UIImagePtr> none;
+    auto it = m_Images.find(state);
+    return it == m_Images.end() ? none : it->second.first;
+}
+
+double RefreshComponent::durationForState(State state) const
+{
+    auto it = m_Images.find(state);
+    return it == m_Images.end() ? 0.0 : it->second.second;
 }
 
 } // namespace platform

@@ -156,7 +156,16 @@ public:
     // The rectangle the text takes within `bounds` (at most `lines` lines, 0 = any).
     virtual CGRect textRectForBounds(CGRect bounds, int lines) const;
     // Draws (records) the text into the rectangle.
-    virtual void drawTextInRect(CGRect rect) { m_LastTextRect = rect; }
+    virtual void drawTextInRect(CGRect rect);
+
+    // The text layout of every label may be exchanged once, process-wide, for
+    // one that wraps the label's own (platformTextRectForBounds and
+    // platformDrawTextInRect), e.g. to honour text insets. Null hooks restore it.
+    using TextRectHook = std::function<CGRect(const UILabel&, CGRect bounds, int lines)>;
+    using DrawTextHook = std::function<void(UILabel&, CGRect rect)>;
+    static void ExchangeTextLayout(TextRectHook textRect, DrawTextHook drawText);
+    CGRect platformTextRectForBounds(CGRect bounds, int lines) const;
+    void platformDrawTextInRect(CGRect rect) { m_LastTextRect = rect; }
     // Lays the label out and "draws" it: the rectangle its text went into.
     CGRect drawnTextRect();
     CGSize sizeThatFits(CGSize size) const override;
@@ -265,6 +274,48 @@ private:
     bool m_FirstResponder = false;
 };
 
+// Pull-to-refresh controls of a list: a header that refreshes when pulled
+// down and a footer that loads more when pulled up beyond the end. They show
+// an animation of image frames per state; the test driver pulls them.
+class RefreshComponent {
+public:
+    enum class State { Idle, Pulling, Refreshing, NoMoreData };
+    explicit RefreshComponent(std::function<void()> handler) : m_Handler(std::move(handler)) {}
+    virtual ~RefreshComponent() = default;
+
+    State state() const { return m_State; }
+    bool isRefreshing() const { return m_State == State::Refreshing; }
+    // Starts refreshing; the handler runs on the main queue.
+    void beginRefreshing();
+    void endRefreshing();
+    void endRefreshingWithNoMoreData();
+    void resetNoMoreData();
+
+    void setImages(State state, std::vector<UIImagePtr> images, double duration);
+    const std::vector<UIImagePtr>& imagesForState(State state) const;
+    double durationForState(State state) const;
+    bool stateLabelHidden = false;
+    bool lastUpdatedTimeLabelHidden = false;
+    bool automaticallyChangeAlpha = false;
+
+private:
+    std::function<void()> m_Handler;
+    State m_State = State::Idle;
+    std::map<State, std::pair<std::vector<UIImagePtr>, double>> m_Images;
+};
+
+class RefreshHeader : public RefreshComponent {
+public:
+    using RefreshComponent::RefreshComponent;
+};
+
+class RefreshFooter : public RefreshComponent {
+public:
+    using RefreshComponent::RefreshComponent;
+    // Back style: springs back when loading ends instead of staying below the list.
+    bool backStyle = false;
+};
+
 class UIScrollView : public UIView {
 public:
     using UIView::UIView;
@@ -272,6 +323,8 @@ public:
     CGPoint contentOffset;
     UIEdgeInsets contentInset;
     bool scrollEnabled = true;
+    std::shared_ptr<RefreshHeader> refreshHeader;
+    std::shared_ptr<RefreshFooter> refreshFooter;
 };
 
 } // namespace platform
