@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStackTrace.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
 IMPLEMENT_REGISTER_CLASS(MonoManager, 116, GlobalGameManager, ClassRegistrationOptions().Module("Core").Sealed());
@@ -19,10 +20,8 @@ size_t s_UserDataOffset = 0;
 
 std::string LastPathComponentWithoutExtension(const std::string& path)
 {
-    size_t slash = path.find_last_of('/');
-    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = last.find_last_of('.');
-    return dot == std::string::npos ? last : last.substr(0, dot);
+    core::string last = DeletePathNameExtension(GetLastPathNameComponent(core::string_ref(path.data(), path.size())));
+    return std::string(last.c_str(), last.size());
 }
 
 class Reader

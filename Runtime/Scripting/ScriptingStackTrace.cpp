@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -57,7 +58,7 @@ void SetScriptingCurrentDirectoryFunction(CurrentDirectoryFunction function)
 
 core::string GetScriptingCurrentDirectory()
 {
-    return s_CurrentDirectory ? s_CurrentDirectory() : core::string(kMemString);
+    return s_CurrentDirectory ? s_CurrentDirectory() : ::GetCurrentDirectory();
 }
 
 bool IsEngineFrameLine(const char* line)

@@ -22,7 +22,8 @@ void CleanManagedStackTrace(const char* text, core::string& out);
 bool IsEngineFrameLine(const char* line);
 void ExtractExceptionInfo(ScriptingExceptionPtr exception, ManagedExceptionInfo& info);
 
-// The local file system's current folder, which the cleaning removes from paths.
+// The local file system's current folder, which the cleaning removes from paths;
+// a replacement function serves tests.
 typedef core::string (*CurrentDirectoryFunction)();
 void SetScriptingCurrentDirectoryFunction(CurrentDirectoryFunction function);
 core::string GetScriptingCurrentDirectory();
