@@ -83,6 +83,20 @@ struct KeyframeTpl
     KeyframeTpl() = default;
     KeyframeTpl(float t, const T& v) : time(t), value(v) {}
 
+    // Stored form: "serializedVersion" 3 and the seven fields in order.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(weightedMode, "weightedMode");
+        transfer.Transfer(inWeight, "inWeight");
+        transfer.Transfer(outWeight, "outWeight");
+    }
+
     bool operator==(const KeyframeTpl& o) const
     {
         return time == o.time && value == o.value && inSlope == o.inSlope && outSlope == o.outSlope &&
@@ -140,6 +154,20 @@ public:
     int32_t m_RotationOrder = kDefaultRotationOrder;
 
     AnimationCurveTpl() = default;
+
+    // Stored form: "serializedVersion" 2, the keys and the three codes; the
+    // caches are emptied after a read.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+        if (transfer.IsReading())
+            InvalidateCache();
+    }
 
     // Evaluation (const in effect on the keys; the cache used is updated).
     T Evaluate(float time, Cache* cache = nullptr) const;

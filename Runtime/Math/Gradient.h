@@ -47,6 +47,25 @@ public:
     // Two white opaque colour and alpha keys at times 0 and 65535, blend mode.
     Gradient();
 
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[kMaxNumKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[kMaxNumKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                                 "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[kMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                                 "atime4", "atime5", "atime6", "atime7"};
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_Keys[i], kKeyNames[i]);
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i]);
+        for (int i = 0; i < kMaxNumKeys; ++i)
+            transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i]);
+        transfer.Transfer(m_Mode, "m_Mode");
+        transfer.Transfer(m_NumColorKeys, "m_NumColorKeys");
+        transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys");
+    }
+
     void SetColorKeys(const ColorKey* keys, int count);
     void SetAlphaKeys(const AlphaKey* keys, int count);
     void EnsureTwoColorKeys();

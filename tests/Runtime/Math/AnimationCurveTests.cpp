@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/AnimationCurveBindings.h"
@@ -368,4 +370,45 @@ TEST(AnimationCurveBindings, ScriptFacingOperations)
     AnimationCurveBindings::Internal_Destroy(copy);
     AnimationCurveBindings::Internal_Destroy(c);
     AnimationCurveBindings::Internal_Destroy(nullptr);
+}
+
+namespace
+{
+// Records the declared fields of one level.
+struct RecordingTransfer
+{
+    int version = 0;
+    std::vector<std::string> names;
+    bool reading = false;
+    void SetVersion(int v) { version = v; }
+    bool IsReading() const { return reading; }
+    template <class T>
+    void Transfer(T&, const char* name)
+    {
+        names.push_back(name);
+    }
+};
+}  // namespace
+
+TEST(AnimationCurve, DeclaredStoredForm)
+{
+    RecordingTransfer keyFields;
+    Keyframe k;
+    k.Transfer(keyFields);
+    EXPECT_EQ(keyFields.version, 3);
+    EXPECT_EQ(keyFields.names, (std::vector<std::string>{"time", "value", "inSlope", "outSlope", "weightedMode",
+                                                          "inWeight", "outWeight"}));
+
+    AnimationCurve c;
+    c.AddKey(Keyframe(0, 1));
+    c.AddKey(Keyframe(1, 2));
+    c.Evaluate(0.5f);
+    ASSERT_NE(c.m_Cache.time, kInf);
+    RecordingTransfer curveFields;
+    curveFields.reading = true;
+    c.Transfer(curveFields);
+    EXPECT_EQ(curveFields.version, 2);
+    EXPECT_EQ(curveFields.names,
+              (std::vector<std::string>{"m_Curve", "m_PreInfinity", "m_PostInfinity", "m_RotationOrder"}));
+    EXPECT_EQ(c.m_Cache.time, kInf);  // a read empties the caches
 }
