@@ -1,5 +1,6 @@
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -279,4 +280,38 @@ TEST_F(MemoryManagerFixture, DebugAllocatorSwitchServesEveryLabel)
     }
     auto* tls = static_cast<TLSAllocator<StackAllocator>*>(manager.GetPerThreadAllocator());
     EXPECT_EQ(tls->GetCurrentAllocator(), nullptr);
+}
+
+TEST_F(MemoryManagerFixture, ThreadsBeyondTheTableGetWorkingButUnlistedStackAllocators)
+{
+    constexpr int kThreads = 130;
+    BaseAllocator* tls = GetMemoryManager().GetPerThreadAllocator();
+    std::atomic<int> ready{0};
+    std::atomic<bool> release{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back([&] {
+            MemoryManager::ThreadInitialize(4096);
+            void* p = MallocWithLabel(100, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+            auto* stack = static_cast<TLSAllocator<StackAllocator>*>(tls)->GetCurrentAllocator();
+            if (!stack || !stack->OwnsBlock(p))
+                failures.fetch_add(1);
+            FreeWithLabel(p, kMemTempAlloc);
+            ready.fetch_add(1);
+            while (!release.load())
+                std::this_thread::yield();
+            MemoryManager::ThreadCleanup();
+        });
+    }
+    while (ready.load() < kThreads)
+        std::this_thread::yield();
+    // The main thread's 1 MiB and 127 other threads fill the 128 slots.
+    EXPECT_EQ(tls->GetReservedMemorySize(), 1024u * 1024 + 127u * 4096);
+    release = true;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(tls->GetReservedMemorySize(), 1024u * 1024);
 }

@@ -57,3 +57,17 @@ TEST(PlatformBase, FatalPlatformErrorAborts)
 {
     EXPECT_DEATH(PlatformFatalError(0x1000001), "Fatal platform error 0x1000001");
 }
+
+#include <stdexcept>
+#include <thread>
+
+TEST(PlatformBase, UncaughtExceptionsAreLoggedBeforeTheProcessEnds)
+{
+    EXPECT_DEATH(
+        {
+            InstallUncaughtExceptionLogger();
+            // An exception leaving a thread's function reaches the runtime uncaught.
+            std::thread([] { throw std::runtime_error("boom"); }).join();
+        },
+        "Uncaught exception: .*runtime_error.*: boom");
+}
