@@ -31,7 +31,8 @@ ScriptingArguments& ScriptingArguments::operator=(const ScriptingArguments& othe
 
 void ScriptingArguments::Clear()
 {
-    std::memset(arguments, 0, sizeof(arguments));
+    for (void*& a : arguments)
+        a = nullptr;
     count = 0;
 }
 
@@ -150,15 +151,15 @@ void ScriptingInvocation::Reset()
     logException = true;
 }
 
+// The constructors rely on the arguments' own constructor for the clearing.
 ScriptingInvocation::ScriptingInvocation()
+    : method(nullptr), object(nullptr), logContext(0), logException(true)
 {
-    Reset();
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingMethodPtr m)
+    : method(m), object(nullptr), logContext(0), logException(true)
 {
-    Reset();
-    method = m;
 }
 
 void ScriptingInvocation::InitWithTarget(ScriptingObjectPtr target, ScriptingMethodPtr m)
