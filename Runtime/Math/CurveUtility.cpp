@@ -102,7 +102,7 @@ KeyframeTpl<T> EvaluateSegmentKey(const KeyframeTpl<T>& left, const KeyframeTpl<
 template <class T>
 bool CropCurve(const AnimationCurveTpl<T>& curve, AnimationCurveTpl<T>& out, float start, float end)
 {
-    if (!curve.IsValid())
+    if (!curve.IsValid() || std::isnan(start) || std::isnan(end))
         return false;
     const auto& keys = curve.m_Curve;
     const int last = (int)keys.size() - 1;

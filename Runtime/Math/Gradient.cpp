@@ -7,9 +7,15 @@ namespace
 {
 const float kInv65535 = 1.0f / 65535.0f;
 
+// Clamp into [0, 1]; NaN counts as 0.
+float Saturate(float v)
+{
+    return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
+}
+
 uint16_t TimeToFraction(float time)
 {
-    return uint16_t(std::clamp(time, 0.0f, 1.0f) * 65535.0f + 0.5f);
+    return uint16_t(Saturate(time) * 65535.0f + 0.5f);
 }
 
 void SwapRGB(ColorRGBAf& a, ColorRGBAf& b)
@@ -69,7 +75,7 @@ uint32_t PackColor(const ColorRGBAf& c)
     uint32_t packed = 0;
     for (int ch = 0; ch < 4; ++ch)
     {
-        const float v = std::clamp(c[ch], 0.0f, 1.0f) * 255.0f + 0.5f;
+        const float v = Saturate(c[ch]) * 255.0f + 0.5f;
         packed |= uint32_t(v) << (8 * ch);
     }
     return packed;

@@ -56,6 +56,9 @@ inline float Grad(int hash, float u, float v)
 
 float PerlinNoise2D(float x, float y)
 {
+    // No lattice cell for infinite or NaN coordinates.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0.0f;
     x = std::fabs(x);
     y = std::fabs(y);
     const float fx = std::floor(x), fy = std::floor(y);

@@ -125,6 +125,8 @@ TEST(PerlinNoise, ReferenceProperties)
     EXPECT_GT(hi, 0.2f);
     EXPECT_LE(hi, 1.0f);
     EXPECT_GE(lo, -1.0f);
+    EXPECT_EQ(PerlinNoise2D(std::numeric_limits<float>::infinity(), 1.5f), 0.0f);
+    EXPECT_EQ(PerlinNoise2D(0.5f, std::numeric_limits<float>::quiet_NaN()), 0.0f);
     // Continuous across cell edges.
     EXPECT_NEAR(PerlinNoise2D(2.9999f, 0.5f), PerlinNoise2D(3.0001f, 0.5f), 1e-3f);
 }
@@ -192,6 +194,17 @@ TEST(Gradient, KeysAreSortedAndCompleted)
     EXPECT_EQ(g.m_Keys[4].r, 2.0f);
     EXPECT_EQ(g.m_Keys[5].r, 3.0f);
     EXPECT_EQ(g.m_ColorTimes[0], uint16_t(0.3f * 65535 + 0.5f));
+
+    // Out-of-range and NaN times clamp (NaN counts as 0); NaN colours pack as 0.
+    Gradient::ColorKey odd[] = {{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, std::numeric_limits<float>::quiet_NaN()},
+                                {1, 1, 1, 0, 7.0f}};
+    g.SetColorKeys(odd, 2);
+    EXPECT_EQ(g.m_ColorTimes[0], 0);
+    EXPECT_EQ(g.m_ColorTimes[1], 65535);
+    const float t0[4] = {0, 0, 0, 0};
+    uint32_t packed[4];
+    GradientEvaluateBlendPacked4(g, t0, packed);
+    EXPECT_EQ(packed[0] & 0xFF, 0u);
 
     Gradient a, b;
     EXPECT_TRUE(a == b);

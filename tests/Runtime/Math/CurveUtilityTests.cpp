@@ -57,6 +57,8 @@ TEST(CurveUtility, CropCurve)
     EXPECT_FALSE(CropCurve(c, untouched, 1.0f, 1.0005f));
     EXPECT_EQ(untouched.GetKeyCount(), 1);
     EXPECT_FALSE(CropCurve(AnimationCurve(), untouched, 0, 1));
+    EXPECT_FALSE(CropCurve(c, untouched, std::nanf(""), 1));
+    EXPECT_EQ(untouched.GetKeyCount(), 1);
 
     // The shift uses the unclamped start.
     ASSERT_TRUE(CropCurve(c, out, -1.0f, 2.0f));
