@@ -1,5 +1,6 @@
 #include "Runtime/Caching/CachingManager.h"
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -473,6 +474,9 @@ void DestroyCachingManager()
     delete g_Manager;
     g_Manager = nullptr;
 }
+
+// The manager is created on first use and released at shutdown.
+static RuntimeInitializeAndCleanupHandle s_CachingManagerCleanup(nullptr, [](void*) { DestroyCachingManager(); }, 0);
 
 CachingManager::CachingManager() : m_CurrentCache(nullptr), m_LastAddedCache(nullptr), m_Ready(false) {}
 

@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/Internal/VfsLog.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
@@ -421,6 +422,10 @@ void DestroyFileSystem()
     std::lock_guard<std::mutex> lock(g_FileSystemCreateMutex);
     delete g_FileSystem.exchange(nullptr);
 }
+
+// The registry exists from engine start to shutdown; it starts early and goes
+// late so that the other start and stop steps can reach files.
+static RuntimeInitializeAndCleanupHandle s_FileSystemLifetime([](void*) { CreateFileSystem(); }, [](void*) { DestroyFileSystem(); }, -50);
 
 VirtualFileSystem::VirtualFileSystem()
     : m_Root(nullptr), m_LocalHandler(nullptr), m_ArchiveHandler(nullptr), m_Chain(nullptr), m_MemoryHandler(nullptr), m_MemoryMountCount(0)

@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 #include <cstring>
@@ -27,6 +28,9 @@ void DestroyAssetBundleFileSystem()
     delete g_Instance;
     g_Instance = nullptr;
 }
+
+// The instance, with the archive handler it owns, goes with the engine's static clean-up.
+static RuntimeInitializeAndCleanupHandle s_AssetBundleFileSystemCleanup(nullptr, [](void*) { DestroyAssetBundleFileSystem(); }, 0);
 
 AssetBundleFileSystem::AssetBundleFileSystem(const char* mountPoint)
     : m_ArchiveHandler(nullptr), m_MountPoint(mountPoint ? mountPoint : ""), m_IsMounted(false)
