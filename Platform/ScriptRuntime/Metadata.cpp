@@ -688,7 +688,7 @@ Method* ClassGetVirtualMethod(Class* k, Method* method)
         return method;
     for (Class* c = k; c; c = c->parent) {
         if (c == method->klass)
-            return method->body ? method : method;
+            return method;
         for (Method* m : c->methods)
             if (m->body && !(m->flags & kMethodAttrStatic) && SameSignature(m, method))
                 return m;

@@ -257,6 +257,23 @@ TEST_F(ScriptRuntimeTest, VirtualDispatchAndSubclassTests)
     EXPECT_EQ(ClassGetFieldFromName(list, "_items")->offset, 16);
     EXPECT_TRUE(list->genericDefinition);
     (void)l;
+
+    // An interface method invoked on an object runs the class's implementation.
+    ClassDecl counter("TestGame.dll", "TestGame", "Counter");
+    counter.Implements("System.Collections", "IEnumerator")
+        .RawMethod("MoveNext", {}, TypeRef::Primitive(ElementType::Boolean), [](const Method*, void*, void**) -> Object* {
+            bool more = true;
+            return Box(PrimitiveClass(ElementType::Boolean), &more);
+        });
+    Class* counterClass = DeclareClass(std::move(counter));
+    Class* enumerator = ClassFromName(GetCorlib(), "System.Collections", "IEnumerator");
+    EXPECT_TRUE(ClassIsSubclassOf(counterClass, enumerator, true));
+    Method* moveNext = FindMethod(enumerator, "MoveNext");
+    EXPECT_EQ(ClassGetVirtualMethod(counterClass, moveNext)->klass, counterClass);
+    Object* exc = nullptr;
+    Object* result = Invoke(moveNext, NewObject(counterClass), nullptr, &exc);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(*static_cast<bool*>(Unbox(result)));
 }
 
 TEST_F(ScriptRuntimeTest, CollectionKeepsReachableObjectsOnly)
