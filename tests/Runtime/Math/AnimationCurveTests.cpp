@@ -207,6 +207,31 @@ TEST(AnimationCurve, SolveBezierParameterCases)
         }
 }
 
+TEST(AnimationCurve, SolveBezierParameterSweep)
+{
+    // With handles inside (0, 1) the time polynomial is monotone: exactly one
+    // root, whichever branch (cubic with one or three real roots, quadratic,
+    // linear) the solve takes. (A handle of length 0 beside one near the same
+    // end loses about 0.01 to the single-precision cancellation of the solve.)
+    int worst = 0;
+    float worstError = 0.0f;
+    for (int i = 1; i < 20; ++i)
+        for (int j = 1; j < 20; ++j)
+            for (int k = 1; k < 20; ++k)
+            {
+                const float w1 = i / 20.0f, x2 = j / 20.0f, s = k / 20.0f;
+                const float u = SolveBezierParameter(s, w1, x2);
+                const float iu = 1.0f - u;
+                const float x = 3 * u * iu * iu * w1 + 3 * u * u * iu * x2 + u * u * u;
+                if (std::fabs(x - s) > worstError)
+                {
+                    worstError = std::fabs(x - s);
+                    worst = i * 10000 + j * 100 + k;
+                }
+            }
+    EXPECT_LT(worstError, 1e-3f) << "w1=" << worst / 10000 << "/20 x2=" << worst / 100 % 100 << "/20 s=" << worst % 100 << "/20";
+}
+
 TEST(AnimationCurveEditing, AddKeyKeepsOrderAndRejectsDuplicates)
 {
     AnimationCurve c = Curve({Key(1, 1), Key(0, 0), Key(2, 2)});
