@@ -133,6 +133,8 @@ TEST_F(InvocationTest, ExceptionsGoToTheDebugHandlerThenTheLog)
     EXPECT_EQ(Captured()[0].message, "boom");
     EXPECT_EQ(Captured()[0].secondText, "InvalidOperationException");
     EXPECT_EQ(Captured()[0].mode, 0x420100u);
+    EXPECT_EQ(Captured()[0].stackTrace, "  at Game.Recorder.Throws () [0x00000] in <filename unknown>:0\n");
+    EXPECT_EQ(Captured()[0].strippedStackTrace, "Game.Recorder.Throws ()\n");
 
     // A handler that takes the exception suppresses the log entry.
     Captured().clear();

@@ -8,7 +8,8 @@ namespace
 {
 void Capture(const LogEntry& entry, LogType, bool)
 {
-    Captured().push_back({entry.message ? entry.message : "", entry.secondText ? entry.secondText : "", entry.mode, entry.instanceID});
+    Captured().push_back({entry.message ? entry.message : "", entry.secondText ? entry.secondText : "",
+        entry.strippedStacktrace ? entry.strippedStacktrace : "", entry.stacktrace ? entry.stacktrace : "", entry.mode, entry.instanceID});
 }
 } // namespace
 

@@ -16,6 +16,8 @@ struct CapturedEntry
 {
     std::string message;
     std::string secondText;
+    std::string strippedStackTrace;
+    std::string stackTrace;
     uint32_t mode;
     int32_t instanceID;
 };
