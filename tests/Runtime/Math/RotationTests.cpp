@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/QuaternionMath.h"
+#include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/RotationConversions.h"
 
 namespace
@@ -178,4 +179,26 @@ TEST(Rotation, PseudoInverse)
     for (float f : p.m_Data)
         EXPECT_TRUE(std::isfinite(f));
     EXPECT_TRUE(CompareApproximately(r1 * p * r1, r1, 1e-3f));
+}
+
+TEST(Rotation, PseudoInverseMoorePenroseOnRandomMatrices)
+{
+    Rand r(1);
+    for (int n = 0; n < 300; ++n)
+    {
+        Matrix3x3f a;
+        for (int i = 0; i < 9; ++i)
+            a[i] = RangedRandom(r, -2.0f, 2.0f);
+        if (n % 3 == 1)  // rank 2
+            a.SetColumn(2, a.GetColumn(0) * 0.5f + a.GetColumn(1));
+        if (n % 3 == 2)  // rank 1
+        {
+            a.SetColumn(1, a.GetColumn(0) * 2.0f);
+            a.SetColumn(2, -a.GetColumn(0));
+        }
+        const Matrix3x3f p = PseudoInverse3x3(a);
+        EXPECT_TRUE(CompareApproximately(a * p * a, a, 2e-3f)) << n;
+        EXPECT_TRUE(CompareApproximately(p * a * p, p, 2e-3f * (1.0f + std::fabs(p[0]) + std::fabs(p[4]) + std::fabs(p[8]))))
+            << n;
+    }
 }
