@@ -15,7 +15,12 @@ void CountLoaded() { ++s_LoadedCallbacks; }
 core::string TestFolder() { return core::string("/data/app"); }
 
 std::vector<std::string> CapturedMessages;
-void CaptureMessage(const LogEntry& e, LogType, bool) { CapturedMessages.push_back(e.message); }
+std::vector<std::string> CapturedStripped;
+void CaptureMessage(const LogEntry& e, LogType, bool)
+{
+    CapturedMessages.push_back(e.message);
+    CapturedStripped.push_back(e.strippedStacktrace ? e.strippedStacktrace : "");
+}
 
 class MonoManagerTest : public ::testing::Test
 {
@@ -122,6 +127,18 @@ TEST_F(MonoManagerTest, AwakeLoadsAssembliesAndRunsTheStartupCalls)
     EXPECT_EQ(s_LoadedCallbacks, 1);
     EXPECT_NE(GetScriptingCommonClasses().string, nullptr);
     EXPECT_NE(GetCoreScriptingClasses()->object, nullptr);
+
+    // The log now asks the script side for stack traces.
+    SetStackTraceLogType(LogType_Error, StackTraceLogType_ScriptOnly);
+    TestScripts::g_ManagedStackTrace = "Game.Player:Update () (at /data/app/Assets/Player.cs:10)\n";
+    CapturedMessages.clear();
+    CapturedStripped.clear();
+    ErrorString("with a trace");
+    ASSERT_EQ(CapturedStripped.size(), 1u);
+    EXPECT_EQ(CapturedStripped[0], "Game.Player:Update () (at Assets/Player.cs:10)\n");
+    ResetStackTraceLogTypes();
+    TestScripts::g_ManagedStackTrace = "";
+
     SetScriptingCurrentDirectoryFunction(nullptr);
     GetGlobalCallbacks().afterScriptsReloaded.Unregister(&CountLoaded);
 }
