@@ -22,3 +22,15 @@ TEST(SceneNameQuery, TimingListStartsEmpty)
     EXPECT_EQ(SceneLoadTimingCallbacks.GetNumRegistered(), 0u);
     SceneLoadTimingCallbacks.Invoke(1, 1, 2, 3, 4, core::string("Level1"));  // calls nothing
 }
+
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+
+TEST(RuntimeSceneManager, CreatedAtEngineStartAndDestroyedAtShutdown)
+{
+    EXPECT_EQ(GetSceneManager(), nullptr);
+    ExecuteInitializations();
+    EXPECT_NE(GetSceneManager(), nullptr);
+    ExecuteCleanup();
+    EXPECT_EQ(GetSceneManager(), nullptr);
+}
