@@ -59,14 +59,14 @@ bool vl_isEarlyThanDate(double date, double other);
 std::string vl_timeStringWithFormatter(double date, std::string_view pattern);
 std::string vl_timeStringWithTimeInterval(double seconds, std::string_view pattern);
 
-// --- The SDK resource bundle (VLSDKResource of the bundle class)
+// --- The SDK resource bundle (the VLSDKResource extension of the bundle class)
 std::shared_ptr<platform::NSBundle> vl_SDKResourceBundle();
 platform::UIImagePtr vl_imagePathForResource(const std::string& name, const std::string& type = "png");
 platform::UIImagePtr vl_imagePathForCommonResource(const std::string& name, const std::string& type);
 // Forgets the cached resource bundle (tests that swap the main bundle).
 void VLResetSDKResourceBundle();
 
-// --- Safe dictionary and array access (VLSafe). A missing result is
+// --- Safe dictionary and array access (the VLSafe extensions). A missing result is
 // std::nullopt; a JSON null stored in a dictionary is returned as it is.
 platform::Value vl_safeDictionaryWithObject(const std::optional<platform::Value>& object,
                                             const std::optional<std::string>& key);
@@ -75,4 +75,8 @@ std::optional<std::string> vl_safeStringForKey(const platform::Value& dictionary
 std::optional<platform::Value> vl_safeArrayForKey(const platform::Value& dictionary, const std::string& key);
 std::optional<platform::Value> vl_safeDictionaryForKey(const platform::Value& dictionary, const std::string& key);
 std::optional<platform::Value> vl_safeObjectAtIndex(const platform::Value& array, std::size_t index);
+inline std::optional<platform::Value> vl_safeObjectAtIndexedSubscript(const platform::Value& array, std::size_t index)
+{
+    return vl_safeObjectAtIndex(array, index);
+}
 platform::Value vl_safeArrayWithObject(const std::optional<platform::Value>& object);

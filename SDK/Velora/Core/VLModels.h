@@ -55,6 +55,7 @@ public:
 
     // True while the month-card membership runs (now defaults to the current time).
     bool isMonthcard_vip(double now = -1) const;
+    bool monthcard_vip() const { return isMonthcard_vip(); }
     // The nickname, else the user name; a phone number is shown masked.
     std::string safeNickName() const;
 };

@@ -34,6 +34,6 @@ public:
     {                                                                                                      \
         return POST(path, parameters, encrypted, std::move(success), std::move(failure));                  \
     }
-#include "SDK/Velora/Core/VLNetworkActions.def"
+#include "SDK/Velora/Core/VLNetworkActions.h"
 #undef VL_ACTION
 };

@@ -7,6 +7,12 @@
 #include <strings.h>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 std::string RecordedRequest::header(const std::string& name) const
@@ -116,6 +122,79 @@ std::vector<RecordedRequest> LoopbackServer::requests() const
 {
     std::lock_guard<std::mutex> lock(m_Impl->mutex);
     return m_Impl->requests;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+RawCaptureServer::RawCaptureServer(std::string answerBody) : m_Answer(std::move(answerBody))
+{
+    m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_Listen < 0)
+        return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(m_Listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_Listen, 1) != 0 ||
+        ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return;
+    m_Port = ntohs(addr.sin_port);
+    m_Thread = std::thread([this] {
+        std::string raw;
+        pollfd pl{m_Listen, POLLIN, 0};
+        if (::poll(&pl, 1, 5000) == 1) {
+            int fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                char buf[4096];
+                std::size_t need = std::string::npos;
+                for (;;) {
+                    pollfd pc{fd, POLLIN, 0};
+                    if (::poll(&pc, 1, 5000) != 1)
+                        break;
+                    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                    if (n <= 0)
+                        break;
+                    raw.append(buf, static_cast<std::size_t>(n));
+                    auto head = raw.find("\r\n\r\n");
+                    if (head != std::string::npos && need == std::string::npos) {
+                        std::size_t body = 0;
+                        auto cl = raw.find("Content-Length: ");
+                        if (cl != std::string::npos && cl < head)
+                            body = std::strtoul(raw.c_str() + cl + 16, nullptr, 10);
+                        need = head + 4 + body;
+                    }
+                    if (need != std::string::npos && raw.size() >= need)
+                        break;
+                }
+                std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                     std::to_string(m_Answer.size()) + "\r\nConnection: close\r\n\r\n" + m_Answer;
+                ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                ::close(fd);
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Raw = std::move(raw);
+        m_Done = true;
+        m_Cond.notify_all();
+    });
+}
+
+RawCaptureServer::~RawCaptureServer()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+    if (m_Listen >= 0)
+        ::close(m_Listen);
+}
+
+std::string RawCaptureServer::rawRequest()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Cond.wait_for(lock, std::chrono::seconds(10), [this] { return m_Done; });
+    return m_Raw;
 }
 
 } // namespace testsupport

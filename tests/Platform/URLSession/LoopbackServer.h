@@ -4,6 +4,8 @@
 // handler. A handler may hold its answer back (to provoke client time-outs);
 // every hold is bounded and ends when the server stops, so a test never hangs.
 #include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +59,32 @@ private:
     std::unique_ptr<Impl> m_Impl;
     int m_Port = 0;
     bool m_Tls;
+};
+
+// A plain-HTTP listener on 127.0.0.1 that takes one request, keeps its raw
+// bytes (so tests can check the order of header lines as sent) and answers
+// with a fixed body. Every wait is bounded; the listener stops by itself.
+class RawCaptureServer {
+public:
+    explicit RawCaptureServer(std::string answerBody = "{}");
+    ~RawCaptureServer();
+    RawCaptureServer(const RawCaptureServer&) = delete;
+    RawCaptureServer& operator=(const RawCaptureServer&) = delete;
+
+    int port() const { return m_Port; }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/"; }
+    // The request as received (head and body); waits at most a few seconds.
+    std::string rawRequest();
+
+private:
+    int m_Listen = -1;
+    int m_Port = 0;
+    std::string m_Answer;
+    std::string m_Raw;
+    bool m_Done = false;
+    std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    std::thread m_Thread;
 };
 
 } // namespace testsupport

@@ -550,3 +550,24 @@ TEST_F(VeloraNetworkTest, LoggedAnswersMaskCredentials)
     EXPECT_NE(lines[0].find("bob"), std::string::npos);
     EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
 }
+
+TEST_F(VeloraNetworkTest, HeadersGoOnTheWireInTheirOrder)
+{
+    testsupport::RawCaptureServer raw(Encrypt(R"({"code":200})"));
+    ASSERT_GT(raw.port(), 0);
+    VLSettings s = VLSettings::current();
+    s.baseURL = raw.baseURL() + "sdk/";
+    VLSettings::set(s);
+    Answer a = Send(&VLNetworkHelper::requestGameLoginWithParameters, {{"userId", "1"}});
+    EXPECT_TRUE(a.success);
+    std::string head = raw.rawRequest();
+    ASSERT_NE(head.find("POST /sdk/v1/RealName/login HTTP/1.1\r\n"), std::string::npos) << head;
+    std::size_t last = 0;
+    for (const char* name : {"\r\nencode: 1\r\n", "\r\nOS: iOS16.0\r\n", "\r\nmodel: ", "\r\nSdk-Version: 3.7.0\r\n",
+                             "\r\nGame-Version: 2.4.1\r\n"}) {
+        std::size_t at = head.find(name);
+        ASSERT_NE(at, std::string::npos) << name << head;
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
+}

@@ -1,3 +1,4 @@
+// (No include guard: an X-macro list meant to be included where VL_ACTION is defined.)
 // The server actions: operation name, path under the base URL, whether the body is encrypted.
 // Included with VL_ACTION(name, path, encrypted) defined.
 VL_ACTION(requestAutoLoginWithParameters, "v1/Login/autoLogin", true)
