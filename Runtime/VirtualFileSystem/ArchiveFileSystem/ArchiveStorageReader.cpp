@@ -1,5 +1,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
+
 #include "Runtime/VirtualFileSystem/IFile.h"
 #include "Runtime/VirtualFileSystem/Internal/VfsLog.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
@@ -122,8 +124,10 @@ int ArchiveStorageReader::ReadArchiveLayout(uint64_t archiveStart)
             if (archiveStart + blocksInfoOffset + m_Header.compressedBlocksInfoSize > m_Accessor.Size() ||
                 m_Header.uncompressedBlocksInfoSize > kMaxBlocksInfoSize)
                 return 1;
+            if (m_Header.uncompressedBlocksInfoSize < 20)
+                return -1; // smaller than the table's fixed fields
             std::vector<uint8_t> compressed(m_Header.compressedBlocksInfoSize);
-            uint8_t* uncompressed = static_cast<uint8_t*>(malloc(std::max<uint32_t>(m_Header.uncompressedBlocksInfoSize, 1)));
+            uint8_t* uncompressed = static_cast<uint8_t*>(QUELT_MALLOC_NULL(kMemFile, std::max<uint32_t>(m_Header.uncompressedBlocksInfoSize, 1)));
             if (!uncompressed)
                 return -1;
             uint64_t done = 0;
@@ -139,7 +143,7 @@ int ArchiveStorageReader::ReadArchiveLayout(uint64_t archiveStart)
             if (done != compressed.size() || !decompressor->Decompress(compressed.data(), &sourceSize, uncompressed, &producedSize) ||
                 producedSize != m_Header.uncompressedBlocksInfoSize)
             {
-                free(uncompressed);
+                QUELT_FREE(kMemFile, uncompressed);
                 return 1;
             }
             FileSystemEntry memoryEntry = CreateMemoryFileEntry(kFileOpenRead, uncompressed, producedSize, true);

@@ -1,5 +1,7 @@
 #include "Runtime/VirtualFileSystem/Compression/Compression.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,8 +13,13 @@ extern "C" {
 
 namespace
 {
-void* LzmaAlloc(void*, size_t size) { return aligned_alloc(16, (size + 15) & ~size_t(15)); }
-void LzmaFree(void*, void* address) { free(address); }
+// The decoder's tables and dictionary live under the "File" label, 16-byte aligned.
+void* LzmaAlloc(void*, size_t size) { return MallocWithLabel(size, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__); }
+void LzmaFree(void*, void* address)
+{
+    if (address)
+        FreeWithLabel(address, kMemFile);
+}
 ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
 
 struct LzmaStreamState

@@ -1,16 +1,22 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileData.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+// Every block of in-memory file data lives under the "File" label, 16-byte aligned.
 static uint8_t* AllocateBlock(uint64_t size)
 {
-    void* p = aligned_alloc(16, static_cast<size_t>((size + 15) & ~uint64_t(15)));
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<uint8_t*>(p);
+    return static_cast<uint8_t*>(QUELT_MALLOC(kMemFile, static_cast<size_t>(size)));
+}
+
+static void FreeBlock(void* block)
+{
+    if (block)
+        QUELT_FREE(kMemFile, block);
 }
 
 // ---------------------------------------------------------------------------
@@ -25,7 +31,7 @@ MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(uint64_t blockSize)
 MultiBlocksMemoryFileData::~MultiBlocksMemoryFileData()
 {
     for (uint8_t* block : m_Blocks)
-        free(block);
+        FreeBlock(block);
 }
 
 bool MultiBlocksMemoryFileData::MapContents(void*& outPointer)
@@ -54,7 +60,7 @@ bool MultiBlocksMemoryFileData::MapContents(void*& outPointer)
 void MultiBlocksMemoryFileData::UnmapContents(void* pointer)
 {
     if (pointer && (m_Blocks.empty() || pointer != m_Blocks[0]))
-        free(pointer);
+        FreeBlock(pointer);
     m_Mutex.unlock();
 }
 
@@ -118,7 +124,7 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     size_t count = static_cast<size_t>(size / m_BlockSize + 1);
     for (size_t i = count; i < m_Blocks.size(); ++i)
-        free(m_Blocks[i]);
+        FreeBlock(m_Blocks[i]);
     m_Blocks.resize(count, nullptr);
     // Bytes beyond a shrunk end must read as zeros when the file grows again.
     if (size < m_Size && m_Blocks[count - 1])
@@ -177,15 +183,12 @@ SingleBlockMemoryFileData::SingleBlockMemoryFileData(void* buffer, uint64_t leng
 SingleBlockMemoryFileData::~SingleBlockMemoryFileData()
 {
     if (!m_Borrowed)
-        free(m_Data);
+        FreeBlock(m_Data);
 }
 
 void SingleBlockMemoryFileData::Grow(uint64_t capacity)
 {
-    uint8_t* data = static_cast<uint8_t*>(realloc(m_Data, static_cast<size_t>(capacity)));
-    if (!data)
-        throw std::bad_alloc();
-    m_Data = data;
+    m_Data = static_cast<uint8_t*>(QUELT_REALLOC(kMemFile, m_Data, static_cast<size_t>(capacity)));
     m_Capacity = capacity;
 }
 
@@ -284,11 +287,11 @@ RingBufferMemoryFileData::~RingBufferMemoryFileData()
     m_Blocking.store(false);
     m_BlockFreed.Signal();
     m_DataAvailable.Signal();
-    free(m_WriteBlock);
+    FreeBlock(m_WriteBlock);
     for (uint8_t* block : m_Committed)
-        free(block);
+        FreeBlock(block);
     for (uint8_t* block : m_FreeBlocks)
-        free(block);
+        FreeBlock(block);
 }
 
 void RingBufferMemoryFileData::SetBlocking(bool blocking)

@@ -92,7 +92,8 @@ class SingleBlockMemoryFileData : public MemoryFileData
 {
 public:
     // With a buffer and a non-zero length the buffer is used in place: owned
-    // (freed with free()) when takeOwnership, else borrowed and never grown.
+    // when takeOwnership (it must come from the "File" label and is freed under
+    // it), else borrowed and never grown.
     // Without a buffer, `length` bytes of capacity are reserved.
     SingleBlockMemoryFileData(void* buffer, uint64_t length, bool takeOwnership);
     ~SingleBlockMemoryFileData() override;

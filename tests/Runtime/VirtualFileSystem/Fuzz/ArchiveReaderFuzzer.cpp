@@ -3,6 +3,7 @@
 // inside their buffers. Built as a libFuzzer target when the compiler is
 // clang; the test suite runs it over mutated archives as well.
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 
@@ -12,12 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    void* copy = malloc(size ? size : 1);
+    void* copy = QUELT_MALLOC(kMemFile, size ? size : 1);
     if (size)
         memcpy(copy, data, size);
     FileSystemEntry entry = CreateMemoryFileEntry(kFileOpenRead, copy, size, true);
     if (!size)
-        free(copy);
+        QUELT_FREE(kMemFile, copy);
     ArchiveStorageReader* reader = new ArchiveStorageReader();
     if (reader->Initialize(entry, 0, true, false) == 0)
     {
