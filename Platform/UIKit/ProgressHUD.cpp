@@ -11,6 +11,7 @@ std::mutex g_RecordMutex;
 std::vector<ProgressHUD::Record> g_Records;
 std::vector<std::weak_ptr<ProgressHUD>> g_Live;
 std::uint64_t g_NextId = 1;
+constexpr std::size_t kMaxRecords = 1000;
 
 ProgressHUD::Record* FindRecord(std::uint64_t id)
 {
@@ -36,6 +37,9 @@ std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(UIView& view, bool anim
     std::lock_guard<std::mutex> lock(g_RecordMutex);
     r.id = g_NextId++;
     hud->m_RecordId = r.id;
+    // The record is for looking back at recent HUDs, not a growing log.
+    if (g_Records.size() >= kMaxRecords)
+        g_Records.erase(g_Records.begin(), g_Records.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
     g_Records.push_back(r);
     std::erase_if(g_Live, [](const auto& w) { return w.expired(); });
     g_Live.push_back(hud);

@@ -40,6 +40,7 @@ public:
     // Hides the HUD of `view`; false when there is none.
     static bool hideHUDForView(const UIView& view, bool animated);
 
+    // The most recent HUDs (at most a thousand; older entries are dropped).
     static const std::vector<Record>& records();
     static void clearRecords();
 

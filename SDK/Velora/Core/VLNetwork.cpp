@@ -57,6 +57,35 @@ std::string PercentEncode(const std::string& s)
     return out;
 }
 
+// Answers nested deeper than this are refused before reading, so that no
+// reader, writer or log of the value can exhaust the stack.
+constexpr int kMaxAnswerDepth = 256;
+
+bool TooDeep(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxAnswerDepth)
+                return true;
+        } else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
 NSErrorPtr JsonReaderError(const std::string& why)
 {
     return NSError::errorWithDomain(platform::NSCocoaErrorDomain, 3840,
@@ -117,6 +146,11 @@ std::optional<platform::NSMutableURLRequest> VLNetwork::requestFor(const std::st
 
 Value VLNetwork::readAnswer(const std::string& body, bool encode, NSErrorPtr* error)
 {
+    if (TooDeep(body)) {
+        if (error)
+            *error = JsonReaderError("nested too deeply");
+        return Value();
+    }
     // Top-level fragments (a bare string or number) are allowed.
     Value read = Value::parse(body, nullptr, false);
     if (read.is_discarded()) {
@@ -137,6 +171,8 @@ Value VLNetwork::readAnswer(const std::string& body, bool encode, NSErrorPtr* er
         return Value();
     auto plain = AESCrypt::DecryptCBC(*sealed, cipher->key, cipher->iv);
     if (!plain)
+        return Value();
+    if (TooDeep(*plain))
         return Value();
     Value answer = Value::parse(*plain, nullptr, false);
     if (answer.is_discarded() || !(answer.is_object() || answer.is_array()))

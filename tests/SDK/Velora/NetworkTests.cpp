@@ -241,6 +241,16 @@ TEST_F(VeloraNetworkTest, EveryAnswerRowEndsInOneCallbackWithTheRightHud)
         {R"("@@@@")", false, 200, false, 201, "返回数据不符合json格式", "{}", "返回数据不符合json格式", "error"},
         {"not json inside", true, 200, false, 201, "返回数据不符合json格式", "{}", "返回数据不符合json格式", "error"},
     };
+    // An answer nested absurdly deep is refused as unreadable, without a crash.
+    {
+        ProgressHUD::clearRecords();
+        Reply(std::string(100000, '[') + std::string(100000, ']'), false);
+        Answer deep = Send(&VLNetworkHelper::requestServiceWithParameters, {});
+        EXPECT_EQ(deep.failures, 1);
+        Reply(std::string(100000, '[') + std::string(100000, ']'), true);
+        Answer deepSealed = Send(&VLNetworkHelper::requestGameLoginWithParameters, {});
+        EXPECT_EQ(deepSealed.code, 201);
+    }
     for (const Row& r : rows) {
         SCOPED_TRACE(r.body);
         ProgressHUD::clearRecords();
