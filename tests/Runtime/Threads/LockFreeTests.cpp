@@ -246,3 +246,49 @@ TEST(CircularBuffer, TwoWritersOneReaderStress)
     w2.WaitForExit(false);
     EXPECT_EQ(corrupt, 0);
 }
+
+TEST(AtomicList, ProducersAndATakerNeverLoseOrDuplicateNodes)
+{
+    constexpr int kPerProducer = 20000;
+    AtomicList list;
+    list.Init();
+    std::vector<AtomicNode> nodes(2 * kPerProducer);
+    struct Args
+    {
+        AtomicList* list;
+        AtomicNode* nodes;
+    } args[2] = {{&list, nodes.data()}, {&list, nodes.data() + kPerProducer}};
+    auto producer = [](void* p) -> void* {
+        Args* args = (Args*)p;
+        for (int i = 0; i < kPerProducer; ++i)
+        {
+            AtomicNode* node = &args->nodes[i];
+            node->data[0] = node;
+            // The taker advances the tag; a stale tag fails and is retried.
+            while (!args->list->Add(node, node, args->list->LoadTag()))
+                Thread::YieldProcessor();
+        }
+        return nullptr;
+    };
+    Thread p1, p2;
+    p1.Run(producer, &args[0]);
+    p2.Run(producer, &args[1]);
+    std::vector<int> seen(nodes.size(), 0);
+    int taken = 0;
+    while (taken < 2 * kPerProducer)
+    {
+        uint64_t tag = list.LoadTag();
+        for (AtomicNode* node = list.Touch(tag + 1); node; node = node->Next())
+        {
+            ++seen[node - nodes.data()];
+            ++taken;
+        }
+    }
+    p1.WaitForExit(false);
+    p2.WaitForExit(false);
+    int wrong = 0;
+    for (int count : seen)
+        wrong += count != 1;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(list.Load(), nullptr);
+}
