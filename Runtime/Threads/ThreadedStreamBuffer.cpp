@@ -120,7 +120,6 @@ ThreadedStreamBuffer::BufferRange ThreadedStreamBuffer::HandleWriteOverflow(Buff
         m_Reader.buffer = m_Writer.buffer = m_Buffer;
         m_Reader.size = m_Writer.size = newSize;
         m_Writer.limit = newSize;
-        m_Reader.limit = newSize;
         return range;
     }
     if (m_Mode != kModeThreaded)
