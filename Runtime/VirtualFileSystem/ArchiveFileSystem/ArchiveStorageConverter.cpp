@@ -1,17 +1,17 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter.h"
 
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/IFile.h"
 #include "Runtime/VirtualFileSystem/Internal/VfsLog.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 
 #include <algorithm>
-#include <pthread.h>
 
 static const char* kConverterSource = "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter";
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool useWorker)
     : m_Listener(listener), m_Input(new RingBufferMemoryFileData()), m_BytesReceived(0), m_InputConsumed(0), m_InputFile(nullptr), m_Source(nullptr),
-      m_BytesNeeded(0), m_Processed(0), m_End(0), m_HeaderParsed(false), m_DirectoryAnnounced(false), m_ChunkSize(0), m_UseWorker(useWorker),
+      m_BytesNeeded(0), m_Processed(0), m_End(0), m_HeaderParsed(false), m_DirectoryAnnounced(false), m_ChunkSize(0), m_Worker(nullptr), m_WorkerPriority(kNormalPriority), m_UseWorker(useWorker),
       m_WorkerFailed(false), m_WorkerQuit(false), m_WorkerRunning(false)
 {
     m_Input->SetUnbounded(true);
@@ -37,8 +37,12 @@ ArchiveStorageConverter::~ArchiveStorageConverter()
 void ArchiveStorageConverter::StopWorker()
 {
     m_WorkerQuit.store(true);
-    if (m_Worker.joinable())
-        m_Worker.join();
+    if (m_Worker)
+    {
+        m_Worker->WaitForExit(true);
+        delete m_Worker;
+        m_Worker = nullptr;
+    }
 }
 
 int ArchiveStorageConverter::ProcessData(const void* bytes, uint64_t size)
@@ -56,14 +60,35 @@ int ArchiveStorageConverter::ProcessData(const void* bytes, uint64_t size)
     if (!m_WorkerRunning.load())
     {
         m_WorkerRunning.store(true);
-        m_Worker = std::thread([this] { ConversionWorker(); });
+        m_Worker = new Thread();
+        m_Worker->SetName("ArchiveConvert");
+        if (!m_Worker->Run(&ArchiveStorageConverter::ConversionWorkerEntry, this))
+        {
+            delete m_Worker;
+            m_Worker = nullptr;
+            m_WorkerFailed.store(true);
+            return -1;
+        }
+        m_Worker->SetPriority(m_WorkerPriority);
     }
     return 0;
 }
 
+void* ArchiveStorageConverter::ConversionWorkerEntry(void* self)
+{
+    static_cast<ArchiveStorageConverter*>(self)->ConversionWorker();
+    return nullptr;
+}
+
+void ArchiveStorageConverter::SetThreadPriority(int priority)
+{
+    m_WorkerPriority = priority;
+    if (m_Worker)
+        m_Worker->SetPriority(priority);
+}
+
 void ArchiveStorageConverter::ConversionWorker()
 {
-    pthread_setname_np(pthread_self(), "ArchiveConvert");
     while (!m_WorkerQuit.load())
     {
         if (ProcessPending() == -1)
@@ -75,7 +100,7 @@ void ArchiveStorageConverter::ConversionWorker()
             m_Input->ReleaseUpTo(m_Input->GetSize());
             return;
         }
-        std::this_thread::yield();
+        Thread::YieldProcessor();
     }
 }
 

@@ -8,11 +8,11 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 class ArchiveStorageConverter;
 class MemoryFile;
 class RingBufferMemoryFileData;
+class Thread;
 
 class IArchiveStorageConverterListener
 {
@@ -40,12 +40,14 @@ public:
     const ArchiveStorageNodes* GetSourceDirectory() const;
     uint64_t GetMaxConvertedSize() const;
     bool NeedsRecompression(uint32_t target) const;
+    void SetThreadPriority(int priority);
     ArchiveStorageReader* GetSourceReader() const { return m_Source; }
 
 private:
     int ProcessPending();
     int ReadSourceHeader();
     void ConversionWorker();
+    static void* ConversionWorkerEntry(void* self);
     void StopWorker();
 
     IArchiveStorageConverterListener* m_Listener;
@@ -63,7 +65,8 @@ private:
     std::unique_ptr<ArchiveStorageCreator> m_Creator;
     std::vector<uint8_t> m_TransferBuffer;
     uint32_t m_ChunkSize;
-    std::thread m_Worker;
+    Thread* m_Worker;
+    int m_WorkerPriority;
     bool m_UseWorker;
     std::atomic<bool> m_WorkerFailed;
     std::atomic<bool> m_WorkerQuit;
