@@ -383,6 +383,15 @@ public:
         m_Methods.push_back(std::move(m));
         return *this;
     }
+    // A property: its accessors become the methods "get_<name>" and "set_<name>".
+    template <auto Getter, auto Setter>
+    ClassDecl& Property(const std::string& name)
+    {
+        Method<Getter>("get_" + name);
+        return Method<Setter>("set_" + name, {"value"});
+    }
+    template <auto Getter>
+    ClassDecl& ReadOnlyProperty(const std::string& name) { return Method<Getter>("get_" + name); }
     ClassDecl& GenericMethod() { m_Methods.back().genericDefinition = true; return *this; }
     ClassDecl& MethodAttribute(TypeRef attributeClass, std::function<void(Object*)> init = nullptr)
     {
@@ -423,6 +432,17 @@ std::vector<Class*> DeclareClasses(std::vector<ClassDecl> decls);
 Class* DeclareClass(ClassDecl decl);
 
 } // namespace scriptruntime
+
+// Script-side code calls into the engine through internal calls bound by name;
+// the function is resolved on first use and kept:
+//   auto getChild = QUELT_SCRIPT_ICALL(Transform* (*)(Transform*, int32_t), "QueltEngine.Transform::GetChild");
+#define QUELT_SCRIPT_ICALL(FunctionType, Name)                                                               \
+    ([]() -> FunctionType {                                                                                  \
+        using Function = FunctionType;                                                                       \
+        static const Function function =                                                                     \
+            reinterpret_cast<Function>(const_cast<void*>(::scriptruntime::ResolveInternalCall(Name)));      \
+        return function;                                                                                     \
+    }())
 
 #define QUELT_SCRIPT_CONCAT_(a, b) a##b
 #define QUELT_SCRIPT_CONCAT(a, b) QUELT_SCRIPT_CONCAT_(a, b)

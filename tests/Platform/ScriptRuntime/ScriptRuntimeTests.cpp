@@ -23,6 +23,9 @@ struct Node : Object {
     Vec2 position;
 
     int32_t Add(int32_t amount) { value += amount; return value; }
+    int32_t get_value() const { return value; }
+    void set_value(int32_t v) { value = v; }
+    int32_t Doubled() { return QUELT_SCRIPT_ICALL(int32_t (*)(int32_t), "TestGame.Node::Double_Internal")(value); }
     void Fail(String* why) { Throw("System", "InvalidOperationException", StringToUtf8(why).c_str()); }
     void SetFlag(bool& flag) { flag = !flag; }
     void MakeNext(Node*& out) { out = static_cast<Node*>(NewObject(ClassOf<Node>::Get())); }
@@ -76,7 +79,9 @@ QUELT_SCRIPT_CLASS(TestGame::Node, "TestGame.dll", "TestGame", "Node")
         .Method<&TestGame::Node::Swap>("Swap")
         .Method<&TestGame::Node::Next>("Next")
         .Method<&TestGame::Node::Explode>("Explode")
-        .Method<&TestGame::Node::CallFail>("CallFail");
+        .Method<&TestGame::Node::CallFail>("CallFail")
+        .Property<&TestGame::Node::get_value, &TestGame::Node::set_value>("value")
+        .Method<&TestGame::Node::Doubled>("Doubled");
 }
 QUELT_SCRIPT_CLASS(TestGame::Leaf, "TestGame.dll", "TestGame", "Leaf")
 {
@@ -326,6 +331,24 @@ TEST_F(ScriptRuntimeTest, LivenessReportsReachableObjectsOfTheFilterClass)
     LivenessEnd(state);
     EXPECT_EQ(batches, (std::vector<int>{2, 1}));
     TestGame::Node::s_Root = nullptr;
+}
+
+TEST_F(ScriptRuntimeTest, PropertiesAndInternalCallsFromScriptCode)
+{
+    auto* n = static_cast<TestGame::Node*>(NewObject(node));
+    Object* exc = nullptr;
+    int32_t v = 21;
+    void* args[] = {&v};
+    Invoke(FindMethod(node, "set_value"), n, args, &exc);
+    EXPECT_EQ(*static_cast<int32_t*>(Unbox(Invoke(FindMethod(node, "get_value"), n, nullptr, &exc))), 21);
+    // Unbound: the script call raises MissingMethodException naming the call.
+    EXPECT_EQ(Invoke(FindMethod(node, "Doubled"), n, nullptr, &exc), nullptr);
+    ASSERT_NE(exc, nullptr);
+    EXPECT_EQ(exc->klass->name, "MissingMethodException");
+    AddInternalCall("TestGame.Node::Double_Internal", reinterpret_cast<const void*>(+[](int32_t x) { return x * 2; }));
+    Object* r = Invoke(FindMethod(node, "Doubled"), n, nullptr, &exc);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(Unbox(r)), 42);
 }
 
 TEST_F(ScriptRuntimeTest, InternalCallsResolveWithOrWithoutSignature)
