@@ -33,8 +33,11 @@ static void* PlatformAllocate(size_t size, int align)
     {
         p = malloc(size);
     }
-    if (p)
-        PlatformHeapBlocks().Insert(p);
+    if (p && !PlatformHeapBlocks().Insert(p))
+    {
+        free(p);
+        return nullptr;
+    }
     return p;
 }
 

@@ -17,9 +17,13 @@ void* QueltDefaultAllocator<LL>::Allocate(size_t size, int align)
     if (!raw)
         return nullptr;
     void* block = AllocationHeader::Write(raw, size, (size_t)align);
+    // A block the map cannot record could never be found again: treat it as
+    // memory that could not be had.
     if (!m_Blocks.Insert(block))
-        CoreRuntimeLogText("Could not record a memory block address", kCoreLogError,
-                           "./Runtime/Allocator/QueltDefaultAllocator.cpp", __LINE__);
+    {
+        LL::Free(raw, size);
+        return nullptr;
+    }
     RegisterAllocation(size, kBookkeepingPerBlock);
     return block;
 }
