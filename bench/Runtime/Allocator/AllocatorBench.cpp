@@ -7,6 +7,8 @@
 
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/QueueAllocator.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 namespace
 {
@@ -78,6 +80,29 @@ void BM_DebugAllocator(benchmark::State& state)
     }
 }
 
+void BM_QueueAllocator(benchmark::State& state)
+{
+    static QueueAllocator queue(1 << 20, kMemDefault);
+    size_t size = (size_t)state.range(0);
+    for (auto _ : state)
+    {
+        void* p = queue.Allocate(size);
+        benchmark::DoNotOptimize(p);
+        queue.Release(p);
+    }
+}
+
+void BM_MemoryPool(benchmark::State& state)
+{
+    static MemoryPool pool(kMemPoolAlloc, "bench", 64, 65536);
+    for (auto _ : state)
+    {
+        void* p = pool.Allocate();
+        benchmark::DoNotOptimize(p);
+        pool.Deallocate(p);
+    }
+}
+
 void BM_GlibcRealloc(benchmark::State& state)
 {
     for (auto _ : state)
@@ -110,6 +135,8 @@ BENCHMARK(BM_Label<kMemTempAlloc>)->SIZES;
 BENCHMARK(BM_Label<kMemTempJob1Frame>)->SIZES;
 BENCHMARK(BM_Label<kMemBaseObject>)->SIZES;
 BENCHMARK(BM_DebugAllocator)->Arg(64);
+BENCHMARK(BM_QueueAllocator)->Arg(64)->Arg(1024);
+BENCHMARK(BM_MemoryPool);
 BENCHMARK(BM_GlibcMallocBatch)->Arg(64)->Arg(1024);
 BENCHMARK(BM_LabelBatch<kMemDefault>)->Arg(64)->Arg(1024);
 BENCHMARK(BM_LabelBatch<kMemTempAlloc>)->Arg(64)->Arg(1024);
