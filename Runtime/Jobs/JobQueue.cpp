@@ -353,7 +353,10 @@ JobGroup* JobQueue::CreateJobGroup(uint32_t jobCount, const JobFence& dependency
     group->completion = nullptr;
     group->completionUserData = nullptr;
     group->dependencyFences = nullptr;
-    group->dependency = dependency;
+    // Read speculatively by threads walking dependency chains (the generation
+    // tag decides whether what they read is used), hence the atomic stores.
+    __atomic_store_n(&group->dependency.group, dependency.group, __ATOMIC_RELAXED);
+    __atomic_store_n(&group->dependency.version, dependency.version, __ATOMIC_RELAXED);
     group->priority = 0;
     group->manual = 0;
     group->dependencyFenceCount = 0;
@@ -403,7 +406,10 @@ void JobQueue::AddDependentJobs(JobFence dependency, JobInfo* first, JobInfo* la
             break;
         JobGroup* d = dependency.group;
         const uint32_t v = dependency.version;
-        const JobFence next = d->dependency;
+        // d may be recycled meanwhile: what is read here is used only when the
+        // tag below still shows the fenced generation pending.
+        const JobFence next{__atomic_load_n(&d->dependency.group, __ATOMIC_RELAXED),
+                            __atomic_load_n(&d->dependency.version, __ATOMIC_RELAXED)};
         uint64_t tag;
         AtomicNode* head = d->jobs.LoadBoth(tag);
         if (Tag32(tag) == v - 2)
