@@ -155,6 +155,8 @@ public:
     void ActivateAwakeRecursively(DeactivateOperation operation = kNormalDeactivate);
     int GetActivationState() const { return m_ActivationState; }
     uint8_t GetActiveInHierarchyCache() const { return m_IsActiveCached; }
+    // Marks the active-in-hierarchy state as not yet computed (objects awakened after loading).
+    void ResetActiveInHierarchyCache() { m_IsActiveCached = kActiveCacheUnknown; }
 
     // Layer and tag.
     uint32_t GetLayer() const { return m_Layer; }
