@@ -109,7 +109,20 @@ public:
     static string create_from_external(const char* text) { return create_from_external(text, std::strlen(text)); }
 
     // Appending.
-    string& append(const char* text, size_t length);
+    // Fast path inline: enough room in owned storage.
+    string& append(const char* text, size_t length)
+    {
+        char* buffer = m_data ? m_data : m_inline;
+        size_t cap = m_data ? m_capacity : size_t(kInlineCapacity);
+        if (cap != 0 && length <= cap - m_size)
+        {
+            std::memmove(buffer + m_size, text, length);
+            m_size += length;
+            buffer[m_size] = 0;
+            return *this;
+        }
+        return append_grow(text, length);
+    }
     string& append(const char* text) { return append(text, std::strlen(text)); }
     string& append(const string& other) { return append(other.c_str(), other.size()); }
     string& append(string_ref text) { return append(text.data(), text.size()); }
@@ -118,8 +131,23 @@ public:
     string& operator+=(const string& other) { return append(other.c_str(), other.size()); }
     string& operator+=(const char* text) { return append(text); }
     string& operator+=(string_ref text) { return append(text.data(), text.size()); }
-    string& operator+=(char c) { return append(&c, 1); }
-    void push_back(char c) { append(&c, 1); }
+    string& operator+=(char c)
+    {
+        push_back(c);
+        return *this;
+    }
+    void push_back(char c)
+    {
+        char* buffer = m_data ? m_data : m_inline;
+        size_t cap = m_data ? m_capacity : size_t(kInlineCapacity);
+        if (cap > m_size)
+        {
+            buffer[m_size++] = c;
+            buffer[m_size] = 0;
+            return;
+        }
+        append_grow(&c, 1);
+    }
     void pop_back() { if (m_size) resize(m_size - 1); }
 
     // Size and capacity.
@@ -177,6 +205,7 @@ public:
     std::string to_std() const { return std::string(c_str(), m_size); }
 
 private:
+    string& append_grow(const char* text, size_t length);
     void init_empty(MemLabelIdentifier label);
     void make_private();
     char* heap_alloc(size_t capacity);

@@ -334,7 +334,7 @@ string string::create_from_external(const char* text, size_t length, MemLabelIde
     return s;
 }
 
-string& string::append(const char* src, size_t len)
+string& string::append_grow(const char* src, size_t len)
 {
     if (len == 0)
         return *this;
