@@ -130,3 +130,9 @@ private:
     T m_Default;
 };
 } // namespace BootConfig
+
+// The start-up sequence of the boot configuration: reads
+// "<bundle>/Data/boot.config" with the arguments after the program path (on a
+// missing file logs the warning "no boot config - using default values" and
+// uses the arguments alone), then stores the command line (SetupArgv).
+void InitializeBootConfigAndArguments(int argc, const char* const* argv, const char* bundlePath);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -287,3 +288,17 @@ uint64_t ParseUInt64(const char* value, uint64_t defaultValue)
     return std::sscanf(value, "%llu", &v) == 1 ? uint64_t(v) : defaultValue;
 }
 } // namespace BootConfig
+
+void InitializeBootConfigAndArguments(int argc, const char* const* argv, const char* bundlePath)
+{
+    const char* const* rest = argc > 1 ? argv + 1 : nullptr;
+    int restCount = argc > 1 ? argc - 1 : 0;
+    BootConfig::Data& config = BootConfig::GetGlobalConfig();
+    if (!config.InitFromFile(rest, restCount, "%s/%s/%s", bundlePath ? bundlePath : ".", "Data", "boot.config"))
+    {
+        DebugStringToFile("no boot config - using default values", "./Runtime/Bootstrap/BootConfigData.cpp", __LINE__,
+            kScriptingWarning);
+        config.InitFromArgs(rest, restCount);
+    }
+    SetupArgv(argc, argv);
+}

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
+#include <sys/stat.h>
 
 #include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Bootstrap/BootConfigParameters.h"
@@ -99,4 +101,32 @@ TEST(BootConfig, InitFromFile)
     unlink(file.c_str());
     rmdir(path.c_str());
     rmdir(dir);
+}
+
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+std::vector<std::string> g_Warnings;
+void CollectWarning(const LogEntry& e, LogType, bool) { g_Warnings.push_back(e.message); }
+bool SilenceConsole(int, const char*, va_list) { return false; }
+} // namespace
+
+TEST(BootConfig, StartUpWithoutFileUsesArgumentsAndWarns)
+{
+    SetConsoleHook(SilenceConsole);
+    RegisterLogCallback(CollectWarning);
+    g_Warnings.clear();
+    const char* argv[] = { "/path/player", "-batchmode", "-force-gfx-st", "1" };
+    InitializeBootConfigAndArguments(4, argv, "/nonexistent-bundle");
+    UnregisterLogCallback(CollectWarning);
+    SetConsoleHook(nullptr);
+    ASSERT_EQ(g_Warnings.size(), 1u);
+    EXPECT_EQ(g_Warnings[0], "no boot config - using default values");
+    EXPECT_TRUE(BootConfig::kForceGfxST.Get());
+    EXPECT_TRUE(BootConfig::HasKey("batchmode"));
+    EXPECT_TRUE(IsBatchmode());
+    SetupArgv(0, nullptr);
+    BootConfig::Clear();
 }
