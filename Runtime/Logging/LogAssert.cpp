@@ -1,5 +1,6 @@
 #include "Runtime/Logging/LogAssert.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,14 @@ namespace
 const char* const kLogTypeNames[LogType_NumLevels] = { "Error", "Assert", "Warning", "Log", "Exception", "Debug" };
 const int kInitialEffectivePolicy[LogType_NumLevels] = { 1, 1, 1, 0, 1, 1 };
 
-int g_ForcedPolicy[LogType_NumLevels] = { -1, -1, -1, -1, -1, -1 };
-int g_EffectivePolicy[LogType_NumLevels] = { 1, 1, 1, 0, 1, 1 };
+// Set during start-up and by the script side, read on every entry from any
+// thread: relaxed atomics keep those reads well-defined without a lock.
+std::atomic<int> g_ForcedPolicy[LogType_NumLevels] = { -1, -1, -1, -1, -1, -1 };
+std::atomic<int> g_EffectivePolicy[LogType_NumLevels] = { 1, 1, 1, 0, 1, 1 };
 
-ConsoleHookFunction g_ConsoleHook = nullptr;
-StackTraceProviderFunction g_StackTraceProvider = nullptr;
-FILE* g_ConsoleStream = nullptr;
+std::atomic<ConsoleHookFunction> g_ConsoleHook{ nullptr };
+std::atomic<StackTraceProviderFunction> g_StackTraceProvider{ nullptr };
+std::atomic<FILE*> g_ConsoleStream{ nullptr };
 
 // Per-thread depth of log output; entries nested more than two deep on one
 // thread are dropped.
@@ -95,19 +98,24 @@ void UnregisterLogCallback(LogEntryCallback callback)
 
 void ConsoleWrite(const char* format, va_list args)
 {
-    if (g_ConsoleStream == nullptr)
-        g_ConsoleStream = stdout;
-    vfprintf(g_ConsoleStream, format, args);
-    fflush(g_ConsoleStream);
+    FILE* stream = g_ConsoleStream.load(std::memory_order_acquire);
+    if (stream == nullptr)
+    {
+        FILE* expected = nullptr;
+        g_ConsoleStream.compare_exchange_strong(expected, stdout);
+        stream = g_ConsoleStream.load(std::memory_order_acquire);
+    }
+    vfprintf(stream, format, args);
+    fflush(stream);
 }
 
 void ConsoleVPrintf(int level, const char* format, va_list args)
 {
-    if (g_ConsoleHook)
+    if (ConsoleHookFunction hook = g_ConsoleHook.load(std::memory_order_acquire))
     {
         va_list copy;
         va_copy(copy, args);
-        bool print = g_ConsoleHook(level, format, copy);
+        bool print = hook(level, format, copy);
         va_end(copy);
         if (!print)
             return;
@@ -196,14 +204,18 @@ void OpenConsoleFile()
 void SetAllStackTraceLogTypes(int policy)
 {
     for (int i = 0; i < LogType_NumLevels; ++i)
-        g_EffectivePolicy[i] = g_ForcedPolicy[i] != -1 ? g_ForcedPolicy[i] : policy;
+        {
+        int forced = g_ForcedPolicy[i].load();
+        g_EffectivePolicy[i] = forced != -1 ? forced : policy;
+    }
 }
 
 void SetStackTraceLogType(int type, int policy)
 {
     if (!IsValidType(type))
         return;
-    g_EffectivePolicy[type] = g_ForcedPolicy[type] != -1 ? g_ForcedPolicy[type] : policy;
+    int forced = g_ForcedPolicy[type].load();
+    g_EffectivePolicy[type] = forced != -1 ? forced : policy;
 }
 
 void ForceStackTraceLogType(int type, int policy)
@@ -217,7 +229,7 @@ void ForceStackTraceLogType(int type, int policy)
 
 int GetStackTraceLogType(int type)
 {
-    return IsValidType(type) ? g_EffectivePolicy[type] : StackTraceLogType_None;
+    return IsValidType(type) ? g_EffectivePolicy[type].load() : int(StackTraceLogType_None);
 }
 
 void ResetStackTraceLogTypes()
@@ -243,10 +255,10 @@ void WriteLogEntry(const LogEntry& entry)
     core::string file(kMemLog);
 
     LogType type = LogTypeFromMode(entry.mode);
-    int policy = (entry.mode & kDontExtractStacktrace) ? StackTraceLogType_None : g_EffectivePolicy[type];
+    int policy = (entry.mode & kDontExtractStacktrace) ? int(StackTraceLogType_None) : g_EffectivePolicy[type].load(std::memory_order_relaxed);
     if (policy == StackTraceLogType_ScriptOnly)
     {
-        StackTraceProviderFunction provider = g_StackTraceProvider;
+        StackTraceProviderFunction provider = g_StackTraceProvider.load(std::memory_order_acquire);
         if (provider)
         {
             core::string message(entry.message ? entry.message : "", kMemLog);

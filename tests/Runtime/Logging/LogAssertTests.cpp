@@ -344,3 +344,42 @@ TEST_F(LogTest, LogOnceLogsEachMessageOnceUntilCleared)
     LogOnce("once", kLog, 1);
     EXPECT_EQ(g_Received.size(), 6u);
 }
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+std::atomic<int> g_ConcurrentSeen{ 0 };
+void CountingCallback(const LogEntry&, LogType, bool isMainThread)
+{
+    if (!isMainThread)
+        ++g_ConcurrentSeen;
+}
+bool QuietHook(int, const char*, va_list) { return false; }
+} // namespace
+
+TEST(LogConcurrency, ThreadsLogWhileCallbacksComeAndGo)
+{
+    SetConsoleHook(QuietHook);
+    g_ConcurrentSeen = 0;
+    std::atomic<bool> stop{ false };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&] {
+            for (int i = 0; i < 300; ++i)
+                DebugStringToFile("from a worker", "w.cpp", i, i % 2 ? kError : kLog);
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        RegisterLogCallback(CountingCallback);
+        UnregisterLogCallback(CountingCallback);
+    }
+    RegisterLogCallback(CountingCallback);
+    for (auto& w : writers)
+        w.join();
+    UnregisterLogCallback(CountingCallback);
+    SetConsoleHook(nullptr);
+    EXPECT_LE(g_ConcurrentSeen.load(), 1200);
+    EXPECT_EQ(GetGlobalCallbacks().logMessage.GetNumRegistered(), 0u);
+}
