@@ -169,9 +169,10 @@ bool LocalFileSystemPosix::Open(FileSystemEntry* entry, int32_t mode, uint32_t)
             fd = RetryEintr([&] { return open(entry->path, O_RDONLY); });
             break;
     }
-    entry->error = fd < 0 ? FileSystemErrorFromErrno(errno) : 0;
+    FileSystemError error = fd < 0 ? FileSystemErrorFromErrno(errno) : 0;
     if (entry->handle)
-        Close(entry);
+        Close(entry); // an entry reopened without closing gives up its old descriptor
+    entry->error = error;
     int* cell = new int(fd);
     entry->handle = cell;
     entry->handler = this;
