@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -229,6 +230,13 @@ bool Data::InitFromFile(const char* const* argv, int argc, const char* pathForma
     FILE* file = std::fopen(path, "rb");
     if (!file)
         return false;
+    // A directory opens too on this platform: only a regular file is a config.
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        std::fclose(file);
+        return false;
+    }
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
@@ -241,8 +249,15 @@ bool Data::InitFromFile(const char* const* argv, int argc, const char* pathForma
     char stackBuffer[1999];
     char* buffer = stackBuffer;
     if (size_t(length) + 1 > sizeof(stackBuffer))
-        buffer = static_cast<char*>(MallocWithLabel(size_t(length) + 1, 16, kMemTempAlloc, kAllocateOptionNone,
-            "./Runtime/Bootstrap/BootConfigData.cpp", __LINE__));
+    {
+        buffer = static_cast<char*>(MallocWithLabel(size_t(length) + 1, 16, kMemTempAlloc,
+            kAllocateOptionReturnNullIfOutOfMemory, "./Runtime/Bootstrap/BootConfigData.cpp", __LINE__));
+        if (!buffer)
+        {
+            std::fclose(file);
+            return false;
+        }
+    }
     size_t read = std::fread(buffer, 1, size_t(length), file);
     buffer[read] = 0;
     std::fclose(file);

@@ -97,6 +97,7 @@ TEST(BootConfig, InitFromFile)
     EXPECT_TRUE(d.HasKey("cli"));
     EXPECT_FALSE(d.HasKey("stale"));
     EXPECT_FALSE(d.InitFromFile(args, 1, "%s/missing.config", dir));
+    EXPECT_FALSE(d.InitFromFile(args, 1, "%s", dir)); // a directory is no config file
     EXPECT_TRUE(d.HasKey("cli"));
     unlink(file.c_str());
     rmdir(path.c_str());
