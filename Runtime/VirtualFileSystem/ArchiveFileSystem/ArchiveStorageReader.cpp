@@ -354,6 +354,21 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destinatio
         uint64_t inBlock = block == first ? offset - blockStart : 0;
         uint64_t length = std::min(size - total, blockSize - inBlock);
         uint64_t got = 0;
+        if (IsPlainStored(block))
+        {
+            // Stored blocks lie back to back in the file: one read serves a run.
+            size_t last = block;
+            while (last + 1 < m_BlocksInfo.blocks.size() && IsPlainStored(last + 1) && m_UncompressedStarts[last + 1] - blockStart - inBlock < size - total)
+                ++last;
+            uint64_t runLength = std::min(size - total, m_UncompressedStarts[last + 1] - blockStart - inBlock);
+            if (!ReadStoredBytes(m_StoredStarts[block] + inBlock, runLength, out + total, &got))
+                return false;
+            total += got;
+            if (got < runLength)
+                break;
+            block = last;
+            continue;
+        }
         bool ok = (inBlock == 0 && length == blockSize) ? ReadWholeBlock(block, out + total, &got)
                                                         : ReadBlockPart(block, inBlock, length, out + total, &got);
         if (!ok)
@@ -575,7 +590,10 @@ bool ArchiveStorageReader::ReadWholeBlock(size_t block, void* destination, uint6
     if (type == kCompressionNone)
         return ReadStoredBytes(m_StoredStarts[block], info.uncompressedSize, destination, bytesRead);
 
+    // Whole-block reads reuse one input buffer per thread.
+    thread_local ArchiveScratchBuffer t_Input;
     ArchiveBlockCacheEntry temporary;
+    temporary.input.swap(t_Input);
     temporary.borrowsOutput = true;
     temporary.output = static_cast<uint8_t*>(destination);
     temporary.outputCapacity = info.uncompressedSize;
@@ -588,6 +606,7 @@ bool ArchiveStorageReader::ReadWholeBlock(size_t block, void* destination, uint6
             d->DestroyStreamState(temporary.streamState);
         temporary.streamState = nullptr;
     }
+    temporary.input.swap(t_Input);
     if (code == 0)
         *bytesRead = info.uncompressedSize;
     return code == 0 || code == 1;

@@ -6,10 +6,46 @@
 #include "Runtime/VirtualFileSystem/Compression/Compression.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
 class MemoryFile;
+
+// A byte buffer that grows without clearing: block input is always overwritten
+// by the read that fills it.
+class ArchiveScratchBuffer
+{
+public:
+    uint8_t* data() { return m_Data.get(); }
+    const uint8_t* data() const { return m_Data.get(); }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    void clear() { m_Size = 0; }
+    void resize(size_t size)
+    {
+        if (size > m_Capacity)
+        {
+            std::unique_ptr<uint8_t[]> grown(new uint8_t[size]);
+            if (m_Size)
+                memcpy(grown.get(), m_Data.get(), m_Size);
+            m_Data = std::move(grown);
+            m_Capacity = size;
+        }
+        m_Size = size;
+    }
+    void swap(ArchiveScratchBuffer& other)
+    {
+        m_Data.swap(other.m_Data);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Capacity, other.m_Capacity);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> m_Data;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
+};
 
 struct ArchiveBlockCacheEntry
 {
@@ -25,7 +61,7 @@ struct ArchiveBlockCacheEntry
     int32_t stamp = 0;
     void* streamState = nullptr;
     uint32_t streamStateType = 0;
-    std::vector<uint8_t> input;
+    ArchiveScratchBuffer input;
     uint32_t consumed = 0;
     uint32_t compressedBytesRead = 0;
     bool borrowsOutput = false;
@@ -96,6 +132,12 @@ private:
     bool ParseDirectoryFromFile(IFile* file);
     bool IsStreamed(uint32_t block) const { return (m_BlocksInfo.blocks[block].flags & kArchiveBlockStreamed) != 0; }
     uint32_t BlockType(uint32_t block) const { return m_BlocksInfo.blocks[block].flags & kArchiveBlockCompressionMask; }
+    // Uncompressed bytes kept as they are, at the same size in the file.
+    bool IsPlainStored(size_t block) const
+    {
+        const ArchiveStorageBlock& b = m_BlocksInfo.blocks[block];
+        return (b.flags & kArchiveBlockCompressionMask) == kCompressionNone && b.compressedSize == b.uncompressedSize && !m_LegacySizeFieldSkip;
+    }
 
     std::atomic<int32_t> m_RefCount;
     ArchiveStorageHeader m_Header;

@@ -123,13 +123,16 @@ void ReadAllNodes(benchmark::State& state, ArchiveFileSystem& fs, const char* mo
 void BM_ArchiveFileSystem_Lz4(benchmark::State& state) { ReadAllNodes(state, *GetFixture().lz4Fs, "/bench-lz4"); }
 void BM_Reference_Lz4DecompressSafe(benchmark::State& state)
 {
+    // The same blocks into the same 1 MiB destination the file system fills.
     Fixture& f = GetFixture();
-    std::vector<uint8_t> out(kChunkSize);
+    std::vector<uint8_t> out(1u << 20);
+    const size_t blocksPerBuffer = out.size() / kChunkSize;
     for (auto _ : state)
-        for (const std::vector<uint8_t>& block : f.compressedBlocks)
+        for (size_t i = 0; i < f.compressedBlocks.size(); ++i)
         {
-            int n = LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()), static_cast<int>(block.size()),
-                                        kChunkSize);
+            const std::vector<uint8_t>& block = f.compressedBlocks[i];
+            char* destination = reinterpret_cast<char*>(out.data()) + (i % blocksPerBuffer) * kChunkSize;
+            int n = LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), destination, static_cast<int>(block.size()), kChunkSize);
             benchmark::DoNotOptimize(n);
         }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kArchiveSize));
