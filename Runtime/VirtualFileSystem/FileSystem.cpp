@@ -145,8 +145,6 @@ void FileSystemEntry::Set(const char* pathText)
         error = kFileSystemErrorFailure;
         return;
     }
-    if (!FileSystemExists())
-        return;
     FileSystemHandler* found = GetFileSystem().FindHandler(pathText);
     if (found)
         found->BindEntry(this);
@@ -407,7 +405,7 @@ VirtualFileSystem& GetFileSystem()
     return *fs;
 }
 
-bool FileSystemExists() { return true; }
+bool FileSystemExists() { return g_FileSystem.load(std::memory_order_acquire) != nullptr; }
 
 void CreateFileSystem()
 {

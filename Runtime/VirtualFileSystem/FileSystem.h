@@ -354,9 +354,11 @@ private:
     int32_t m_MemoryMountCount;
 };
 
+// The registry; created on first use (or by the engine's start step).
 VirtualFileSystem& GetFileSystem();
 void CreateFileSystem();
 void DestroyFileSystem();
+// Whether the registry exists now (it does from first use until DestroyFileSystem).
 bool FileSystemExists();
 
 // Copy and move between any two entries, also across handlers.
