@@ -421,8 +421,13 @@ void DestroyFileSystem()
     delete g_FileSystem.exchange(nullptr);
 }
 
-// The registry exists from engine start to shutdown; it starts early and goes
-// late so that the other start and stop steps can reach files.
+// The registry exists from the engine's static start-up (this library's load)
+// to shutdown, where its stop step runs late so that the other stop steps can
+// still reach files.
+static struct FileSystemStaticStart
+{
+    FileSystemStaticStart() { CreateFileSystem(); }
+} s_FileSystemStaticStart;
 static RuntimeInitializeAndCleanupHandle s_FileSystemLifetime([](void*) { CreateFileSystem(); }, [](void*) { DestroyFileSystem(); }, -50);
 
 VirtualFileSystem::VirtualFileSystem()
