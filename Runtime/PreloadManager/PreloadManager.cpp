@@ -1,0 +1,279 @@
+#include "Runtime/PreloadManager/PreloadManager.h"
+
+#include <cstdlib>
+
+#include "Runtime/Bootstrap/BootConfig.h"
+
+namespace
+{
+PreloadManager* s_PreloadManager = nullptr;
+
+double TicksToMs(uint64_t ticks)
+{
+    return double(ticks) / 1000000.0;
+}
+} // namespace
+
+PreloadManager& GetPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        s_PreloadManager = QUELT_NEW(PreloadManager, kMemNewDelete)();
+    return *s_PreloadManager;
+}
+
+PreloadManager* GetPreloadManagerPtr()
+{
+    return s_PreloadManager;
+}
+
+void DestroyPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        return;
+    s_PreloadManager->Stop();
+    QUELT_DELETE(s_PreloadManager, kMemNewDelete);
+    s_PreloadManager = nullptr;
+}
+
+PreloadManager::PreloadManager() : m_Pending(kMemDynamicArray), m_Integrating(kMemDynamicArray), m_Clock(&m_SystemClock)
+{
+    m_Thread.SetName("Loading.PreloadManager");
+    m_Thread.SetPriority(1);
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    operation->Retain();
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        m_Pending.push_back(operation);
+    }
+    m_WorkSemaphore.Signal();
+}
+
+bool PreloadManager::IsLoadingOrQueued()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Pending.size() != 0 || m_Integrating.size() != 0;
+}
+
+size_t PreloadManager::GetPendingCount()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Pending.size();
+}
+
+size_t PreloadManager::GetIntegratingCount()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Integrating.size();
+}
+
+void PreloadManager::SetThreadPriority(int priority)
+{
+    m_Priority.store(priority, std::memory_order_relaxed);
+    m_Thread.SetPriority(priority);
+}
+
+int PreloadManager::GetBudgetForPriority(int priority)
+{
+    switch (priority)
+    {
+        case 0: return 2;
+        case 1: return 4;
+        case 2: return 10;
+        case 3: return 4;
+        case 4: return 50;
+        default: return 4;
+    }
+}
+
+PreloadManagerOperation* PreloadManager::PickNextOperation()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    if (m_Pending.size() == 0)
+        return nullptr;
+    size_t best = 0;
+    int bestPriority = m_Pending[0]->GetPriority();
+    for (size_t i = 1; i < m_Pending.size(); ++i)
+    {
+        const int p = m_Pending[i]->GetPriority();
+        if (p > bestPriority)
+        {
+            best = i;
+            bestPriority = p;
+        }
+    }
+    PreloadManagerOperation* op = m_Pending[best];
+    m_Pending.erase(m_Pending.begin() + best);
+    m_Integrating.push_back(op);
+    return op;
+}
+
+void* PreloadManager::ThreadEntry(void* self)
+{
+    static_cast<PreloadManager*>(self)->ThreadLoop();
+    return nullptr;
+}
+
+void PreloadManager::ThreadLoop()
+{
+    for (;;)
+    {
+        m_WorkSemaphore.WaitForSignal(-1);
+        m_GateMutex.Lock();
+        m_GateMutex.Unlock();
+        preloadThreadIteration.Invoke();
+        if (m_Thread.IsQuitSignaled())
+            break;
+        PreloadManagerOperation* op = PickNextOperation();
+        if (op == nullptr)
+            continue;
+        op->m_StartTime = NowTicks();
+        op->Perform();
+        op->m_ThreadTime = NowTicks() - op->m_StartTime;
+        const bool canContinue = op->CanLoadingThreadContinue();
+        op->SetStatus(PreloadManagerOperation::kThreadPartDone);
+        if (!canContinue)
+            m_IntegrationSemaphore.WaitForSignal(-1);
+    }
+}
+
+void PreloadManager::StartThreadIfNeeded()
+{
+    if (m_Thread.IsRunning())
+        return;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        if (m_Pending.size() == 0)
+            return;
+    }
+    const char* stack = BootConfig::GetValue("preload-manager-thread-stack-size");
+    const long stackSize = stack ? std::strtol(stack, nullptr, 10) : 0;
+    m_Thread.SetTempMemorySize(0x40000);
+    m_Thread.SetPriority(m_Priority.load());
+    m_Thread.Run(&PreloadManager::ThreadEntry, this, stackSize > 0 ? uint32_t(stackSize) : 0);
+}
+
+bool PreloadManager::Step(int flags, int budgetMs)
+{
+    if (!(flags & kStepForced))
+        StartThreadIfNeeded();
+
+    PreloadManagerOperation* op;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        if (m_Integrating.size() == 0)
+            return false;
+        op = m_Integrating[0];
+    }
+    const int status = op->GetStatus();
+    const uint64_t sliceStart = NowTicks();
+    const bool integrated = op->IntegrateTimeSliced(budgetMs);
+    op->m_TimeSlicedTime += NowTicks() - sliceStart;
+    if (!integrated)
+        return false;
+    if (status != PreloadManagerOperation::kThreadPartDone)
+        return false;
+    if (!(flags & (kStepForced | kStepSynchronous)) && !op->GetAllowSceneActivation())
+        return false;
+
+    const uint64_t completionStart = NowTicks();
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        m_Integrating.erase(m_Integrating.begin());
+    }
+    op->IntegrateMainThread();
+    if (!op->CanLoadingThreadContinue())
+        m_IntegrationSemaphore.Signal();
+    const uint64_t now = NowTicks();
+    op->ReportTimings(float(TicksToMs(op->m_ThreadTime)), float(TicksToMs(now - completionStart)),
+                      float(TicksToMs(op->m_TimeSlicedTime)), float(TicksToMs(now - op->m_StartTime)));
+    op->SetStatus(PreloadManagerOperation::kCompleted);
+    op->InvokeCompletionEvent();
+    op->Release();
+    return true;
+}
+
+void PreloadManager::UpdatePreloading()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        for (size_t i = 0; i < m_Pending.size() && !mustComplete; ++i)
+            mustComplete = m_Pending[i]->MustCompleteNextFrame();
+        for (size_t i = 0; i < m_Integrating.size() && !mustComplete; ++i)
+            mustComplete = m_Integrating[i]->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+    {
+        WaitForAllAsyncOperationsToComplete();
+        return;
+    }
+    const int budget = GetBudgetForPriority(GetThreadPriority());
+    const uint64_t start = NowTicks();
+    int remaining = budget;
+    do
+    {
+        if (!Step(0, remaining))
+            break;
+        remaining = budget - int(TicksToMs(NowTicks() - start) + 0.5);
+    } while (remaining > 0);
+    loadingTick.Invoke(false);
+}
+
+void PreloadManager::WaitForAllAsyncOperationsToComplete()
+{
+    const int previous = GetThreadPriority();
+    SetThreadPriority(4);
+    while (IsLoadingOrQueued())
+    {
+        Step(kStepSynchronous, 16);
+        Thread::Sleep(0.01);
+        Thread::Sleep(0.001);
+        loadingTick.Invoke(IsLoadingOrQueued());
+    }
+    SetThreadPriority(previous);
+}
+
+void PreloadManager::Stop()
+{
+    if (m_Thread.IsRunning())
+    {
+        m_Thread.SignalQuit();
+        m_WorkSemaphore.Signal();
+        if (!m_SkipDrain)
+        {
+            for (;;)
+            {
+                bool integrating;
+                {
+                    Mutex::AutoLock lock(m_QueueMutex);
+                    integrating = m_Integrating.size() != 0;
+                }
+                if (!m_Thread.IsRunning() && !integrating)
+                    break;
+                Step(kStepForced, 2147483647);
+                Thread::Sleep(0.01);
+            }
+        }
+        m_Thread.WaitForExit(true);
+    }
+    // Operations that never started: their cleanup runs once, then the
+    // manager's reference goes.
+    dynamic_array<PreloadManagerOperation*> dropped(kMemTempAlloc);
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        dropped.swap(m_Pending);
+    }
+    for (PreloadManagerOperation* op : dropped)
+    {
+        op->CancelCompletionCallback();
+        op->Release();
+    }
+}
