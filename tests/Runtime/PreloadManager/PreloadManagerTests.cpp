@@ -101,12 +101,17 @@ TEST(PreloadManagerTest, HigherPriorityStartsFirstAndEqualPrioritiesKeepQueueOrd
     TestOperation* b = MakeOperation("b", 0);
     TestOperation* c = MakeOperation("c", 5);
     for (auto* op : {a, b, c})
+    {
+        op->allowActivation = false; // nothing completes while the thread works
         manager.AddToQueue(op);
+    }
     EXPECT_TRUE(manager.IsLoadingOrQueued());
     EXPECT_FALSE(manager.IsThreadRunning()); // started by the first update
     manager.Step(0, 4);
     WaitPerformed({a, b, c});
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"perform c", "perform a", "perform b"}));
+    for (auto* op : {a, b, c})
+        op->allowActivation = true;
     manager.SetThreadPriority(4);
     manager.UpdatePreloading();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"integrate c", "integrate a", "integrate b"}));
@@ -159,12 +164,15 @@ TEST(PreloadManagerTest, UpdateStopsWhenTheBudgetIsSpentOnTheManualClock)
         TestOperation* op = MakeOperation(name);
         op->clock = &clock;
         op->sliceCost = 0.003; // 3 ms per integration
+        op->allowActivation = false;
         ops.push_back(op);
         manager.AddToQueue(op);
     }
     manager.Step(0, 0);
     WaitPerformed({ops[0], ops[1], ops[2]});
     TakeLog();
+    for (auto* op : ops)
+        op->allowActivation = true;
     // Priority 1: 4 ms. The first completion leaves 1 ms, the second spends it.
     manager.UpdatePreloading();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"integrate 1", "integrate 2"}));
