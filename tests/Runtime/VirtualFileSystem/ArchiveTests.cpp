@@ -803,3 +803,42 @@ TEST(ArchiveConverter, RefusalsAndIncompleteInput)
         EXPECT_FALSE(converter.EndConversion(nullptr));
     }
 }
+
+TEST(ArchiveCreator, SmallArchiveIsByteExact)
+{
+    TempDir dir;
+    std::string path = dir / "tiny";
+    ArchiveStorageCreator creator;
+    ASSERT_TRUE(creator.Initialize(path.c_str(), false));
+    ASSERT_TRUE(creator.BeginBlock(true, kCompressionNone, 0, 0));
+    ASSERT_TRUE(creator.AddData("abc", 3));
+    ASSERT_TRUE(creator.AddNode("n", 0, 0, 3));
+    ASSERT_TRUE(creator.Finalize(nullptr));
+
+    std::vector<uint8_t> expected;
+    auto text = [&](const char* s) { expected.insert(expected.end(), s, s + strlen(s) + 1); };
+    auto be = [&](uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            expected.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    text("QueltFS");
+    be(6, 4);
+    text("5.x.x");
+    text("4027.1.16e2");
+    be(109, 8); // 50 header + 56 blocks info + 3 data
+    be(56, 4);
+    be(56, 4);
+    be(0xC0, 4);
+    expected.insert(expected.end(), {'a', 'b', 'c'});
+    expected.insert(expected.end(), 16, 0);
+    be(1, 4);
+    be(3, 4);
+    be(3, 4);
+    be(0x40, 2);
+    be(1, 4);
+    be(0, 8);
+    be(3, 8);
+    be(0, 4);
+    text("n");
+    EXPECT_EQ(expected, ReadFile(path));
+}
