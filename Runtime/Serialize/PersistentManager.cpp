@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
 {
@@ -19,7 +20,11 @@ void SetPersistentManagerInstance(PersistentManager* manager)
     s_PersistentManager = manager;
 }
 
-PersistentManager::PersistentManager() = default;
+PersistentManager::PersistentManager()
+{
+    // Files read from now on may need the built-in conversions.
+    RegisterBuiltinTypeConverters();
+}
 
 PersistentManager::~PersistentManager()
 {
