@@ -128,7 +128,7 @@ void PreloadManager::ThreadLoop()
         m_WorkSemaphore.WaitForSignal(-1);
         m_GateMutex.Lock();
         m_GateMutex.Unlock();
-        preloadThreadIteration.Invoke();
+        PreloadThreadIteration.Invoke();
         if (m_Thread.IsQuitSignaled())
             break;
         PreloadManagerOperation* op = PickNextOperation();
@@ -224,7 +224,7 @@ void PreloadManager::UpdatePreloading()
             break;
         remaining = budget - int(TicksToMs(NowTicks() - start) + 0.5);
     } while (remaining > 0);
-    loadingTick.Invoke(false);
+    LoadingTick.Invoke(false);
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
@@ -236,7 +236,7 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         Step(kStepSynchronous, 16);
         Thread::Sleep(0.01);
         Thread::Sleep(0.001);
-        loadingTick.Invoke(IsLoadingOrQueued());
+        LoadingTick.Invoke(IsLoadingOrQueued());
     }
     SetThreadPriority(previous);
 }

@@ -102,10 +102,12 @@ public:
     size_t GetPendingCount();
     size_t GetIntegratingCount();
 
+    const platform::Clock& GetClock() const { return *m_Clock; }
+
     // Invoked on the loading thread once per wake-up.
-    CallbackArray<> preloadThreadIteration;
+    CallbackArray<> PreloadThreadIteration;
     // Invoked with true when main-thread loading work holds up the frame.
-    CallbackArray<bool> loadingTick;
+    CallbackArray<bool> LoadingTick;
 
 private:
     static void* ThreadEntry(void* self);

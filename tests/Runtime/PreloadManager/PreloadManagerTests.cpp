@@ -195,7 +195,7 @@ TEST(PreloadManagerTest, MustCompleteNextFrameFinishesEverything)
     manager.AddToQueue(a);
     manager.AddToQueue(b);
     int ticks = 0;
-    manager.loadingTick.Register([](const void* user, bool) { ++*static_cast<int*>(const_cast<void*>(user)); }, &ticks);
+    manager.LoadingTick.Register([](const void* user, bool) { ++*static_cast<int*>(const_cast<void*>(user)); }, &ticks);
     manager.UpdatePreloading();
     EXPECT_TRUE(a->IsDone());
     EXPECT_TRUE(b->IsDone());
