@@ -4,7 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializeObject.h"
+#include "Runtime/Serialize/ObjectTransferRegistry.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 
 void WriteObjectToVector(Object& object, dynamic_array<uint8_t>& buffer, uint32_t transferFlags)
@@ -14,7 +14,7 @@ void WriteObjectToVector(Object& object, dynamic_array<uint8_t>& buffer, uint32_
     MemoryCacheWriter cache(buffer);
     BinaryWriteTransfer transfer(transferFlags, -2, 0);
     transfer.GetCachedWriter().InitWrite(cache);
-    object.VirtualRedirectTransfer(transfer);
+    TransferObject(object, transfer);
     const size_t position = transfer.GetCachedWriter().GetPosition();
     const bool ok = transfer.GetCachedWriter().CompleteWriting();
     if (!ok || position != buffer.size())
@@ -26,7 +26,7 @@ void ReadObjectFromVector(Object& object, const dynamic_array<uint8_t>& buffer, 
     MemoryCacheReader cache(buffer);
     BinaryReadTransfer transfer(transferFlags, object.GetMemoryLabel());
     transfer.GetCachedReader().InitRead(cache, 0, buffer.size());
-    object.VirtualRedirectTransfer(transfer);
+    TransferObject(object, transfer);
     const size_t position = transfer.GetCachedReader().End();
     if (position > buffer.size() || transfer.GetCachedReader().IsOutOfBounds())
         ErrorString("Error while reading serialized data.");
@@ -68,7 +68,7 @@ int32_t IDCollectorFunctor::RemapInstanceID(int32_t instanceID, uint32_t metaFla
         return instanceID;
     PPtrRemapTransfer transfer(0, false);
     transfer.SetIDFunctor(this);
-    object->VirtualRedirectTransfer(transfer);
+    TransferObject(*object, transfer);
     return instanceID;
 }
 

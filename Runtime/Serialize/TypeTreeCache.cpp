@@ -4,7 +4,7 @@
 #include <new>
 #include <xxhash.h>
 
-#include "Runtime/Serialize/SerializeObject.h"
+#include "Runtime/Serialize/ObjectTransferRegistry.h"
 
 namespace TypeTreeCache
 {
@@ -251,7 +251,7 @@ bool GenerateTypeTree(Object& object, uint32_t transferFlags, TypeTree& tree)
     }
     tree.CreateSharedData(true);
     TypeTreeTransfer transfer(tree, transferFlags, &object, size_t(object.GetType()->size));
-    object.VirtualRedirectTransfer(transfer);
+    TransferObject(object, transfer);
     // Objects with a script part depend on their script class, which the
     // cache key does not carry: their trees are generated every time.
     if (object.IsScriptedObject() || !TypeTreeCache::s_Initialized)
