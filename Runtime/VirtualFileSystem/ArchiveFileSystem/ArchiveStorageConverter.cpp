@@ -10,7 +10,7 @@
 static const char* kConverterSource = "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter";
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool useWorker)
-    : m_Listener(listener), m_Input(new RingBufferMemoryFileData()), m_BytesReceived(0), m_InputConsumed(0), m_InputFile(nullptr), m_Source(nullptr),
+    : m_Listener(listener), m_Input(new RingBufferMemoryFileData()), m_BytesReceived(0), m_InputConsumed(0), m_InputFile(nullptr), m_SourceInputFile(nullptr), m_Source(nullptr),
       m_BytesNeeded(0), m_Processed(0), m_End(0), m_HeaderParsed(false), m_DirectoryAnnounced(false), m_ChunkSize(0), m_Worker(nullptr), m_WorkerPriority(kNormalPriority), m_UseWorker(useWorker),
       m_WorkerFailed(false), m_WorkerQuit(false), m_WorkerRunning(false)
 {
@@ -144,6 +144,7 @@ int ArchiveStorageConverter::ReadSourceHeader()
         return code;
     }
     m_Source = reader;
+    m_SourceInputFile = file;
     m_InputConsumed = 0;
     m_Processed.store(0);
     m_End = reader->GetDataSize();
@@ -203,14 +204,11 @@ int ArchiveStorageConverter::ProcessPending()
             if (!m_Creator->AddData(m_TransferBuffer.data(), got))
                 return -1;
             m_Processed.store(processed + got);
-            // Stored bytes before the block that holds the next position are
-            // never read again: let the downloader reuse their memory.
-            size_t block;
-            if (m_Source->FindBlockIndex(processed + got, block))
-            {
-                m_InputConsumed = m_Source->GetDataStart() + m_Source->GetStoredBlockStarts()[block];
-                m_Input->ReleaseUpTo(m_InputConsumed);
-            }
+            // The source is read strictly forward (blocks being decompressed
+            // keep their own copy of what they read): input before the source's
+            // read position is never needed again, so the downloader may reuse it.
+            m_InputConsumed = static_cast<uint64_t>(m_SourceInputFile->GetPosition());
+            m_Input->ReleaseUpTo(m_InputConsumed);
         }
         return 0;
     }

@@ -55,6 +55,7 @@ private:
     uint64_t m_BytesReceived;
     uint64_t m_InputConsumed;
     MemoryFile* m_InputFile;
+    MemoryFile* m_SourceInputFile; // the source reader's view of the input (owned by its entry)
     ArchiveStorageReader* m_Source;
     uint64_t m_BytesNeeded;
     std::atomic<uint64_t> m_Processed;

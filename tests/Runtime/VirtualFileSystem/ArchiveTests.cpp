@@ -842,3 +842,32 @@ TEST(ArchiveCreator, SmallArchiveIsByteExact)
     text("n");
     EXPECT_EQ(expected, ReadFile(path));
 }
+
+// A download much larger than the converter's bounded input: the worker must
+// keep releasing what it has read, or the downloader would wait forever.
+TEST(ArchiveConverter, LargeStreamedDownloadThroughBoundedInput)
+{
+    TempDir dir;
+    std::vector<uint8_t> data = RandomBytes(1200000, 71);
+    ArchiveStorageNodes nodes{Node("CAB-big", 0, data.size())};
+    std::vector<uint8_t> source = BuildArchive(MakeBlocks(data, data.size(), 1, true), nodes);
+    BeginOnHeader listener(dir / "__data", kCompressionLz4);
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !finished.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!finished.load())
+        {
+            fprintf(stderr, "conversion deadlocked\n");
+            abort();
+        }
+    });
+    {
+        ArchiveStorageConverter converter(&listener, true);
+        EXPECT_NE(-1, Feed(converter, source, 16384));
+        EXPECT_TRUE(converter.EndConversion(nullptr));
+    }
+    finished.store(true);
+    watchdog.join();
+    ExpectSameNodesAndBytes(dir / "__data", data, nodes);
+}
