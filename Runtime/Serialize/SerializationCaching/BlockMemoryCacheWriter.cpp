@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/SerializationCaching/BlockMemoryCacheWriter.h"
 
+#include <algorithm>
+
 BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemLabelIdentifier label) : m_Label(label), m_Blocks(label)
 {
     m_Blocks.reserve(256);

@@ -1,0 +1,158 @@
+#pragma once
+// RectTransform: the Transform of user-interface objects. Besides the
+// placement it holds a rectangle defined relative to the parent's rectangle
+// by two anchors, an anchored position, a size delta and a pivot, and keeps
+// rectangle and local position consistent both ways: setting a rectangle
+// property moves the transform, and moving the transform through the plain
+// Transform operations is folded back into the anchored position (lazily,
+// when a rectangle property is next read or at the "UpdateRectTransform"
+// step of the frame).
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Transform/Transform.h"
+
+extern MessageIdentifier kRectTransformRemoved;
+extern MessageIdentifier kRectTransformDimensionsChange;
+
+struct RectTransformVector2Field
+{
+    float x, y;
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
+
+struct RectTransformRect
+{
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const RectTransformRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+    bool operator!=(const RectTransformRect& o) const { return !(*this == o); }
+};
+
+// What fitting to a sprite reads of the game object's sprite renderer. The
+// sprite renderer module installs the query; without it nothing is fitted.
+struct RectTransformSpriteInfo
+{
+    bool hasSpriteRenderer = false;
+    bool hasSprite = false;
+    Vector2f rectSize;        // sprite rectangle in pixels
+    float pixelsPerUnit = 100.0f;
+    Vector2f boundsMin;       // minimum corner of the sprite's bounds
+};
+typedef RectTransformSpriteInfo (*RectTransformSpriteQuery)(GameObject& go);
+void SetRectTransformSpriteQuery(RectTransformSpriteQuery query);
+
+// The script-side "SendReapplyDrivenProperties" call; the script bridge
+// installs it (nothing is called without a script manager).
+typedef void (*RectTransformReapplyDrivenProperties)(class RectTransform& rect);
+void SetRectTransformReapplyDrivenProperties(RectTransformReapplyDrivenProperties function);
+
+class RectTransform : public Transform
+{
+    REGISTER_CLASS(RectTransform);
+    DECLARE_OBJECT_SERIALIZE();
+
+public:
+    RectTransform(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void SmartReset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    bool IsRectTransform() const override { return true; }
+    void CaptureWorldPlacementForParentChange() override;
+    void RestoreWorldPlacementAfterParentChange() override;
+    void ResetLayoutToDefaults() override;
+
+    RectTransformRect GetRect();
+    bool SetAnchorMin(const Vector2f& v);
+    bool SetAnchorMax(const Vector2f& v);
+    bool SetAnchoredPosition(const Vector2f& v);
+    bool SetSizeDelta(const Vector2f& v);
+    bool SetPivot(const Vector2f& v);
+    Vector2f GetAnchoredPosition();
+    const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
+    const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
+    const Vector2f& GetSizeDelta() const { return m_SizeDelta; }
+    const Vector2f& GetPivot() const { return m_Pivot; }
+    bool GetNeedsRectUpdate() const { return m_NeedsRectUpdate != 0; }
+
+    // Driven properties are not tracked at run time.
+    Object* GetDrivenByObject() const { return nullptr; }
+    int GetDrivenProperties() const { return 0; }
+    void SetDrivenByObject(Object*) {}
+    void SetDrivenProperties(int) {}
+
+    void SendReapplyDrivenProperties();
+    void CaptureWorldPlacement(Vector3f& worldPosition, Vector2f& size);
+    void RestoreWorldPlacement(const Vector3f& worldPosition, const Vector2f& size, bool notify);
+    // Clears the layout state before a clone is placed by position and rotation.
+    void ResetLayoutState() { m_LayoutUpdating = 0; m_NeedsRectUpdate = 1; }
+
+    void RefreshRect(bool sendMessages);
+    void RefreshRect(bool sendMessages, const RectTransformRect& rect);
+    void RecomputeAnchoredPosition(bool notify);
+    void ApplyPendingPositionChanges(bool notify);
+    void FitToSprite();
+
+    // Every RectTransform that moved through the Transform operations folds
+    // its move into the anchored position ("UpdateRectTransform" step).
+    static void UpdateAllRectTransforms();
+    static int GetGlobalChangeSystem();
+
+private:
+    void ComputeAnchorReferences(Vector2f& minRef, Vector2f& maxRef);
+    Vector2f ComputePivotPosition();
+    void GetRectInParent(Vector2f& corner, Vector2f& size);
+    uint32_t UpdateRectAndPosition();
+    bool SetProperty(Vector2f& field, const Vector2f& value);
+
+    RectTransformRect m_Rect;
+    Vector2f m_AnchorMin;
+    Vector2f m_AnchorMax;
+    Vector2f m_AnchoredPosition;
+    Vector2f m_SizeDelta;
+    Vector2f m_Pivot;
+    uint8_t m_LayoutUpdating;
+    uint8_t m_NeedsRectUpdate;
+    // Recorded by a keep-world parent change.
+    Vector3f m_CapturedPosition;
+    Vector2f m_CapturedSize;
+};
+
+// Equality within 10 units in the last place; components of different sign
+// compare exactly (+0 equals -0).
+bool CompareWithinTenULP(float a, float b);
+
+template<class TransferFunction>
+void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Transform::Transfer(transfer);
+    RectTransformVector2Field fields[5] = {{m_AnchorMin.x, m_AnchorMin.y},
+                                           {m_AnchorMax.x, m_AnchorMax.y},
+                                           {m_AnchoredPosition.x, m_AnchoredPosition.y},
+                                           {m_SizeDelta.x, m_SizeDelta.y},
+                                           {m_Pivot.x, m_Pivot.y}};
+    transfer.Transfer(fields[0], "m_AnchorMin", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(fields[1], "m_AnchorMax", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(fields[2], "m_AnchoredPosition", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(fields[3], "m_SizeDelta", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(fields[4], "m_Pivot", kTransferUsingFlowMappingStyle);
+    if (transfer.IsReading())
+    {
+        Vector2f* targets[5] = {&m_AnchorMin, &m_AnchorMax, &m_AnchoredPosition, &m_SizeDelta, &m_Pivot};
+        for (int i = 0; i < 5; ++i)
+            *targets[i] = Vector2f(fields[i].x, fields[i].y);
+        m_NeedsRectUpdate = 1;
+    }
+}
