@@ -20,8 +20,11 @@ void MemoryCacheWriter::AcquireBlock(size_t block, uint8_t** begin, uint8_t** en
     }
     if (m_Buffer.size() < size)
     {
+        // Grow geometrically: raising the capacity to exactly one more block
+        // each time would copy the whole buffer for every block written.
+        // FinishWriting trims the capacity to the final size.
         if (m_Buffer.capacity() < size)
-            m_Buffer.reserve(size, true);
+            m_Buffer.reserve(std::max(size, m_Buffer.capacity() * 2), true);
         m_Buffer.resize_uninitialized(size);
     }
     *begin = m_Buffer.data() + block * kCacheSize;
@@ -47,8 +50,10 @@ void MemoryCacheReader::AcquireBlock(size_t block, uint8_t** begin, uint8_t** en
     const size_t offset = block * kCacheSize;
     if (offset < m_Buffer.size())
     {
+        // The data is one contiguous block in memory: hand out everything up
+        // to its end, so a reader changes blocks only when it seeks backwards.
         *begin = const_cast<uint8_t*>(m_Buffer.data()) + offset;
-        *end = *begin + std::min<size_t>(kCacheSize, m_Buffer.size() - offset);
+        *end = const_cast<uint8_t*>(m_Buffer.data()) + m_Buffer.size();
     }
     else
     {

@@ -338,3 +338,33 @@ TEST_F(BinaryTransferTest, RemapTransferWritesBackAndCarriesMetaFlags)
     EXPECT_EQ(writeBack.GetMetaFlags(), 0u);
     Object::Delete(a);
 }
+
+TEST_F(BinaryTransferTest, ReaderCrossesBlocksOfABlockSource)
+{
+    // 600 bytes kept as blocks of 256: blocks of 256, 256 and 88 bytes.
+    std::vector<uint8_t> data(600);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 7);
+    uint8_t* blocks[3] = {data.data(), data.data() + 256, data.data() + 512};
+    MemoryCacherReadBlocks source(blocks, data.size(), 256);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    source.AcquireBlock(2, &begin, &end);
+    EXPECT_EQ(end - begin, 88);
+    for (size_t start : {250u, 254u, 255u, 508u})
+    {
+        CachedReader reader;
+        reader.InitRead(source, start, data.size() - start);
+        uint32_t v = 0;
+        reader.Read(v);
+        uint32_t expected;
+        std::memcpy(&expected, data.data() + start, 4);
+        EXPECT_EQ(v, expected) << start;
+        EXPECT_EQ(reader.GetPosition(), start + 4);
+        std::vector<uint8_t> large(data.size() - start - 4);
+        reader.ReadLarge(large.data(), large.size());
+        EXPECT_EQ(large.back(), data.back());
+        EXPECT_EQ(reader.End(), data.size());
+        EXPECT_FALSE(reader.IsOutOfBounds());
+    }
+}
