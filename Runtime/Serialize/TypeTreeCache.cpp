@@ -10,7 +10,7 @@ namespace TypeTreeCache
 {
 namespace
 {
-DoubleCache s_TreeCache;
+GfxDoubleCache s_TreeCache;
 bool s_Initialized = false;
 
 uint64_t Hash64(const void* data, size_t size, uint64_t seed)
@@ -34,12 +34,12 @@ void ReleaseValue(CachedTypeTreeData& v)
 }
 } // namespace
 
-DoubleCache::~DoubleCache()
+GfxDoubleCache::~GfxDoubleCache()
 {
     Destroy();
 }
 
-DoubleCache::Table* DoubleCache::NewTable(size_t buckets)
+GfxDoubleCache::Table* GfxDoubleCache::NewTable(size_t buckets)
 {
     const size_t bytes = sizeof(Table) + sizeof(Bucket) * (buckets - 1);
     Table* t = static_cast<Table*>(QUELT_MALLOC(kMemTypeTree, bytes));
@@ -54,7 +54,7 @@ DoubleCache::Table* DoubleCache::NewTable(size_t buckets)
     return t;
 }
 
-void DoubleCache::FreeTables(Table* t)
+void GfxDoubleCache::FreeTables(Table* t)
 {
     while (t)
     {
@@ -64,20 +64,20 @@ void DoubleCache::FreeTables(Table* t)
     }
 }
 
-void DoubleCache::Create()
+void GfxDoubleCache::Create()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Table.load() == nullptr)
         m_Table.store(NewTable(32), std::memory_order_release);
 }
 
-void DoubleCache::Destroy()
+void GfxDoubleCache::Destroy()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     FreeTables(m_Table.exchange(nullptr));
 }
 
-CachedTypeTreeData DoubleCache::Find(uint64_t key) const
+CachedTypeTreeData GfxDoubleCache::Find(uint64_t key) const
 {
     const Table* t = m_Table.load(std::memory_order_acquire);
     if (t == nullptr)
@@ -96,7 +96,7 @@ CachedTypeTreeData DoubleCache::Find(uint64_t key) const
     return CachedTypeTreeData{1, 0, nullptr};
 }
 
-void DoubleCache::InsertInto(Table* t, uint64_t key, const CachedTypeTreeData& value)
+void GfxDoubleCache::InsertInto(Table* t, uint64_t key, const CachedTypeTreeData& value)
 {
     const size_t mask = t->bucketCount - 1;
     size_t b = size_t(key) & mask;
@@ -115,7 +115,7 @@ void DoubleCache::InsertInto(Table* t, uint64_t key, const CachedTypeTreeData& v
     }
 }
 
-CachedTypeTreeData DoubleCache::Insert(uint64_t key, const CachedTypeTreeData& value)
+CachedTypeTreeData GfxDoubleCache::Insert(uint64_t key, const CachedTypeTreeData& value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Table* t = m_Table.load(std::memory_order_relaxed);
@@ -147,7 +147,7 @@ CachedTypeTreeData DoubleCache::Insert(uint64_t key, const CachedTypeTreeData& v
     return value;
 }
 
-void DoubleCache::Flush(void (*release)(CachedTypeTreeData&))
+void GfxDoubleCache::Flush(void (*release)(CachedTypeTreeData&))
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Table* t = m_Table.load(std::memory_order_relaxed);
@@ -163,13 +163,13 @@ void DoubleCache::Flush(void (*release)(CachedTypeTreeData&))
     FreeTables(t);
 }
 
-size_t DoubleCache::GetBucketCount() const
+size_t GfxDoubleCache::GetBucketCount() const
 {
     const Table* t = m_Table.load(std::memory_order_acquire);
     return t ? t->bucketCount : 0;
 }
 
-size_t DoubleCache::GetEntryCount() const
+size_t GfxDoubleCache::GetEntryCount() const
 {
     const Table* t = m_Table.load(std::memory_order_acquire);
     return t ? t->used : 0;
@@ -232,7 +232,7 @@ bool AddTypeTree(uint64_t scriptClassHash, uint32_t transferFlags, TypeTree& tre
     return true;
 }
 
-uint64_t ComputeScriptClassHash(const char* assembly, const char* nameSpace, const char* className)
+uint64_t GetScriptClassHash(const char* assembly, const char* nameSpace, const char* className)
 {
     uint64_t h = Hash64(assembly, std::strlen(assembly), 0);
     h = Hash64(nameSpace, std::strlen(nameSpace), h);

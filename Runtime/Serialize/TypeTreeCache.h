@@ -24,14 +24,14 @@ struct CachedTypeTreeData
 
 // A lock-free-read open-addressing table of 64-bit keys. Tables replaced by a
 // growth stay alive until the next flush, so a reader never touches freed memory.
-class DoubleCache
+class GfxDoubleCache
 {
 public:
     static constexpr uint64_t kEmpty = 0xFEFEFEFEFEFEFEFEull;
     static constexpr uint64_t kDeleted = 0xFFFFFFFFFFFFFFFFull;
 
-    DoubleCache() = default;
-    ~DoubleCache();
+    GfxDoubleCache() = default;
+    ~GfxDoubleCache();
     void Create();
     void Destroy();
     // Lock-free lookup; missing entries give {1, 0, null}.
@@ -70,6 +70,6 @@ void Flush();
 // Stores a tree generated elsewhere for a script class; false when present.
 bool AddTypeTree(uint64_t scriptClassHash, uint32_t transferFlags, TypeTree& tree);
 // The hash of a script class from its assembly, namespace and name.
-uint64_t ComputeScriptClassHash(const char* assembly, const char* nameSpace, const char* className);
+uint64_t GetScriptClassHash(const char* assembly, const char* nameSpace, const char* className);
 size_t GetCachedTreeCount();
 } // namespace TypeTreeCache

@@ -222,7 +222,7 @@ TEST_F(TypeTreeTransferTest, CacheSharesTreesPerClassAndFlags)
 
 TEST_F(TypeTreeTransferTest, DoubleCacheGrowsAtHalfAndKeepsEntries)
 {
-    TypeTreeCache::DoubleCache cache;
+    TypeTreeCache::GfxDoubleCache cache;
     cache.Create();
     for (uint64_t k = 0; k < 16; ++k)
         cache.Insert(k * 977, {0, uint32_t(k), nullptr});
