@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/ModuleInterfaces.h"
+#include "Runtime/Transform/RectTransform.h"
 
 IMPLEMENT_REGISTER_CLASS(MessageRecorder, 6000, Component,
                          ClassRegistrationOptions().Module("Test").Callbacks(&MessageRecorder::InitializeClass, nullptr, nullptr));
@@ -41,6 +43,7 @@ void MessageRecorder::InitializeClass()
     h.RegisterMessageCallback(GetTypeStatic(), kBeforeTransformParentChanged, &Record, nullptr);
     h.RegisterMessageCallback(GetTypeStatic(), kTransformParentChanged, &Record, nullptr);
     h.RegisterMessageCallback(GetTypeStatic(), kTransformChildrenChanged, &Record, nullptr);
+    h.RegisterMessageCallback(GetTypeStatic(), kRectTransformDimensionsChange, &Record, nullptr);
 }
 
 Transform* MakeTransform(const char* name, Transform* parent)
@@ -74,6 +77,12 @@ void DestroyTree(Transform* root)
     Object::Delete(go);
 }
 
+TestAnimation& TestAnimationModule()
+{
+    static TestAnimation s_Module;
+    return s_Module;
+}
+
 namespace
 {
 void Capture(const LogEntry& entry, LogType, bool)
@@ -88,6 +97,7 @@ public:
     {
         SetConsoleHook([](int, const char*, va_list) { return false; });
         RegisterLogCallback(&Capture);
+        SetIAnimation(&TestAnimationModule());
         InitializeObjectModel();
         InitializeObjectModelPostGraphics();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
@@ -43,6 +44,23 @@ class TestRendererComponent : public Component
 public:
     TestRendererComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
 };
+
+// The animation module as the transform code sees it: records custom bindings.
+class TestAnimation : public IAnimation
+{
+public:
+    void RegisterCustomBinding(const Type* type, int bindingType, IAnimationBinding* binding) override
+    {
+        registeredType = type;
+        registeredNumber = bindingType;
+        registered = binding;
+    }
+    void UnregisterCustomBinding(const Type*, int) override { registered = nullptr; }
+    const Type* registeredType = nullptr;
+    int registeredNumber = -1;
+    IAnimationBinding* registered = nullptr;
+};
+TestAnimation& TestAnimationModule();
 
 // Builds a game object with a Transform (awoken, so it has a block).
 Transform* MakeTransform(const char* name, Transform* parent = nullptr);
