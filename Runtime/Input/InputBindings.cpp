@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Modules/IMGUI/ManagedStringArgument.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
@@ -45,17 +46,18 @@ bool KeyByCode(int32_t key, KeySet set)
 
 bool KeyByName(ScriptingStringPtr name, KeySet set)
 {
+    ScriptingExceptionPtr exception = nullptr;
     int32_t key = 0;
     {
         // The converted name is freed before the exception leaves the call.
-        const core::string text = Scripting::StringToCore(name);
+        ManagedStringArgument argument(name);
+        const core::string& text = argument.ToNative();
         key = text.empty() ? 0 : StringToKey(text);
         if (key == 0)
-        {
-            ScriptingExceptionPtr e = Scripting::CreateArgumentException(kUnknownKeyName, text.c_str());
-            Scripting::RaiseManagedException(e);
-        }
+            exception = Scripting::CreateArgumentException(kUnknownKeyName, text.c_str());
     }
+    if (exception != nullptr)
+        Scripting::RaiseManagedException(exception);
     return TestKey(key, set);
 }
 
@@ -92,11 +94,11 @@ bool GetKeyDownInt(int32_t key) { return KeyByCode(key, kDown); }
 bool GetKeyDownString(ScriptingStringPtr name) { return KeyByName(name, kDown); }
 bool GetKeyUpInt(int32_t key) { return KeyByCode(key, kUp); }
 bool GetKeyUpString(ScriptingStringPtr name) { return KeyByName(name, kUp); }
-float GetAxis(ScriptingStringPtr name) { return GetInputManager().GetAxis(Scripting::StringToCore(name)); }
-float GetAxisRaw(ScriptingStringPtr name) { return GetInputManager().GetAxisRaw(Scripting::StringToCore(name)); }
-bool GetButton(ScriptingStringPtr name) { return GetInputManager().GetButton(Scripting::StringToCore(name)); }
-bool GetButtonDown(ScriptingStringPtr name) { return GetInputManager().GetButtonDown(Scripting::StringToCore(name)); }
-bool GetButtonUp(ScriptingStringPtr name) { return GetInputManager().GetButtonUp(Scripting::StringToCore(name)); }
+float GetAxis(ScriptingStringPtr name) { return GetInputManager().GetAxis(ManagedStringArgument(name).ToNative()); }
+float GetAxisRaw(ScriptingStringPtr name) { return GetInputManager().GetAxisRaw(ManagedStringArgument(name).ToNative()); }
+bool GetButton(ScriptingStringPtr name) { return GetInputManager().GetButton(ManagedStringArgument(name).ToNative()); }
+bool GetButtonDown(ScriptingStringPtr name) { return GetInputManager().GetButtonDown(ManagedStringArgument(name).ToNative()); }
+bool GetButtonUp(ScriptingStringPtr name) { return GetInputManager().GetButtonUp(ManagedStringArgument(name).ToNative()); }
 bool GetMouseButton(int32_t button) { return MouseButton(button, kHeld); }
 bool GetMouseButtonDown(int32_t button) { return MouseButton(button, kDown); }
 bool GetMouseButtonUp(int32_t button) { return MouseButton(button, kUp); }
@@ -183,12 +185,12 @@ bool get_backButtonLeavesApp() { return false; }
 void set_backButtonLeavesApp(bool) {}
 int32_t GetGyroInternal() { return 0; }
 
-ScriptingObjectPtr RaycastTry_Injected(ScriptingObjectPtr camera, const ScriptRay* ray, float distance, int32_t)
+ScriptingObjectPtr CameraRaycastHelper::RaycastTry_Injected(ScriptingObjectPtr camera, const ScriptRay* ray, float distance, int32_t)
 {
     return CameraRaycast(camera, ray, distance, s_Raycast3D);
 }
 
-ScriptingObjectPtr RaycastTry2D_Injected(ScriptingObjectPtr camera, const ScriptRay* ray, float distance, int32_t)
+ScriptingObjectPtr CameraRaycastHelper::RaycastTry2D_Injected(ScriptingObjectPtr camera, const ScriptRay* ray, float distance, int32_t)
 {
     return CameraRaycast(camera, ray, distance, s_Raycast2D);
 }
@@ -244,5 +246,5 @@ QUELT_INPUT_ICALL(get_accelerationEventCount);
 QUELT_INPUT_ICALL(get_backButtonLeavesApp);
 QUELT_INPUT_ICALL(set_backButtonLeavesApp);
 QUELT_INPUT_ICALL(GetGyroInternal);
-QUELT_INTERNAL_CALL("QueltEngine.CameraRaycastHelper::RaycastTry_Injected", &InputBindings::RaycastTry_Injected);
-QUELT_INTERNAL_CALL("QueltEngine.CameraRaycastHelper::RaycastTry2D_Injected", &InputBindings::RaycastTry2D_Injected);
+QUELT_INTERNAL_CALL("QueltEngine.CameraRaycastHelper::RaycastTry_Injected", &InputBindings::CameraRaycastHelper::RaycastTry_Injected);
+QUELT_INTERNAL_CALL("QueltEngine.CameraRaycastHelper::RaycastTry2D_Injected", &InputBindings::CameraRaycastHelper::RaycastTry2D_Injected);

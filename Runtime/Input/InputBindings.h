@@ -73,6 +73,10 @@ int32_t get_accelerationEventCount();
 bool get_backButtonLeavesApp();
 void set_backButtonLeavesApp(bool value);
 int32_t GetGyroInternal();
+// The script class CameraRaycastHelper. A null or destroyed camera hits nothing.
+namespace CameraRaycastHelper
+{
 ScriptingObjectPtr RaycastTry_Injected(ScriptingObjectPtr camera, const ScriptRay* ray, float distance, int32_t layerMask);
 ScriptingObjectPtr RaycastTry2D_Injected(ScriptingObjectPtr camera, const ScriptRay* ray, float distance, int32_t layerMask);
+} // namespace CameraRaycastHelper
 } // namespace InputBindings

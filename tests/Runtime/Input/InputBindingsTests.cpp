@@ -4,11 +4,24 @@
 #include <string>
 
 #include "InputTestSupport.h"
+#include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Input/InputBindings.h"
 #include "Runtime/Input/InputEvent.h"
 
 using namespace InputBindings;
+
+namespace InputTestScripts
+{
+struct Camera : scriptruntime::Object
+{
+    void* m_CachedPtr;
+};
+} // namespace InputTestScripts
+QUELT_SCRIPT_CLASS(InputTestScripts::Camera, "QueltEngine.CoreModule.dll", "QueltEngine", "Camera")
+{
+    decl.Field<&InputTestScripts::Camera::m_CachedPtr>("m_CachedPtr");
+}
 
 namespace
 {
@@ -137,8 +150,21 @@ TEST_F(InputBindingsTest, CameraRaycastWithoutCameraHitsNothing)
     static bool called = false;
     SetCameraRaycastFunctions([](Object&, const ScriptRay&, float) -> Object* { called = true; return nullptr; }, nullptr);
     ScriptRay ray{{0, 0, 0}, {0, 0, 1}};
-    EXPECT_EQ(RaycastTry_Injected(nullptr, &ray, 10.0f, -1), nullptr);
-    EXPECT_EQ(RaycastTry2D_Injected(nullptr, &ray, 10.0f, -1), nullptr);
+    EXPECT_EQ(CameraRaycastHelper::RaycastTry_Injected(nullptr, &ray, 10.0f, -1), nullptr);
+    EXPECT_EQ(CameraRaycastHelper::RaycastTry2D_Injected(nullptr, &ray, 10.0f, -1), nullptr);
     EXPECT_FALSE(called);
+
+    // A wrapper whose native camera was destroyed no longer holds a native pointer.
+    ScriptingImagePtr core = scriptruntime::LoadAssembly("QueltEngine.CoreModule.dll");
+    ASSERT_NE(core, nullptr);
+    ScriptingObjectPtr wrapper = Scripting::NewObject(ScriptingClassFromName(core, "QueltEngine", "Camera"));
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(CameraRaycastHelper::RaycastTry_Injected(wrapper, &ray, 10.0f, -1), nullptr);
+    EXPECT_FALSE(called);
+    // A live camera reaches the camera's ray test.
+    ScriptingObjectSetCachedPtr(wrapper, input);
+    EXPECT_EQ(CameraRaycastHelper::RaycastTry_Injected(wrapper, &ray, 10.0f, -1), nullptr);
+    EXPECT_TRUE(called);
+    ScriptingObjectSetCachedPtr(wrapper, nullptr);
     SetCameraRaycastFunctions(nullptr, nullptr);
 }
