@@ -59,6 +59,23 @@ QUELT_BASIC_SERIALIZE_TRAITS(float, float_)
 QUELT_BASIC_SERIALIZE_TRAITS(double, double_)
 #undef QUELT_BASIC_SERIALIZE_TRAITS
 
+// Enumerations are stored as their underlying integer.
+template<class T>
+struct SerializeTraits<T, std::enable_if_t<std::is_enum_v<T>>>
+{
+    typedef std::underlying_type_t<T> Underlying;
+    static constexpr bool kIsBasicType = true;
+    static constexpr bool kIsContainer = false;
+    static const char* GetTypeString(const T*) { return SerializeTraits<Underlying>::GetTypeString(nullptr); }
+    template<class TransferFunction>
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        Underlying value = static_cast<Underlying>(data);
+        transfer.TransferBasicData(value);
+        data = static_cast<T>(value);
+    }
+};
+
 // Engine strings: the "string" shape (an "Array" of "char", aligned after).
 template<>
 struct SerializeTraits<core::string>

@@ -368,3 +368,36 @@ TEST_F(BinaryTransferTest, ReaderCrossesBlocksOfABlockSource)
         EXPECT_FALSE(reader.IsOutOfBounds());
     }
 }
+
+namespace
+{
+enum class TestMode : int32_t
+{
+    kOff = 0,
+    kOn = 7,
+};
+struct WithEnum
+{
+    TestMode mode = TestMode::kOff;
+    static const char* GetTypeString() { return "WithEnum"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(mode, "mode"); }
+};
+} // namespace
+
+TEST_F(BinaryTransferTest, EnumerationsAreStoredAsTheirUnderlyingInteger)
+{
+    WithEnum in;
+    in.mode = TestMode::kOn;
+    dynamic_array<uint8_t> bytes = WriteAfterPrefix(in, 0);
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 7);
+    WithEnum out;
+    ReadAfterPrefix(out, bytes, 0);
+    EXPECT_EQ(out.mode, TestMode::kOn);
+    TypeTree tree;
+    TypeTreeTransfer t(tree, 0, nullptr, 0);
+    t.Transfer(in, "Base");
+    EXPECT_STREQ(tree.Root().FirstChild().Type(), "int");
+    EXPECT_EQ(tree.Root().FirstChild().GetNode()->m_ByteSize, 4);
+}
