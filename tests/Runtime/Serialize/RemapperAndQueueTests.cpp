@@ -209,3 +209,19 @@ TEST_F(RemapperTest, ScriptsSortByExecutionOrderThenDescendingId)
     for (auto* o : objects)
         Object::Delete(o);
 }
+
+TEST_F(RemapperTest, RegisteringQueuedObjectsPublishesThreadLoadedObjects)
+{
+    // A loading thread produces objects under a known id and leaves registering to the queue.
+    const int32_t id = Object::AllocateInstanceID();
+    Object* loaded = Object::Produce(AwakeTestAsset::GetTypeStatic(), AwakeTestAsset::GetTypeStatic(), id, kMemBaseObject,
+                                     kCreateObjectFromNonMainThread);
+    ASSERT_NE(loaded, nullptr);
+    const bool visibleBefore = Object::FindLoadedObject(id) != nullptr;
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*loaded);
+    queue.RegisterObjectInstanceIDs();
+    EXPECT_FALSE(visibleBefore);
+    EXPECT_EQ(Object::FindLoadedObject(id), loaded);
+    Object::Delete(loaded);
+}
