@@ -13,10 +13,12 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -28,6 +30,13 @@ bool s_GraphicsInitialized = false;
 bool s_GraphicsSettingsCallbackRegistered = false;
 bool s_LightingCallbackRegistered = false;
 bool s_TextFieldInputAtFrameStart = false;
+bool s_QuitRequested = false;
+int s_QuitExitCode = 0;
+
+void OnIncompatibleBuildData()
+{
+    RequestEngineQuit(1);
+}
 
 bool StdinIsTerminal()
 {
@@ -167,8 +176,26 @@ void SetHasTerminalQuery(bool (*query)())
     s_HasTerminal = query ? query : &StdinIsTerminal;
 }
 
+void RequestEngineQuit(int exitCode)
+{
+    if (!s_QuitRequested)
+        ErrorString(Format("The player's data cannot be used; the engine shuts down (exit status %d).", exitCode).c_str());
+    s_QuitRequested = true;
+    s_QuitExitCode = exitCode;
+}
+
+bool IsEngineQuitRequested(int* exitCode)
+{
+    if (exitCode)
+        *exitCode = s_QuitExitCode;
+    return s_QuitRequested;
+}
+
 void ResetEngineStartupStateForTests()
 {
+    s_QuitRequested = false;
+    s_QuitExitCode = 0;
+    SetIncompatibleBuildDataHandler(nullptr);
     s_NativeDebuggerPrompted = s_ManagedDebuggerPrompted = false;
     s_GraphicsInitialized = false;
     if (s_GraphicsSettingsCallbackRegistered)
@@ -197,6 +224,7 @@ void WaitForManagedDebugger()
 
 bool InitializeEngineCore()
 {
+    SetIncompatibleBuildDataHandler(&OnIncompatibleBuildData);
     for (int step = 0; step < kEngineCoreStepCount; ++step)
         Run(Hooks().core[step]);
     return true;

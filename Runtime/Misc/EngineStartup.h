@@ -93,6 +93,13 @@ void CleanupAllObjects();
 void CleanupEngineCore();
 void FinishLevelLoad(int argument);
 
+// A start-up step found the player's data unusable (build settings written by
+// an engine too old): the host shuts the engine down in order and exits with
+// the code instead of the process ending in the middle of loading.
+// InitializeEngineCore installs this as the build settings' refusal handler.
+void RequestEngineQuit(int exitCode);
+bool IsEngineQuitRequested(int* exitCode = nullptr);
+
 // Tests: forget the once-per-process states (debugger prompts, graphics flag, callbacks).
 void ResetEngineStartupStateForTests();
 // Whether the process's standard input is a terminal (overridable for tests).

@@ -292,6 +292,27 @@ void PlayerSettings::SetAbsoluteURL(const core::string& url)
     invocation.Invoke(&exception);
 }
 
+PlayerSettings::AudioSessionSettings PlayerSettings::GetAudioSessionSettings() const
+{
+    AudioSessionSettings a;
+    a.category = prepareIOSForRecording ? 4 : (muteOtherAudioSources ? 2 : 1);
+    a.mixWithOthers = !muteOtherAudioSources;
+    a.forceSpeaker = forceIOSSpeakersWhenRecording;
+    return a;
+}
+
+int32_t PlayerSettings::GetScreenManagerOrientation() const
+{
+    static const int32_t kCodes[5] = {1, 2, 4, 3, 5};
+    // A value outside 0-4 leaves the orientation to automatic rotation.
+    return defaultScreenOrientation >= 0 && defaultScreenOrientation <= 4 ? kCodes[defaultScreenOrientation] : 5;
+}
+
+int32_t PlayerSettings::GetScreenManagerFullscreenMode() const
+{
+    return fullscreenMode >= 0 && fullscreenMode <= 2 ? fullscreenMode : 1;
+}
+
 void PlayerSettings::VirtualRedirectTransfer(BinaryWriteTransfer& t) { TransferObjectRoot(*this, t); }
 void PlayerSettings::VirtualRedirectTransfer(BinaryReadTransfer& t) { TransferObjectRoot(*this, t); }
 void PlayerSettings::VirtualRedirectTransfer(PPtrRemapTransfer& t) { TransferObjectRoot(*this, t); }

@@ -44,6 +44,21 @@ public:
     void ApplyDefaultCursor();
     PlayerSettingsSplashScreen& GetSplashScreen() { return m_SplashScreen; }
 
+    // What the audio output passes to the sound kit's platform settings:
+    // category 4 when preparing for recording, else 2 when other audio is
+    // muted, else 1; mixing with others unless muted; the speaker override.
+    struct AudioSessionSettings
+    {
+        int32_t category;
+        bool mixWithOthers;
+        bool forceSpeaker;
+    };
+    AudioSessionSettings GetAudioSessionSettings() const;
+    // The screen manager's orientation code (1, 2, 4, 3, 5) of defaultScreenOrientation 0-4.
+    int32_t GetScreenManagerOrientation() const;
+    // The screen manager's full-screen mode: 0, 1 and 2 as stored, anything else 1.
+    int32_t GetScreenManagerFullscreenMode() const;
+
     GUID productGUID;
     bool AndroidProfiler = false;
     bool AndroidFilterTouchesWhenObscured = false;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -68,6 +69,18 @@ TEST_F(EngineStartupTest, CoreStepsRunInOrder)
     const std::vector<std::string> expected = {"step0", "step1", "step2", "step3", "step4", "step5",
                                                "step7", "step8", "step9", "step10", "step11"};
     EXPECT_EQ(g_Steps, expected);
+
+    // Build settings of an engine too old: a clean shutdown is requested, the process lives on.
+    EXPECT_FALSE(IsEngineQuitRequested());
+    BuildSettings* old = Object::Produce<BuildSettings>();
+    old->m_Version = "4.6.9f1";
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(*old, bytes);
+    ReadObjectFromVector(*old, bytes);
+    int exitCode = 0;
+    EXPECT_TRUE(IsEngineQuitRequested(&exitCode));
+    EXPECT_EQ(exitCode, 1);
+    Object::Delete(old);
 }
 
 TEST_F(EngineStartupTest, GraphicsCoreOnceWithItsCallbacksAndColourSpace)

@@ -291,6 +291,32 @@ TEST_F(SettingsTest, PlayerSettingsQueries)
     s->SetAbsoluteURL(core::string("quelt://open?x=1"));
     EXPECT_EQ(s->GetAbsoluteURL(), "quelt://open?x=1");
 
+    const struct { int orientation; int code; } orientations[] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}};
+    for (const auto& o : orientations)
+    {
+        s->defaultScreenOrientation = o.orientation;
+        EXPECT_EQ(s->GetScreenManagerOrientation(), o.code);
+    }
+    const struct { int stored; int mode; } modes[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {-1, 1}};
+    for (const auto& m : modes)
+    {
+        s->fullscreenMode = m.stored;
+        EXPECT_EQ(s->GetScreenManagerFullscreenMode(), m.mode);
+    }
+    const struct { bool record, mute, speaker; int category; bool mix; } audio[] = {
+        {false, false, false, 1, true}, {false, true, true, 2, false}, {true, true, false, 4, false}, {true, false, true, 4, true},
+    };
+    for (const auto& a : audio)
+    {
+        s->prepareIOSForRecording = a.record;
+        s->muteOtherAudioSources = a.mute;
+        s->forceIOSSpeakersWhenRecording = a.speaker;
+        const PlayerSettings::AudioSessionSettings r = s->GetAudioSessionSettings();
+        EXPECT_EQ(r.category, a.category);
+        EXPECT_EQ(r.mixWithOthers, a.mix);
+        EXPECT_EQ(r.forceSpeaker, a.speaker);
+    }
+
     SetManagerInContext(kPlayerSettings, s);
     s->runInBackground = true;
     EXPECT_TRUE(GetPlayerSettingsRunInBackground());
