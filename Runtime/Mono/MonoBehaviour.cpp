@@ -1,0 +1,704 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/ModuleInterfaces.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/Word.h"
+
+IMPLEMENT_REGISTER_CLASS(MonoBehaviour, 114, Behaviour,
+                         ClassRegistrationOptions().Module("Core").Callbacks(&MonoBehaviour::InitializeClass, nullptr,
+                                                                             &MonoBehaviour::CleanupClass));
+
+namespace
+{
+ScriptingClassPtr EnumeratorClass()
+{
+    return GetCorlibScriptingClass("System.Collections", "IEnumerator");
+}
+
+bool MethodReturnsEnumerator(ScriptingMethodPtr method)
+{
+    ScriptingTypePtr ret = method ? ScriptingMethodGetReturnType(method) : nullptr;
+    return ret != nullptr && ScriptingTypeGetClassOrElementClass(ret) == EnumeratorClass();
+}
+
+// float/double to int without undefined behaviour: NaN gives 0, out-of-range values saturate.
+int32_t SaturatingToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void AddDouble(ScriptingArguments& arguments, double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    arguments.AddULong(bits);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Script call scopes and deferred deletion.
+
+namespace
+{
+int s_ScriptCallDepth = 0;
+std::vector<Object*>& PendingDeletes()
+{
+    static std::vector<Object*> pending;
+    return pending;
+}
+} // namespace
+
+ScriptCallScope::ScriptCallScope()
+{
+    ++s_ScriptCallDepth;
+}
+
+ScriptCallScope::~ScriptCallScope()
+{
+    if (--s_ScriptCallDepth != 0)
+        return;
+    ++s_ScriptCallDepth;
+    while (!PendingDeletes().empty())
+    {
+        Object* object = PendingDeletes().back();
+        PendingDeletes().pop_back();
+        Object::Delete(object);
+    }
+    --s_ScriptCallDepth;
+}
+
+bool ScriptCallScope::IsActive()
+{
+    return s_ScriptCallDepth > 0;
+}
+
+void DeleteObjectWhenSafe(Object* object)
+{
+    if (object == nullptr || IsObjectPendingDelete(object))
+        return;
+    if (s_ScriptCallDepth > 0)
+        PendingDeletes().push_back(object);
+    else
+        Object::Delete(object);
+}
+
+bool IsObjectPendingDelete(const Object* object)
+{
+    for (const Object* o : PendingDeletes())
+        if (o == object)
+            return true;
+    return false;
+}
+
+bool IsObjectAlive(int32_t instanceID, const Object* expected)
+{
+    return instanceID != 0 && Object::FindLoadedObject(instanceID) == expected && !IsObjectPendingDelete(expected);
+}
+
+// ---------------------------------------------------------------------------
+// ManagedMonoBehaviourRef
+
+bool ManagedMonoBehaviourRef::IsInstanceNull(MonoBehaviour& host) const
+{
+    return host.GetInstance() == nullptr;
+}
+
+ScriptingObjectPtr ManagedMonoBehaviourRef::GetInstance(MonoBehaviour& host) const
+{
+    return host.GetInstance();
+}
+
+core::string ManagedMonoBehaviourRef::GetHostName(MonoBehaviour* host) const
+{
+    const char* name = host ? host->GetName() : nullptr;
+    return core::string(name ? name : "(null)");
+}
+
+bool ManagedMonoBehaviourRef::DisableBeforeRelease(MonoBehaviour& host)
+{
+    if (!host.IsInstanceValid())
+        return true;
+    if (GetScriptType() == kScriptTypeScriptableObjectDerived)
+    {
+        if (ScriptingMethodPtr m = GetMethod(kMethodOnDisable))
+            CallMethod(host, m);
+        if (host.IsInstanceValid())
+            if (ScriptingMethodPtr m = GetMethod(kMethodOnDisableInternal))
+                CallMethod(host, m);
+    }
+    return host.IsInstanceValid();
+}
+
+void ManagedMonoBehaviourRef::ReleaseInstance(MonoBehaviour& host)
+{
+    host.SetCachedScriptingObject(nullptr);
+    SetScriptCache(nullptr);
+}
+
+ScriptingClassPtr ManagedMonoBehaviourRef::ReportMissingScript(MonoBehaviour& host)
+{
+    if (!IsWorldPlaying())
+        return nullptr;
+    if (ScriptingClassPtr klass = GetClass())
+        return klass;
+    GameObject* go = host.GetGameObjectPtr();
+    DebugStringToFile(Format("The referenced script on this Behaviour (Game Object '%s') is missing!", go ? go->GetName() : "<null>"),
+                      __FILE__, __LINE__, kScriptingWarning, host.GetInstanceID());
+    return nullptr;
+}
+
+core::string ManagedMonoBehaviourRef::GetScriptFailureMessage() const
+{
+    const char* name = GetClass() ? ScriptingClassGetName(GetClass()) : "Unknown";
+    switch (m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNothing)
+    {
+    case -7: return Format("The referenced script (%s) on this Behaviour is missing!", name);
+    case -6: return Format("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
+    case -5: return Format("The class named '%s' is an interface. The script can't be an interface!", name);
+    case -4: return Format("The class named '%s' is abstract. The script class can't be abstract!", name);
+    case -3: return Format("The class named '%s' does not exist!", name);
+    case -2: return Format("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
+    case -1: return Format("The class named '%s' is not yet initialized!", name);
+    default: return core::string();
+    }
+}
+
+bool ManagedMonoBehaviourRef::CanAssignScript(MonoBehaviour& host, MonoScript* script) const
+{
+    if (script == nullptr)
+        return true;
+    const int32_t status = script->GetScriptCache() ? script->GetScriptCache()->scriptType : kScriptTypeNotInitialized;
+    if (host.GetGameObjectPtr() != nullptr)
+        return status != kScriptTypeScriptableObjectDerived;
+    if (m_Script == 0)
+        return true;
+    if (GetScriptType() == kScriptTypeScriptableObjectDerived)
+        return status != kScriptTypeMonoBehaviourDerived;
+    return status != kScriptTypeScriptableObjectDerived;
+}
+
+bool ManagedMonoBehaviourRef::CanCreateInstance(MonoBehaviour&, MonoScript* script, ScriptingClassPtr klass) const
+{
+    const int32_t status = script && script->GetScriptCache() ? script->GetScriptCache()->scriptType : kScriptTypeNothing;
+    const char* name = klass ? ScriptingClassGetName(klass) : "Unknown";
+    if (status == kScriptTypeClassIsAbstract)
+    {
+        ErrorStringMsg("Can not create instance of abstract class '%s'.", name);
+        return false;
+    }
+    if (IsAcceptedScriptType(status))
+        return true;
+    ErrorStringMsg("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name);
+    return false;
+}
+
+void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)
+{
+    if (cache == m_ScriptCache)
+        return;
+    MonoScriptCache::Retain(cache);
+    MonoScriptCache* old = m_ScriptCache;
+    m_ScriptCache = cache;
+    m_Methods = cache && !cache->methods.empty() ? cache->methods.data() : nullptr;
+    MonoScriptCache::Release(old);
+}
+
+void ManagedMonoBehaviourRef::SetScript(MonoBehaviour& host, MonoScript* script)
+{
+    const bool wasAdded = host.IsAddedToManager();
+    if (wasAdded)
+        host.RemoveFromManager();
+    host.SetCachedScriptingObject(nullptr);
+    m_Script = script ? script->GetInstanceID() : 0;
+    SetScriptCache(script ? script->GetScriptCache() : nullptr);
+    ScriptingClassPtr klass = GetClass();
+    if (klass != nullptr && CanCreateInstance(host, script, klass))
+    {
+        ScriptingObjectPtr instance = Scripting::NewObject(klass);
+        Scripting::BindScriptingWrapper(instance, &host);
+        Scripting::ConstructObject(instance);
+    }
+    if (wasAdded)
+        host.AddToManager();
+}
+
+bool ManagedMonoBehaviourRef::CallMethod(MonoBehaviour& host, ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = host.GetInstance();
+    if (instance == nullptr || method == nullptr)
+        return false;
+    ScriptCallScope scope;
+    ScriptingInvocation invocation;
+    invocation.InitWithTarget(instance, method);
+    invocation.logContext = host.GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// MonoBehaviour
+
+MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    RemoveNodesFromLists();
+    m_ManagedRef.SetScriptCache(nullptr);
+}
+
+void MonoBehaviour::MainThreadCleanup()
+{
+    StopAllCoroutines();
+    RemoveNodesFromLists();
+    m_ManagedRef.ReleaseInstance(*this);
+    Behaviour::MainThreadCleanup();
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    return GetGameObjectPtr() ? GetGameObjectPtr()->GetName() : m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectPtr())
+        GetGameObjectPtr()->SetName(name);
+    else
+        m_Name.assign(name ? name : "");
+}
+
+MonoScript* MonoBehaviour::GetScript() const
+{
+    return PPtr<MonoScript>::FromInstanceID(m_ManagedRef.m_Script);
+}
+
+core::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = GetScript())
+        return script->GetScriptClassName();
+    return core::string();
+}
+
+void MonoBehaviour::ResetFromScript()
+{
+    if (GetInstance() == nullptr || IsWorldPlaying())
+        return;
+    if (ScriptingMethodPtr reset = Scripting::GetMethodByName(GetClass(), "Reset", 0, kScriptingMethodInstanceOnly))
+        m_ManagedRef.CallMethod(*this, reset);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    if (ScriptingMethodPtr internalAwake = GetMethod(kMethodInternalAwake))
+    {
+        m_ManagedRef.CallMethod(*this, internalAwake);
+        if (!IsInstanceValid())
+            return;
+    }
+    if (ScriptingMethodPtr awake = GetMethod(kMethodAwake))
+    {
+        const bool ok = m_ManagedRef.CallMethod(*this, awake);
+        if (!ok && IsInstanceValid())
+            SetEnabled(false);
+    }
+}
+
+void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    ScriptCallScope scope;
+    if (GameObject* go = GetGameObjectPtr())
+        go->SetSupportedMessagesDirty();
+    if (GetInstance() == nullptr)
+    {
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    const bool active = IsActiveInHierarchy();
+    if ((mode & 0x10) && active)
+        if (ScriptingMethodPtr m = GetMethod(kMethodOnDidApplyAnimationProperties))
+            m_ManagedRef.CallMethod(*this, m);
+    if (GetEnabled() && active)
+    {
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    const bool scriptAsset = IsScriptableObject();
+    if (!m_DidAwake && (active || scriptAsset))
+    {
+        CallAwake();
+        if (!IsInstanceValid())
+            return;
+        if (scriptAsset)
+        {
+            if (ScriptingMethodPtr m = GetMethod(kMethodOnEnableInternal))
+                m_ManagedRef.CallMethod(*this, m);
+            if (!IsInstanceValid())
+                return;
+            if (ScriptingMethodPtr m = GetMethod(kMethodOnEnable))
+                m_ManagedRef.CallMethod(*this, m);
+            if (!IsInstanceValid())
+                return;
+        }
+    }
+    Behaviour::AwakeFromLoad(mode);
+}
+
+void MonoBehaviour::AddToManager()
+{
+    ScriptCallScope scope;
+    if (GetInstance() == nullptr)
+        return;
+    if (GetMethod(kMethodCoroutineStart) || GetMethod(kMethodCoroutineMain))
+        CallDelayed(&MonoBehaviour::DelayedStartCall, GetInstanceID(), nullptr, nullptr,
+                    kDelayedCallFixedTime | kDelayedCallDynamicTime | kDelayedCallPassUpdate, -10.0f, 0.0f);
+    AddBehaviourToManagers();
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsInstanceValid() || !GetEnabled())
+            return;
+    }
+    const bool active = IsActiveInHierarchy();
+    if (ScriptingMethodPtr m = GetMethod(kMethodOnEnableInternal))
+        if (active)
+            m_ManagedRef.CallMethod(*this, m);
+    if (ScriptingMethodPtr m = GetMethod(kMethodOnEnable))
+    {
+        if (active && IsInstanceValid())
+            m_ManagedRef.CallMethod(*this, m);
+        if (!IsInstanceValid() || !GetEnabled())
+            return;
+    }
+    // Image effects and audio filters need the camera and audio modules, which
+    // register their interfaces when present; without them there is nothing to do.
+}
+
+void MonoBehaviour::AddBehaviourToManagers()
+{
+    const int order = m_ManagedRef.GetScriptCache() ? m_ManagedRef.GetScriptCache()->executionOrder : 0;
+    if (GetMethod(kMethodUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kMethodFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kMethodLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kMethodOnGUI) && GetIMGUIModule() == nullptr)
+        printf_console("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+}
+
+void MonoBehaviour::RemoveNodesFromLists()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    ScriptCallScope scope;
+    RemoveNodesFromLists();
+    if (GetInstance() == nullptr)
+        return;
+    if (IsInstanceValid() && m_DidAwake)
+    {
+        if (ScriptingMethodPtr m = GetMethod(kMethodOnDisable))
+            m_ManagedRef.CallMethod(*this, m);
+        if (IsInstanceValid())
+            if (ScriptingMethodPtr m = GetMethod(kMethodOnDisableInternal))
+                m_ManagedRef.CallMethod(*this, m);
+    }
+    if (IsInstanceValid() && (GetMethod(kMethodCoroutineStart) || GetMethod(kMethodCoroutineMain)))
+        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+            calls->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
+}
+
+void MonoBehaviour::RunStartIfNeeded()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    if (ScriptingMethodPtr main = GetMethod(kMethodCoroutineMain))
+    {
+        InvokeMethodOrCoroutineChecked(main, nullptr);
+        if (!IsInstanceValid())
+            return;
+    }
+    if (ScriptingMethodPtr start = GetMethod(kMethodCoroutineStart))
+        InvokeMethodOrCoroutineChecked(start, nullptr);
+}
+
+int MonoBehaviour::DelayedStartCall(Object* object, void*)
+{
+    ScriptCallScope scope;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (behaviour->GetInstance() != nullptr)
+        behaviour->RunStartIfNeeded();
+    return 1;
+}
+
+void MonoBehaviour::CallUpdateMethod(int index)
+{
+    ScriptCallScope scope;
+    if (GetInstance() == nullptr)
+        return;
+    RunStartIfNeeded();
+    if (!IsInstanceValid())
+        return;
+    ScriptingMethodPtr method = GetMethod(index);
+    if (method == nullptr || !IsActiveInHierarchy())
+        return;
+    m_ManagedRef.CallMethod(*this, method);
+}
+
+void MonoBehaviour::CallOnRenderObject()
+{
+    ScriptCallScope scope;
+    if (GetInstance() == nullptr)
+        return;
+    RunStartIfNeeded();
+    if (!IsInstanceValid())
+        return;
+    if (ScriptingMethodPtr m = GetMethod(kMethodOnRenderObject))
+        if (IsActiveInHierarchy())
+            m_ManagedRef.CallMethod(*this, m);
+}
+
+uint32_t MonoBehaviour::GetSupportedMessages()
+{
+    if (GetInstance() == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    for (const MessageIdentifier* message : GetMessageIdentifiers())
+        if (message->HasOption(MessageIdentifier::kSendToScripts) && message->HasOption(MessageIdentifier::kUseNotificationManager) &&
+            GetMethod(kMethodCommonCount + message->messageID))
+            mask |= 1u << (static_cast<uint32_t>(message->messageID) % 32u);
+    return mask;
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    ScriptCallScope scope;
+    if (m_Destroying)
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    m_Destroying = true;
+    if (GetInstance() == nullptr || !m_DidAwake)
+        return;
+    if (IsScriptableObject())
+    {
+        if (ScriptingMethodPtr m = GetMethod(kMethodOnDisable))
+            m_ManagedRef.CallMethod(*this, m);
+        if (IsInstanceValid())
+            if (ScriptingMethodPtr m = GetMethod(kMethodOnDisableInternal))
+                m_ManagedRef.CallMethod(*this, m);
+    }
+    if (IsInstanceValid())
+        if (ScriptingMethodPtr m = GetMethod(kMethodOnDestroy))
+            m_ManagedRef.CallMethod(*this, m);
+}
+
+void MonoBehaviour::Deactivate(DeactivateOperation operation)
+{
+    ScriptCallScope scope;
+    StopAllCoroutines();
+    Behaviour::Deactivate(operation);
+}
+
+// ---------------------------------------------------------------------------
+// Method calls with an argument, messages.
+
+ScriptingObjectPtr MonoBehaviour::CallMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument,
+                                                         ScriptingExceptionPtr* exception)
+{
+    *exception = nullptr;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || method == nullptr)
+        return nullptr;
+    ScriptCallScope scope;
+    ScriptingInvocation invocation;
+    invocation.InitWithTarget(instance, method);
+    invocation.logContext = GetInstanceID();
+    invocation.logException = false;
+
+    const int count = ScriptingMethodGetParameterCount(method);
+    const char* methodName = ScriptingMethodGetName(method);
+    const char* className = ScriptingClassGetName(ScriptingObjectGetClassFast(instance));
+    if (count > 0 && argument == nullptr)
+    {
+        ErrorStringObject(Format("Failed to call function %s of class %s\nCalling function %s with no parameters but the function requires %d.",
+                                 methodName, className, methodName, count),
+                          GetInstanceID());
+        return nullptr;
+    }
+    if (count > 1)
+    {
+        ErrorStringObject(Format("Failed to call function %s of class %s\nCalling function %s with 1 parameter but the function requires %d.",
+                                 methodName, className, methodName, count),
+                          GetInstanceID());
+        return nullptr;
+    }
+    if (count == 1)
+    {
+        ScriptingTypePtr param = ScriptingMethodGetParameterType(method, 0);
+        ScriptingClassPtr paramClass = ScriptingTypeGetClassOrElementClass(param);
+        ScriptingClassPtr argClass = ScriptingObjectGetClassFast(argument);
+        const int kind = ScriptingTypeGetKind(param);
+        bool added = false;
+        using ET = scriptruntime::ElementType;
+        if (kind >= 2 && kind <= 13)
+        {
+            const int argKind = ScriptingClassIsValueType(argClass) ? ScriptingTypeGetKind(ScriptingClassGetType(argClass)) : -1;
+            void* data = argKind >= 0 ? ScriptingObjectUnbox(argument) : nullptr;
+            if (argKind == kind)
+            {
+                invocation.arguments.AddIntPtr(data);
+                added = true;
+            }
+            else if (data != nullptr)
+            {
+                double value = 0.0;
+                bool numeric = true;
+                if (argKind == static_cast<int>(ET::R4))
+                    value = *static_cast<float*>(data);
+                else if (argKind == static_cast<int>(ET::R8))
+                    value = *static_cast<double*>(data);
+                else if (argKind == static_cast<int>(ET::I4))
+                    value = *static_cast<int32_t*>(data);
+                else
+                    numeric = false;
+                if (numeric)
+                {
+                    if (kind == static_cast<int>(ET::R8))
+                        AddDouble(invocation.arguments, value), added = true;
+                    else if (kind == static_cast<int>(ET::R4))
+                        invocation.arguments.AddFloat(static_cast<float>(value)), added = true;
+                    else if (kind == static_cast<int>(ET::I4) && argKind != static_cast<int>(ET::I4))
+                        invocation.arguments.AddInt(SaturatingToInt(value)), added = true;
+                }
+            }
+        }
+        else if (kind == static_cast<int>(ET::String))
+        {
+            if (argClass == GetCorlibScriptingClass("System", "String"))
+                invocation.arguments.AddObject(argument), added = true;
+        }
+        else if (kind == static_cast<int>(ET::Object))
+            invocation.arguments.AddObject(argument), added = true;
+        else if (kind == static_cast<int>(ET::ValueType))
+        {
+            if (argClass == paramClass)
+                invocation.arguments.AddIntPtr(ScriptingObjectUnbox(argument)), added = true;
+        }
+        else if (kind == static_cast<int>(ET::Class))
+        {
+            if (paramClass && ScriptingClassIsSubclassOf(argClass, paramClass))
+                invocation.arguments.AddObject(argument), added = true;
+        }
+        if (!added)
+        {
+            ScriptingInvocation member;
+            member.InitWithAssemblyClassMethodName("QueltEngine.CoreModule.dll", "QueltEngine", "SetupCoroutine", "InvokeMember");
+            member.logException = false;
+            member.logContext = GetInstanceID();
+            member.arguments.AddObject(instance);
+            member.arguments.AddString(methodName);
+            member.arguments.AddObject(argument);
+            return member.Invoke(exception);
+        }
+    }
+    return invocation.Invoke(exception);
+}
+
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptCallScope scope;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = CallMethodWithArgument(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, GetInstanceID(), nullptr);
+        return nullptr;
+    }
+    if (result != nullptr && MethodReturnsEnumerator(method) && IsInstanceValid())
+        return StartCoroutineIfEnumerator(method, result);
+    return nullptr;
+}
+
+void MonoBehaviour::HandleMessage(void* receiver, int messageIndex, MessageData& data)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    ScriptingObjectPtr instance = self.GetInstance();
+    ScriptingMethodPtr method = self.GetMethod(kMethodCommonCount + messageIndex);
+    if (instance == nullptr || method == nullptr)
+        return;
+    const MessageIdentifier& message = GetMessageIdentifierByID(messageIndex);
+    if (!self.GetEnabled() && message.HasOption(MessageIdentifier::kDontSendToDisabled))
+        return;
+    ScriptCallScope scope;
+    ScriptingInvocation invocation;
+    invocation.InitWithTarget(instance, method);
+    invocation.logContext = self.GetInstanceID();
+    if (data.type != nullptr && ScriptingMethodGetParameterCount(method) == 1)
+    {
+        const char* typeName = data.type->className;
+        if (std::strcmp(typeName, "int") == 0)
+            invocation.arguments.AddInt(data.GetInt());
+        else if (std::strcmp(typeName, "float") == 0)
+            invocation.arguments.AddFloat(data.GetFloat());
+        else if (std::strcmp(typeName, "bool") == 0)
+            invocation.arguments.AddBoolean(data.GetBool());
+        else
+            invocation.arguments.AddObject(Scripting::GetOrCreateScriptingWrapper(data.GetObjectData<Object>()));
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception == nullptr && result != nullptr && MethodReturnsEnumerator(method) && self.IsInstanceValid())
+        self.StartCoroutineIfEnumerator(method, result);
+}
+
+bool MonoBehaviour::CanHandleMessage(void* receiver, int messageIndex, MessageData&)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    return self.GetInstance() != nullptr && self.GetMethod(kMethodCommonCount + messageIndex) != nullptr;
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    GetMessageHandler().RegisterAllMessagesHandler(GetTypeStatic(), &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
+}
+
+void MonoBehaviour::CleanupClass()
+{
+}
+
+void ResetAndAwake(Object& object, bool awake)
+{
+    object.Reset();
+    if (object.Is<MonoBehaviour>())
+        static_cast<MonoBehaviour&>(object).ResetFromScript();
+    if (awake)
+        object.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}

@@ -1,0 +1,186 @@
+#pragma once
+// MonoBehaviour: the script component. A Behaviour whose behaviour is written
+// in a managed class: it holds a reference to its script asset and through it
+// the class's method table, one managed instance bound to the native object,
+// the list nodes by which it joins the update managers, and its running
+// coroutines. Engine events become calls of the managed methods in a fixed
+// order, and no call is made on an instance whose native object the script
+// has meanwhile destroyed.
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+class MonoBehaviour;
+struct Coroutine;
+
+// The managed part of a script object: script asset, shared cache, method table.
+class ManagedMonoBehaviourRef
+{
+public:
+    int32_t GetScriptInstanceID() const { return m_Script; }
+    void SetScriptInstanceID(int32_t id) { m_Script = id; }
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    ScriptingMethodPtr const* GetMethodTable() const { return m_Methods; }
+    ScriptingMethodPtr GetMethod(int index) const
+    {
+        return m_ScriptCache ? m_ScriptCache->GetMethod(index) : nullptr;
+    }
+    int32_t GetScriptType() const { return m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNotInitialized; }
+    ScriptingClassPtr GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
+
+    bool IsInstanceNull(MonoBehaviour& host) const;
+    bool HasInstance(MonoBehaviour& host) const { return !IsInstanceNull(host); }
+    ScriptingObjectPtr GetInstance(MonoBehaviour& host) const;
+    core::string GetHostName(MonoBehaviour* host) const;
+    bool DisableBeforeRelease(MonoBehaviour& host);
+    void ReleaseInstance(MonoBehaviour& host);
+    ScriptingClassPtr ReportMissingScript(MonoBehaviour& host);
+    core::string GetScriptFailureMessage() const;
+    bool CanAssignScript(MonoBehaviour& host, MonoScript* script) const;
+    bool CanCreateInstance(MonoBehaviour& host, MonoScript* script, ScriptingClassPtr klass) const;
+    static bool IsAcceptedScriptType(int32_t status) { return status >= 0 && status <= 2; }
+    void SetScriptCache(MonoScriptCache* cache);
+
+    // Sets the script and creates and binds a new instance of its class.
+    void SetScript(MonoBehaviour& host, MonoScript* script);
+    // Calls a method of the instance; false when it threw.
+    bool CallMethod(MonoBehaviour& host, ScriptingMethodPtr method);
+
+private:
+    friend class MonoBehaviour;
+    int32_t m_Script = 0;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    ScriptingMethodPtr const* m_Methods = nullptr;
+};
+
+// Node of a behaviour list whose owner is a MonoBehaviour.
+class MonoBehaviour : public Behaviour
+{
+    REGISTER_CLASS(MonoBehaviour);
+
+public:
+    MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
+
+    // Object / Component / Behaviour.
+    void MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    bool IsScriptedObject() const override { return true; }
+    bool IsScriptComponent() const override { return true; }
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    uint32_t GetSupportedMessages() override;
+    void WillDestroyComponent() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void Update() override { CallUpdateMethod(kMethodUpdate); }
+    void FixedUpdate() override { CallUpdateMethod(kMethodFixedUpdate); }
+    void LateUpdate() override { CallUpdateMethod(kMethodLateUpdate); }
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    virtual void ResetFromScript();
+
+    // The managed reference and instance.
+    ManagedMonoBehaviourRef& GetManagedReference() { return m_ManagedRef; }
+    void ReleaseManagedInstance() { m_ManagedRef.ReleaseInstance(*this); }
+    ScriptingObjectPtr GetInstance() const { return static_cast<ScriptingObjectPtr>(GetCachedScriptingObject()); }
+    // The instance exists and still points at this object (a script that
+    // destroyed its own object cleared the pointer).
+    bool IsInstanceValid() const
+    {
+        ScriptingObjectPtr instance = GetInstance();
+        return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
+    }
+    MonoScript* GetScript() const;
+    void SetScript(MonoScript* script) { m_ManagedRef.SetScript(*this, script); }
+    ScriptingClassPtr GetClass() const { return m_ManagedRef.GetClass(); }
+    int32_t GetScriptType() const { return m_ManagedRef.GetScriptType(); }
+    bool IsScriptableObject() const { return GetScriptType() == kScriptTypeScriptableObjectDerived; }
+    ScriptingMethodPtr GetMethod(int index) const { return m_ManagedRef.GetMethod(index); }
+    core::string GetScriptClassName() const;
+
+    // Life cycle.
+    void CallAwake();
+    void CallUpdateMethod(int index);
+    static int DelayedStartCall(Object* object, void* userData);
+    void CallOnRenderObject();
+    void AddBehaviourToManagers();
+    void RemoveNodesFromLists();
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+
+    // Method calls.
+    ScriptingObjectPtr CallMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    static void HandleMessage(void* receiver, int messageIndex, MessageData& data);
+    static bool CanHandleMessage(void* receiver, int messageIndex, MessageData& data);
+
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+    bool IsDestroying() const { return m_Destroying; }
+
+    // Coroutines (Coroutine.cpp).
+    bool CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method, Coroutine** outCoroutine);
+    Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
+    void StopCoroutine(const char* name);
+    void StopCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineManaged(Coroutine* coroutine);
+    void StopAllCoroutines();
+    size_t GetCoroutineCount() const;
+
+    // Delayed method calls by name.
+    void InvokeDelayed(const char* methodName, float delay, float repeatRate);
+    void CancelInvoke(const char* methodName);
+    bool IsInvoking(const char* methodName);
+
+    // The list of running coroutines; new ones go to the front, so the back holds the oldest.
+    struct CoroutineListHead
+    {
+        Coroutine* first = nullptr;
+        Coroutine* last = nullptr;
+    };
+    CoroutineListHead& GetCoroutineList() { return m_Coroutines; }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    void RunStartIfNeeded();
+    bool IsActiveInHierarchy() const { return GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActiveInHierarchy(); }
+
+    core::string m_Name;
+    CoroutineListHead m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    ManagedMonoBehaviourRef m_ManagedRef;
+    int32_t m_GUITargetValue = 1;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_Destroying = false;
+};
+
+// Open while native code runs a script method of a script object. An object
+// that script code destroys meanwhile is torn down at once (its instance
+// released, so the caller's validity checks fail) but its memory is freed only
+// when the outermost call has returned, as callers up the stack still read it.
+class ScriptCallScope
+{
+public:
+    ScriptCallScope();
+    ~ScriptCallScope();
+    ScriptCallScope(const ScriptCallScope&) = delete;
+    ScriptCallScope& operator=(const ScriptCallScope&) = delete;
+    static bool IsActive();
+};
+// Deletes the object now, or when the outermost script call returns.
+void DeleteObjectWhenSafe(Object* object);
+bool IsObjectPendingDelete(const Object* object);
+// The object of the id is loaded, is `expected` and is not waiting to be freed.
+bool IsObjectAlive(int32_t instanceID, const Object* expected);
+
+// Reset, reset from script, then (with the flag) awake as created from code.
+void ResetAndAwake(Object& object, bool awake);

@@ -1,0 +1,106 @@
+#pragma once
+// Script-side classes of the engine's core module ("QueltEngine.CoreModule.dll",
+// namespace "QueltEngine") that script components and coroutines are built on.
+// Each engine object wrapper keeps its native object's address in its first
+// field "m_CachedPtr"; script code reaches the engine through internal calls
+// resolved by name on first use.
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Platform/ScriptRuntime/Corlib.h"
+
+namespace QueltEngine {
+
+using scriptruntime::String;
+
+// Engine object wrapper; compares equal to null once its native object is gone.
+struct Object : scriptruntime::Object {
+    void* m_CachedPtr;
+
+    int32_t GetInstanceID();
+    // Script-side equality with null: destroyed engine objects read as null.
+    static bool IsNull(Object* object) { return object == nullptr || object->m_CachedPtr == nullptr; }
+    static void Destroy(Object* object, float delay);
+    static void DestroyImmediate(Object* object);
+    static scriptruntime::Array* FindObjectsOfType(scriptruntime::Object* type);
+};
+
+struct Component : Object {
+    scriptruntime::Object* GetComponent(scriptruntime::Object* type);
+    void SendMessage(String* methodName, scriptruntime::Object* value);
+    void SendMessageUpwards(String* methodName, scriptruntime::Object* value);
+    void BroadcastMessage(String* methodName, scriptruntime::Object* value);
+};
+
+struct GameObject : Object {
+    scriptruntime::Object* GetComponent(scriptruntime::Object* type);
+    void SendMessage(String* methodName, scriptruntime::Object* value);
+};
+
+struct Behaviour : Component {};
+
+struct YieldInstruction : scriptruntime::Object {};
+
+// A running coroutine; m_Ptr is the native coroutine record.
+struct Coroutine : YieldInstruction {
+    void* m_Ptr;
+};
+
+struct WaitForSeconds : YieldInstruction {
+    float m_Seconds;
+    static WaitForSeconds* New(float seconds);
+};
+struct WaitForFixedUpdate : YieldInstruction {
+    static WaitForFixedUpdate* New();
+};
+struct WaitForEndOfFrame : YieldInstruction {
+    static WaitForEndOfFrame* New();
+};
+
+// An engine operation in the background; m_Ptr is the native operation.
+struct AsyncOperation : YieldInstruction {
+    void* m_Ptr;
+};
+
+struct MonoBehaviour : Behaviour {
+    Coroutine* StartCoroutine(String* methodName);
+    Coroutine* StartCoroutineWithArgument(String* methodName, scriptruntime::Object* value);
+    Coroutine* StartCoroutineEnumerator(scriptruntime::Object* routine);
+    void StopCoroutine(String* methodName);
+    void StopCoroutineEnumerator(scriptruntime::Object* routine);
+    void StopCoroutineCoroutine(Coroutine* routine);
+    void StopAllCoroutines();
+    void Invoke(String* methodName, float time);
+    void InvokeRepeating(String* methodName, float time, float repeatRate);
+    void CancelInvoke(String* methodName);
+    void CancelAllInvokes();
+    bool IsInvoking(String* methodName);
+    bool get_useGUILayout();
+    void set_useGUILayout(bool value);
+};
+
+struct ScriptableObject : Object {};
+
+// Steps coroutines for the engine.
+struct SetupCoroutine : scriptruntime::Object {
+    // Calls the enumerator's MoveNext and stores its answer at `result` (a bool*).
+    static void InvokeMoveNext(scriptruntime::Object* enumerator, void* result);
+    // Calls the named one-parameter method, converting the argument on the script side.
+    static scriptruntime::Object* InvokeMember(scriptruntime::Object* target, String* name, scriptruntime::Object* argument);
+};
+
+struct TextAsset : Object {
+    static TextAsset* New(String* text);
+    String* get_text();
+    scriptruntime::Array* get_bytes();
+};
+
+struct DefaultExecutionOrder : System::Attribute {
+    int32_t m_Order;
+};
+
+} // namespace QueltEngine
+
+// The helper for script code: a managed string from UTF-8 text.
+inline scriptruntime::String* QueltString(const char* text)
+{
+    return scriptruntime::NewStringUtf8(text, __builtin_strlen(text));
+}

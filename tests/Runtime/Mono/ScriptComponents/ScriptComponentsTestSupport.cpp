@@ -1,0 +1,220 @@
+#include "ScriptComponentsTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptComponents.h"
+#include "Runtime/Mono/ScriptObjectOperations.h"
+#include "Runtime/Profiler/TimeSinceStartup.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+
+IMPLEMENT_REGISTER_CLASS(Transform, 4, Component, ClassRegistrationOptions().Callbacks(&Transform::InitializeClass, nullptr, nullptr));
+IMPLEMENT_REGISTER_CLASS(Light, 108, Behaviour, ClassRegistrationOptions().Module("Core"));
+
+QUELT_SCRIPT_METADATA_CLASS("QueltEngine.CoreModule.dll", "QueltEngine", "Light") { decl.Parent("QueltEngine", "Behaviour"); }
+
+Transform::~Transform()
+{
+    SetParent(nullptr);
+    for (Transform* c : m_Children)
+        c->m_Father = nullptr;
+}
+
+void Transform::SetParent(Transform* parent)
+{
+    if (m_Father)
+    {
+        auto& siblings = m_Father->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    m_Father = parent;
+    if (parent)
+        parent->m_Children.push_back(this);
+}
+
+void Transform::InitializeClass()
+{
+    TransformHooks hooks;
+    hooks.GetParent = [](Component& t) -> Component* { return static_cast<Transform&>(t).m_Father; };
+    hooks.GetChildrenCount = [](Component& t) { return static_cast<Transform&>(t).m_Children.size(); };
+    hooks.GetChild = [](Component& t, size_t i) -> Component* { return static_cast<Transform&>(t).m_Children[i]; };
+    SetTransformHooks(hooks);
+}
+
+namespace TestScripts
+{
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+} // namespace TestScripts
+
+std::vector<LogEntryCopy>& EngineLog()
+{
+    static std::vector<LogEntryCopy> log;
+    return log;
+}
+
+int CountEngineLog(const std::string& message)
+{
+    int n = 0;
+    for (const auto& e : EngineLog())
+        if (e.message == message)
+            ++n;
+    return n;
+}
+
+bool EngineLogContains(const std::string& part)
+{
+    for (const auto& e : EngineLog())
+        if (e.message.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+namespace
+{
+double s_Clock = 0.0;
+double ManualClock() { return s_Clock; }
+
+void CaptureLog(const LogEntry& entry, LogType, bool)
+{
+    EngineLog().push_back({entry.message ? entry.message : "", entry.mode, entry.instanceID});
+}
+
+void UpdateTime()
+{
+    GetTimeManager().Update();
+}
+
+class ScriptComponentsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        SetConsoleHook([](int, const char*, va_list) { return false; });
+        RegisterLogCallback(&CaptureLog);
+        SetTimeSinceStartupClock(&ManualClock);
+        SetIsWorldPlaying(true);
+        InitializeObjectModel();
+        InitializeObjectModelPostGraphics();
+        CreateBehaviourManagers();
+        ASSERT_TRUE(StartScriptRuntime("", "", 0, nullptr));
+        m_Mono = new MonoManager(kMemDefault, kCreateObjectDefault);
+        m_Mono->SetAssemblies({"QueltEngine.dll", "QueltEngine.CoreModule.dll", "Assembly-CSharp.dll"}, {0, 2, 1});
+        m_Mono->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+        m_Calls = Object::Produce<DelayedCallManager>();
+        SetManagerInContext(kDelayedCallManager, m_Calls);
+        m_Time = Object::Produce<TimeManager>();
+        SetManagerInContext(kTimeManager, m_Time);
+        m_Time->SetFixedDeltaTime(0.1f);
+        m_Time->ResetTime(true);
+        InitializeScriptComponents();
+        GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
+    }
+    void TearDown() override
+    {
+        GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = nullptr;
+        for (int32_t id : GetRuntimeScriptList())
+            if (Object* script = Object::FindLoadedObject(id))
+            {
+                script->MainThreadCleanup();
+                Object::Delete(script);
+            }
+        GetRuntimeScriptList().clear();
+        CleanupScriptComponents();
+        SetManagerInContext(kDelayedCallManager, nullptr);
+        SetManagerInContext(kTimeManager, nullptr);
+        Object::Delete(m_Calls);
+        Object::Delete(m_Time);
+        delete m_Mono;
+        StopScriptRuntime();
+        DestroyBehaviourManagers();
+        ReleaseLoopDescriptions();
+        CleanupObjectModel();
+        SetTimeSinceStartupClock(nullptr);
+        UnregisterLogCallback(&CaptureLog);
+    }
+
+private:
+    MonoManager* m_Mono = nullptr;
+    DelayedCallManager* m_Calls = nullptr;
+    TimeManager* m_Time = nullptr;
+};
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptComponentsEnvironment());
+} // namespace
+
+void ScriptComponentsTest::SetUp()
+{
+    TestScripts::Log().clear();
+    EngineLog().clear();
+}
+
+void ScriptComponentsTest::TearDown()
+{
+    DestroyAll();
+    GetDelayedCallManager().ClearAll();
+    ScriptingGCCollect();
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0) << "coroutine records leaked";
+}
+
+void ScriptComponentsTest::DestroyAll()
+{
+    for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it)
+        Scripting::DestroyObjectChecked(Object::FindLoadedObject(*it));
+    m_Created.clear();
+}
+
+GameObject* ScriptComponentsTest::MakeGameObject(const char* name, bool active, GameObject* parent)
+{
+    GameObject* go = Object::Produce<GameObject>();
+    go->SetName(name);
+    Transform* t = Object::Produce<Transform>();
+    go->AddComponentInternal(t);
+    if (parent)
+        t->SetParent(parent->QueryComponent<Transform>());
+    if (active)
+        go->Activate();
+    if (parent == nullptr)
+        m_Created.push_back(go->GetInstanceID());
+    return go;
+}
+
+ScriptingClassPtr ScriptComponentsTest::GameClass(const char* className)
+{
+    return FindScriptingClass("Assembly-CSharp.dll", "Game", className);
+}
+
+MonoBehaviour* ScriptComponentsTest::AddScript(GameObject* go, const char* className, int tag)
+{
+    ScriptingClassPtr klass = GameClass(className);
+    EXPECT_NE(klass, nullptr) << className;
+    MonoScript* script = MonoScript::FindByClass(GetRuntimeScriptList(), klass);
+    if (script == nullptr)
+        script = MonoScript::CreateForClass(klass);
+    MonoBehaviour* b = Object::Produce<MonoBehaviour>();
+    b->SetScript(script);
+    if (ScriptingObjectPtr instance = b->GetInstance())
+        if (ScriptingFieldPtr field = ScriptingClassGetField(klass, "tag"))
+            *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(instance) + ScriptingFieldGetOffset(field)) = tag;
+    if (go)
+        go->AddComponentInternal(b);
+    else
+        m_Created.push_back(b->GetInstanceID());
+    return b;
+}
+
+void ScriptComponentsTest::Frame(double seconds)
+{
+    s_Clock += seconds;
+    PlayerLoop();
+}
