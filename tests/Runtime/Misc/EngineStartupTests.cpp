@@ -310,3 +310,15 @@ TEST_F(EngineStartupTest, InputPlayerLoopSystems)
                      kPlayerLoop_PostLateUpdate_GUIClearEvents})
         table.callbacks[slot] = nullptr;
 }
+
+TEST_F(EngineStartupTest, FinishLevelLoadOrder)
+{
+    EngineStepHooks& h = GetEngineStepHooks();
+    h.levelLoad[kLevelLoadStepResetRenderBuffers] = &Record<1>;
+    h.levelLoad[kLevelLoadStepRunDelayedCalls] = &Record<2>;
+    h.levelLoad[kLevelLoadStepApplyQualityLevel] = &Record<3>;
+    GetGlobalCallbacks().afterSceneLoaded.Register([] { g_Steps.push_back("levelLoaded"); });
+    FinishLevelLoad(0);
+    EXPECT_EQ(g_Steps, (std::vector<std::string>{"levelLoaded", "step1", "step2", "step3"}));
+    GetGlobalCallbacks().afterSceneLoaded.Clear();
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -451,4 +452,56 @@ TEST_F(SettingsTest, BuildSettingsSceneLookups)
     };
     for (const auto& p : prefixes)
         EXPECT_EQ(StartsWithPath(core::string(p.path), core::string(p.prefix)), p.result) << p.path << " " << p.prefix;
+}
+
+namespace
+{
+struct RecordingRemapper : GenerateIDFunctor
+{
+    std::vector<int32_t> seen;
+    int32_t RemapInstanceID(int32_t id, uint32_t) override
+    {
+        seen.push_back(id);
+        return id + 100;
+    }
+};
+} // namespace
+
+TEST_F(SettingsTest, PlayerSettingsReferencesInRemapOrderAndAwake)
+{
+    PlayerSettings* s = Make<PlayerSettings>();
+    s->Reset();
+    s->defaultCursor = PPtr<Object>::FromInstanceID(11);
+    s->m_SplashScreen.m_SplashScreenLogos.push_back({PPtr<Object>::FromInstanceID(12), 1.0f});
+    s->m_SplashScreen.m_SplashScreenBackgroundLandscape = PPtr<Object>::FromInstanceID(13);
+    s->m_SplashScreen.m_SplashScreenBackgroundPortrait = PPtr<Object>::FromInstanceID(14);
+    s->m_SplashScreen.m_VirtualRealitySplashScreen = PPtr<Object>::FromInstanceID(15);
+    s->m_HolographicTrackingLossScreen = PPtr<Object>::FromInstanceID(16);
+    s->preloadedAssets.push_back(PPtr<Object>::FromInstanceID(17));
+    s->preloadedAssets.push_back(PPtr<Object>::FromInstanceID(18));
+    RecordingRemapper remapper;
+    PPtrRemapTransfer remap(0, true);
+    remap.SetIDFunctor(&remapper);
+    s->VirtualRedirectTransfer(remap);
+    EXPECT_EQ(remapper.seen, (std::vector<int32_t>{11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(s->defaultCursor.GetInstanceID(), 111);
+    EXPECT_EQ(s->preloadedAssets[1].GetInstanceID(), 118);
+
+    // Awake: the stack-trace policy of every log type; the cursor only with a graphics device.
+    s->defaultCursor = PPtr<Object>();
+    s->cursorHotspot = {5, 6};
+    s->m_StackTraceTypes[3] = 0;
+    GetDefaultCursorRecord().changed = false;
+    SetPlayerSettingsGraphicsDeviceQuery(nullptr);
+    s->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(GetDefaultCursorRecord().changed);
+    EXPECT_EQ(GetStackTraceLogType(3), 0);
+    SetPlayerSettingsGraphicsDeviceQuery([] { return true; });
+    s->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(GetDefaultCursorRecord().changed);
+    EXPECT_EQ(GetDefaultCursorRecord().currentCursor.hotspot[1], 6.0f);
+    EXPECT_EQ(GetDefaultCursorRecord().defaultCursor.textureInstanceID, 0);
+    SetPlayerSettingsGraphicsDeviceQuery(nullptr);
+    for (int type = 0; type < 6; ++type)
+        SetStackTraceLogType(type, 1);
 }
