@@ -196,7 +196,9 @@ void InputManager::Transfer(TransferFunction& transfer)
     GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_Axes, "m_Axes");
-    if (transfer.IsVersionSmallerOrEqual(1))
+    // Data stored before the submit and cancel axes existed gets them appended
+    // (only when its axes were actually read, so the defaults are not doubled).
+    if (transfer.IsVersionSmallerOrEqual(1) && transfer.DidReadLastField())
         AddSubmitCancelAxes();
 }
 
