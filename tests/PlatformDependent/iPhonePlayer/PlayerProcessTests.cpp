@@ -1,9 +1,13 @@
-// Starts the real player binary and checks that it runs its loop and exits
-// cleanly when asked to stop.
+// Starts the real player binary on a bundle folder and checks that it runs
+// its start-up and life cycle, exits cleanly when asked to stop, and fails
+// with status 1 when the engine cannot start.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -14,23 +18,62 @@
 #endif
 
 namespace {
-int RunAndSignal(int sig)
+struct PlayerRun {
+    int status;
+    std::string output;
+};
+
+// Runs the player on `bundle`; sends `sig` after a moment unless it is 0.
+PlayerRun RunPlayer(const std::string& bundle, int sig)
 {
+    const std::string out = std::filesystem::temp_directory_path() / ("quelt_player_out_" + std::to_string(getpid()));
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(QUELT_PLAYER_PATH, QUELT_PLAYER_PATH, "-bundle", "/nonexistent", static_cast<char*>(nullptr));
+        FILE* f = std::freopen(out.c_str(), "w", stdout);
+        (void)f;
+        dup2(fileno(stdout), fileno(stderr));
+        execl(QUELT_PLAYER_PATH, QUELT_PLAYER_PATH, "-bundle", bundle.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, sig);
+    if (sig != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid, sig);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    std::filesystem::remove(out);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
 }
+
+class PlayerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Bundle = std::filesystem::temp_directory_path() / ("quelt_player_bundle_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_Bundle + "/Data");
+        setenv("HOME", m_Bundle.c_str(), 1); // user defaults of the run stay in the bundle folder
+    }
+    void TearDown() override { std::filesystem::remove_all(m_Bundle); }
+    std::string m_Bundle;
+};
 } // namespace
 
-TEST(PlayerProcess, ExitsCleanlyOnSigtermAndSigint)
+TEST_F(PlayerProcess, ExitsCleanlyOnSigtermAndSigint)
 {
-    EXPECT_EQ(RunAndSignal(SIGTERM), 0);
-    EXPECT_EQ(RunAndSignal(SIGINT), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        const PlayerRun run = RunPlayer(m_Bundle, sig);
+        EXPECT_EQ(run.status, 0) << run.output;
+        for (const char* line : {"Built from 'main' branch", "-> applicationDidFinishLaunching()",
+                                 "-> applicationDidBecomeActive()", "-> applicationWillTerminate()", "-> player stopped"})
+            EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+TEST_F(PlayerProcess, MissingDataFolderEndsWithStatusOne)
+{
+    const PlayerRun run = RunPlayer(m_Bundle + "/nonexistent", 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("   engine initialization failed\n"), std::string::npos) << run.output;
 }

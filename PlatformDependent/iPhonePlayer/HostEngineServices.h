@@ -1,0 +1,189 @@
+#pragma once
+// What the host layer needs of engine subsystems that are not built yet
+// (player, build and quality settings, graphics capabilities, the legacy input
+// manager, the screen manager's base, cameras) in the least form the host
+// relies on, under the names the engine uses, plus the engine's start-up and
+// frame steps as replaceable hooks. The real subsystems take these names over
+// when they land; until then the hooks keep the host's start-up, frame and
+// shutdown order observable (HostEngineLog).
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Player settings read by the host.
+struct PlayerSettings
+{
+    int defaultScreenOrientation = 4; // 0-3 fixed, 4 auto-rotation
+    int allowedAutorotateMask = 30;   // orientation bits allowed under auto-rotation
+    bool iosUseCustomAppBackgroundBehavior = false;
+    bool disableOldInputManagerSupport = false;
+    bool enableNativePlatformBackendsForNewInputSystem = false;
+    bool useOSAutorotation = true;
+    float accelerometerFrequency = 60.0f;
+    int resolutionScalingMode = 0; // 1 fixed DPI
+    int targetPixelDensity = 0;
+    bool m_ShowQueltSplashScreen = false;
+    bool preserveFramebufferAlpha = false;
+    bool disableDepthAndStencilBuffers = false;
+    bool metalFramebufferOnly = false;
+    int framebufferDepthMemorylessMode = 0; // 0 off, 1 always, 2 conditional
+    int m_ActiveColorSpace = 0;             // 1 linear
+    std::vector<int> m_ColorGamuts{0};
+    std::string bundleVersion = "1.0";
+    std::string absoluteURL;
+};
+PlayerSettings& GetPlayerSettings();
+// Stores the application's absolute URL; the script side's deep-link callback
+// receives it while the script manager exists.
+void SetPlayerSettingsAbsoluteURL(const std::string& url);
+void SetDeepLinkCallback(std::function<void(const std::string&)> callback);
+int GetPlayerSettingsDefaultValue(const char* name);
+
+struct BuildSettings
+{
+    // Renderers in priority order: 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal.
+    std::vector<int> m_GraphicsAPIs{16, 11, 8};
+};
+BuildSettings& GetBuildSettings();
+
+struct QualitySettings
+{
+    int antiAliasing = 0; // 0, 2, 4 or 8
+    float resolutionScalingFixedDPIFactor = 1.0f;
+};
+QualitySettings& GetQualitySettings();
+
+struct GraphicsCaps
+{
+    bool hasMemorylessSupport = false;
+    bool wideColorSupported = false;
+};
+GraphicsCaps& GetGraphicsCaps();
+// First gamut of the player settings' list that the device accepts: 0, or 3
+// when wide colour is supported.
+int GetActiveColorGamut();
+
+// Immediate-mode input events the host queues.
+struct InputEvent
+{
+    int type = 0; // 0 mouse down, 1 mouse up, 3 mouse drag, 4 key down, 5 key up
+    float x = 0, y = 0, deltaX = 0, deltaY = 0;
+    int button = 0, clickCount = 0;
+    float pressure = 0;
+    int keyCode = 0;
+    uint32_t character = 0;
+};
+void QueueGUIEvent(const InputEvent& event);
+std::vector<InputEvent>& QueuedGUIEventsForTesting();
+
+const char* KeyCodeToName(int keyCode);
+
+// The legacy input manager as the host uses it.
+class InputManager
+{
+public:
+    enum { kKeyCount = 670, kJoystickRows = 12, kJoystickAxes = 28 };
+    // Set by the script call Application.Quit: quit the process / unload only.
+    bool m_ShouldQuit = false;
+    bool m_ShouldUnload = false;
+    int m_ExitCode = 0;
+    std::bitset<kKeyCount> keyHeld, keyDown, keyUp;
+    std::string inputString;
+    float joystickAxes[kJoystickRows][kJoystickAxes] = {};
+    int touchMouseUpdates = 0;
+
+    void SetKeyState(int key, bool down);
+    void SetJoystickAxis(int row, int axis, float value);
+    int GetKeyCodeForName(const std::string& name) const;
+    void SimulateMouseWithTouches() { ++touchMouseUpdates; }
+};
+InputManager& GetInputManager();
+
+// A render surface as the display surfaces hand it to the engine.
+struct RenderSurfaceBase
+{
+    enum { kFlagMemoryless = 0x2000 };
+    bool colorSurface = true;
+    uint32_t width = 0, height = 0, samples = 1;
+    uint32_t glTexture = 0, glRenderbuffer = 0, glFramebuffer = 0;
+    uint32_t glFormat = 0;
+    uint32_t textureID = 0;
+    uint32_t flags = 0;
+    bool storageless = false;
+    std::shared_ptr<void> texture;        // Metal texture
+    std::shared_ptr<void> resolveTexture; // Metal resolve texture
+    std::shared_ptr<void> stencilTexture; // Metal stencil texture
+    void* owner = nullptr;                // display surface whose drawable it stands for
+    RenderSurfaceBase* backing = nullptr; // the surface a proxy stands for
+    RenderSurfaceBase* GetBackingSurface() { return backing ? backing : this; }
+};
+
+// Cameras, as far as display surfaces need them.
+class Camera
+{
+public:
+    Camera();
+    ~Camera();
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+    RenderSurfaceBase* targetColor = nullptr;
+    RenderSurfaceBase* targetDepth = nullptr;
+    bool hasTargetTexture = false;
+    // Null: render to the device's current back buffer again.
+    void SetTargetTexture(void* renderTexture);
+    static std::vector<Camera*> FindAll();
+};
+
+// Engine start-up, frame and shutdown steps the host calls. Each hook has a
+// least behaviour (recorded in HostEngineLog); tests and the engine replace
+// them.
+struct FirstSceneOperation
+{
+    bool allowSceneActivation = true;
+    bool done = false;
+    int updatesUntilDone = 2;
+};
+
+struct HostEngineHooks
+{
+    std::function<void()> engineEarlyStart;
+    std::function<bool(const std::string& managedFolder)> initializeScriptRuntime;
+    std::function<bool(const std::string& dataFolder, const std::string& bundlePath)> playerInitEngineNoGraphics;
+    std::function<bool()> createGfxDevice;
+    std::function<bool()> playerInitEngineGraphics;
+    std::function<std::shared_ptr<FirstSceneOperation>(bool async)> startFirstSceneLoad;
+    std::function<void()> preloadUpdate;
+    std::function<void()> renderLoadingFrame;
+    std::function<void()> playerLoop;
+    std::function<void(bool forced)> engineCleanup;
+    std::function<void()> releaseGfxDevice;
+    std::function<void()> engineFinalCleanup;
+    std::function<void(const char* message, bool value)> sendMessageToEveryone;
+    std::function<void(bool focused)> changePlayerFocus;
+    std::function<void()> engineLowMemory;
+    std::function<void()> displaysChanged; // script side's display list rebuild and callback
+};
+// The hooks with their least behaviour installed.
+HostEngineHooks& GetHostEngineHooks();
+void ResetHostEngineHooks();
+
+// What the least behaviours did, one line per step ("PlayerLoop",
+// "SendMessageToEveryone OnApplicationPause 1", ...).
+std::vector<std::string>& HostEngineLog();
+void HostEngineLogAppend(std::string line);
+
+// Splash screen state (player setting m_ShowQueltSplashScreen).
+bool IsSplashScreenEnabled();
+bool IsSplashScreenRunning();
+void SetSplashScreenRunning(bool running);
+void PauseSplashScreenClock(bool paused);
+
+// Player pause state as the host sets it: 0 running, 2 paused.
+void ChangePlayerPauseState(int state);
+
+// Process-wide bytes the host frame entry sets before each frame.
+bool& RenderThisFrame();
+bool& FrameBatchMode();

@@ -1,0 +1,118 @@
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/Foundation/PropertyList.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+using platform::NSUserDefaults;
+using platform::Value;
+
+std::string DefaultsKey(std::string key)
+{
+    std::replace(key.begin(), key.end(), '@', '_');
+    return key;
+}
+
+NSUserDefaults& Defaults() { return NSUserDefaults::standardUserDefaults(); }
+
+// Child panes may name each other; a pane already on the way is not read again.
+void CollectDefaults(const std::string& settingsPath, const std::string& plistName, Value& out,
+                     std::set<std::string>& visiting)
+{
+    if (plistName.empty() || plistName.find('/') != std::string::npos || !visiting.insert(plistName).second)
+        return;
+    auto root = platform::PropertyListFromFile(settingsPath + "/" + plistName + ".plist");
+    if (root && root->is_object() && root->contains("PreferenceSpecifiers") && (*root)["PreferenceSpecifiers"].is_array())
+    {
+        for (const Value& entry : (*root)["PreferenceSpecifiers"])
+        {
+            if (!entry.is_object())
+                continue;
+            if (entry.contains("Key") && entry["Key"].is_string() && entry.contains("DefaultValue"))
+                out[entry["Key"].get<std::string>()] = entry["DefaultValue"];
+            if (entry.contains("Type") && entry["Type"] == "PSChildPaneSpecifier" && entry.contains("File") &&
+                entry["File"].is_string())
+                CollectDefaults(settingsPath, entry["File"].get<std::string>(), out, visiting);
+        }
+    }
+    visiting.erase(plistName);
+}
+} // namespace
+
+bool PlayerPrefsSetInt(const std::string& key, int value)
+{
+    Defaults().setObject(Value(static_cast<std::int64_t>(value)), DefaultsKey(key));
+    return true;
+}
+
+bool PlayerPrefsSetFloat(const std::string& key, float value)
+{
+    Defaults().setObject(Value(static_cast<double>(value)), DefaultsKey(key));
+    return true;
+}
+
+bool PlayerPrefsSetString(const std::string& key, const std::string& value)
+{
+    Defaults().setObject(Value(value), DefaultsKey(key));
+    return true;
+}
+
+int PlayerPrefsGetInt(const std::string& key, int defaultValue)
+{
+    const Value v = Defaults().objectForKey(DefaultsKey(key));
+    if (v.is_boolean())
+        return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer())
+        return static_cast<int>(static_cast<std::uint32_t>(v.get<std::int64_t>() & 0xFFFFFFFF));
+    return defaultValue;
+}
+
+float PlayerPrefsGetFloat(const std::string& key, float defaultValue)
+{
+    const Value v = Defaults().objectForKey(DefaultsKey(key));
+    if (v.is_number_float())
+        return static_cast<float>(v.get<double>());
+    return defaultValue;
+}
+
+std::string PlayerPrefsGetString(const std::string& key, const std::string& defaultValue)
+{
+    const Value v = Defaults().objectForKey(DefaultsKey(key));
+    if (v.is_string())
+        return v.get<std::string>();
+    return defaultValue;
+}
+
+bool PlayerPrefsHasKey(const std::string& key) { return !Defaults().objectForKey(DefaultsKey(key)).is_null(); }
+void PlayerPrefsDeleteKey(const std::string& key) { Defaults().removeObjectForKey(DefaultsKey(key)); }
+
+void PlayerPrefsDeleteAll()
+{
+    const Value all = Defaults().dictionaryRepresentation();
+    if (!all.is_object())
+        return;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        Defaults().removeObjectForKey(it.key());
+}
+
+void PlayerPrefsSync() { Defaults().synchronize(); }
+
+void RegisterSettingsBundleDefaults()
+{
+    auto path = platform::NSBundle::mainBundle().pathForResource("Settings", "bundle");
+    if (!path)
+        return;
+    auto bundle = platform::NSBundle::bundleWithPath(*path);
+    if (!bundle)
+        return;
+    Value defaults = Value::object();
+    std::set<std::string> visiting;
+    CollectDefaults(bundle->bundlePath(), "Root", defaults, visiting);
+    if (!defaults.empty())
+        Defaults().registerDefaults(defaults);
+}

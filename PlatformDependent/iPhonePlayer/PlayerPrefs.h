@@ -1,0 +1,16 @@
+#pragma once
+// Player preferences over the standard user defaults ("@" in a key is stored
+// as "_"), and the Settings bundle's defaults registered at start-up.
+#include <string>
+
+bool PlayerPrefsSetInt(const std::string& key, int value);
+bool PlayerPrefsSetFloat(const std::string& key, float value);
+bool PlayerPrefsSetString(const std::string& key, const std::string& value);
+int PlayerPrefsGetInt(const std::string& key, int defaultValue = 0);
+float PlayerPrefsGetFloat(const std::string& key, float defaultValue = 0.0f);
+std::string PlayerPrefsGetString(const std::string& key, const std::string& defaultValue = std::string());
+bool PlayerPrefsHasKey(const std::string& key);
+void PlayerPrefsDeleteKey(const std::string& key);
+void PlayerPrefsDeleteAll();
+void PlayerPrefsSync();
+void RegisterSettingsBundleDefaults();

@@ -1,0 +1,60 @@
+#pragma once
+// Touch and sensor input: 128 touch slots that the engine view's touch
+// callbacks update (several callbacks of one frame coalesce), a per-frame
+// step that settles phases and publishes the frame's touch records, the
+// accelerometer events of one frame, and the forwarding of keys and joystick
+// axes to the legacy input manager.
+#include "Platform/UIKit/UIScreenExtras.h"
+
+#include <cstdint>
+
+struct Touch
+{
+    int32_t fingerId;
+    float position[2];
+    float rawPosition[2];
+    float positionDelta[2];
+    float timeDelta;
+    int32_t tapCount;
+    int32_t phase;
+    int32_t type;
+    float pressure;
+    float maximumPossiblePressure;
+    float radius;
+    float radiusVariance;
+    float altitudeAngle;
+    float azimuthAngle;
+};
+static_assert(sizeof(Touch) == 68, "the script side reads 68-byte touch records");
+
+struct AccelerationEvent
+{
+    float x, y, z, deltaTime;
+};
+
+enum { kMaxTouches = 128, kMaxAccelerationEvents = 120 };
+
+void HostTouchesChanged(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+void HostInputFrame();
+void HostInputStart();
+void HostInputStop();
+void HostInputReset();
+unsigned HostGetTouchCount();
+bool HostGetTouch(unsigned index, Touch* out);
+int HostActiveTouchCount();
+void HostSetTouchViewMode(platform::UIView* view, int mode);
+void HostAddAcceleration(float x, float y, float z, double timestamp);
+unsigned HostAccelerationEventCount();
+void HostGetAccelerationEvent(unsigned index, AccelerationEvent* out);
+void HostLastAcceleration(float* x, float* y, float* z);
+int HostDeviceOrientation();
+bool HostTouchPressureSupported();
+bool HostStylusSupported();
+void HostKeyEvent(int keyCode, bool down);
+void HostKeyEventAll(int keyCode, bool down);
+void HostJoystickAxis(int row, int axis, float value);
+int HostKeyCodeForName(const char* name);
+bool HostLegacyTouchMode();
+// The engine view (touches on views registered with mode 1 are reported in its coordinates).
+void HostSetInputEngineView(platform::UIView* view);
+platform::UIView* HostInputEngineView();

@@ -1,0 +1,308 @@
+// The application controller driven through the application stand-in:
+// launch, activation, frames on the stepped clock, resign, background,
+// foreground, terminate, with the console lines; start-up failures; quit.
+#include "HostTestFixture.h"
+
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/QueltAppController.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+
+#include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/RunLoop/NotificationCenter.h"
+#include "Platform/Metal/Metal.h"
+#include "Platform/UIKit/UIApplicationMain.h"
+#include "Platform/UIKit/UIScreenExtras.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/PlayerFrame/PlayerFrameState.h"
+
+#include <functional>
+
+using platform::UIApplicationDriver;
+
+namespace
+{
+// Launches the controller and starts the engine: become active, then the
+// scheduled start runs on the next pass of the main queue.
+void LaunchAndStart(platform::RunLoop& loop)
+{
+    ASSERT_NE(UIApplicationDriver::CreateDelegate(g_QueltAppControllerClassName), nullptr);
+    UIApplicationDriver::Launch();
+    UIApplicationDriver::BecomeActive();
+    loop.RunUntilIdle();
+}
+} // namespace
+
+TEST_F(HostTest, LifeCycleRunsFramesPausesAndTerminatesWithItsConsoleLines)
+{
+    GetBuildSettings().m_GraphicsAPIs = {}; // nothing to render with on purpose: OpenGL ES 2 is tried
+    testing::internal::CaptureStdout();
+    LaunchAndStart(*m_Loop);
+    QueltAppController* controller = GetAppController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(GetAppControllerState().engineReady);
+    ASSERT_NE(controller->queltDisplayLink(), nullptr);
+    EXPECT_EQ(controller->queltDisplayLink()->PreferredFramesPerSecond(), 30); // no target frame rate: 30
+
+    // Start-up order: runtime parts inside launch, graphics and scene in startQuelt.
+    const auto& log = HostEngineLog();
+    auto at = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+    EXPECT_LT(at("PlayerInitEngineNoGraphics " + m_Bundle + "/Data"), at("CreateGfxDevice"));
+    EXPECT_LT(at("CreateGfxDevice"), at("PlayerInitEngineGraphics"));
+    EXPECT_LT(at("PlayerInitEngineGraphics"), at("StartFirstSceneLoad sync"));
+    EXPECT_TRUE(LogHas("ChangePlayerFocus 1"));
+
+    m_Loop->RunFor(1.0); // 30 display-link ticks at 30 frames per second
+    const int frames = CountLog("PlayerLoop");
+    EXPECT_GE(frames, 29);
+    EXPECT_LE(frames, 31);
+
+    // Resign: focus lost, one more frame delivers the pause message once, player paused.
+    UIApplicationDriver::ResignActive();
+    EXPECT_TRUE(LogHas("ChangePlayerFocus 0"));
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 1"), 1);
+    EXPECT_EQ(CountLog("PlayerLoop"), frames + 1);
+    EXPECT_TRUE(HostIsPaused());
+    m_Loop->RunUntilIdle();
+    ASSERT_NE(controller->snapshotView(), nullptr);
+    m_Loop->RunFor(0.5); // resigned: every tick is skipped
+    EXPECT_EQ(CountLog("PlayerLoop"), frames + 1);
+
+    UIApplicationDriver::EnterBackground();
+    UIApplicationDriver::EnterForeground();
+    UIApplicationDriver::BecomeActive();
+    m_Loop->RunUntilIdle();
+    EXPECT_EQ(controller->snapshotView(), nullptr);
+    EXPECT_FALSE(HostIsPaused());
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 0"), 0); // latched for the next frame
+    m_Loop->RunFor(0.1);
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 0"), 1);
+
+    UIApplicationDriver::ReceiveMemoryWarning();
+    EXPECT_TRUE(LogHas("EngineLowMemory"));
+    UIApplicationDriver::Terminate();
+    EXPECT_TRUE(LogHas("EngineCleanup"));
+    EXPECT_TRUE(LogHas("EngineFinalCleanup"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char* line : {"-> applicationDidFinishLaunching()\n", "-> applicationDidBecomeActive()\n",
+                             "-> applicationWillResignActive()\n", "-> applicationDidEnterBackground()\n",
+                             "-> applicationWillEnterForeground()\n", "WARNING -> applicationDidReceiveMemoryWarning()\n",
+                             "-> applicationWillTerminate()\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+TEST_F(HostTest, CustomBackgroundBehaviourAndScriptPauseAreLeftAlone)
+{
+    GetPlayerSettings().iosUseCustomAppBackgroundBehavior = true;
+    LaunchAndStart(*m_Loop);
+    m_Loop->RunFor(0.1);
+    UIApplicationDriver::ResignActive();
+    m_Loop->RunUntilIdle();
+    EXPECT_FALSE(HostIsPaused());
+    EXPECT_EQ(GetAppController()->snapshotView(), nullptr);
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 1"), 0);
+    EXPECT_TRUE(LogHas("ChangePlayerFocus 0"));
+
+    // A player paused by scripts before the resign stays paused on becoming active.
+    GetPlayerSettings().iosUseCustomAppBackgroundBehavior = false;
+    UIApplicationDriver::BecomeActive();
+    QueltPause(true);
+    UIApplicationDriver::ResignActive();
+    UIApplicationDriver::BecomeActive();
+    m_Loop->RunUntilIdle();
+    EXPECT_TRUE(HostIsPaused());
+}
+
+TEST_F(HostTest, StartIsScheduledOnceAndRunsOnce)
+{
+    ASSERT_NE(UIApplicationDriver::CreateDelegate("QueltAppController"), nullptr);
+    UIApplicationDriver::Launch();
+    UIApplicationDriver::BecomeActive();
+    UIApplicationDriver::BecomeActive();
+    EXPECT_FALSE(GetAppControllerState().engineReady); // not inside the callback
+    m_Loop->RunUntilIdle();
+    EXPECT_EQ(CountLog("CreateGfxDevice"), 1);
+    testing::internal::CaptureStderr();
+    GetAppController()->startQuelt();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("called after Quelt has been initialized"), std::string::npos);
+    EXPECT_EQ(CountLog("CreateGfxDevice"), 1);
+}
+
+TEST_F(HostTest, StartUpFailuresPrintTheirLineAndExitWithStatusOne)
+{
+    struct Case
+    {
+        std::function<void(HostEngineHooks&)> breakIt;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[](HostEngineHooks& h) { h.initializeScriptRuntime = [](const std::string&) { return false; }; }, "   QAOT initialization failed\n"},
+        {[](HostEngineHooks& h) { h.playerInitEngineNoGraphics = [](const std::string&, const std::string&) { return false; }; },
+         "   engine initialization failed\n"},
+        {[](HostEngineHooks& h) { h.createGfxDevice = [] { return false; }; }, "   gfx device intialization failed\n"},
+        {[](HostEngineHooks& h) { h.playerInitEngineGraphics = [] { return false; }; }, "   gfx intialization failed\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetHostEngineHooks();
+        c.breakIt(GetHostEngineHooks());
+        testing::internal::CaptureStdout();
+        int status = -1;
+        try
+        {
+            HostStartEngine(m_Bundle.c_str());
+            HostStartGraphics();
+        }
+        catch (const HostExitCalled& e)
+        {
+            status = e.status;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1) << c.line;
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        HostResetStartupStateForTesting();
+    }
+}
+
+TEST_F(HostTest, QuitRequestShutsDownThenCallsTheHandlerOrExitsWithZero)
+{
+    LaunchAndStart(*m_Loop);
+    int handled = 0;
+    GetAppController()->quitHandler = [&] { ++handled; };
+    GetInputManager().m_ShouldQuit = true;
+    m_Loop->RunFor(0.05);
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(LogHas("EngineFinalCleanup"));
+    EXPECT_TRUE(GetAppControllerState().resigned); // later ticks are skipped
+    const int frames = CountLog("PlayerLoop");
+    m_Loop->RunFor(0.2);
+    EXPECT_EQ(CountLog("PlayerLoop"), frames);
+
+    GetAppController()->quitHandler = nullptr;
+    int status = -1;
+    try
+    {
+        HostQuit();
+    }
+    catch (const HostExitCalled& e)
+    {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 0);
+    GetInputManager().m_ShouldQuit = false;
+}
+
+TEST_F(HostTest, UnloadRequestStopsTheDisplayLink)
+{
+    LaunchAndStart(*m_Loop);
+    GetInputManager().m_ShouldUnload = true;
+    m_Loop->RunFor(0.05);
+    EXPECT_EQ(GetAppController()->queltDisplayLink(), nullptr);
+    EXPECT_TRUE(LogHas("EngineCleanup"));
+    GetInputManager().m_ShouldUnload = false;
+}
+
+TEST_F(HostTest, SplashScreenRendersLoadingFramesUntilTheSceneIsLoaded)
+{
+    GetPlayerSettings().m_ShowQueltSplashScreen = true;
+    LaunchAndStart(*m_Loop);
+    EXPECT_TRUE(LogHas("StartFirstSceneLoad async"));
+    EXPECT_FALSE(GetHostStartupState().firstSceneLoaded);
+    HostRunFrame(false);
+    EXPECT_EQ(CountLog("RenderLoadingFrame"), 1);
+    EXPECT_EQ(CountLog("PlayerLoop"), 0);
+    HostRunFrame(false); // the load completes in this frame, which runs the player loop
+    EXPECT_TRUE(GetHostStartupState().firstSceneLoaded);
+    EXPECT_EQ(CountLog("PlayerLoop"), 1);
+    EXPECT_EQ(CountLog("PauseSplashScreenClock 1"), 1);
+    EXPECT_EQ(CountLog("PauseSplashScreenClock 0"), 1);
+}
+
+TEST_F(HostTest, PauseEntryPointsFollowTheirLatchRules)
+{
+    QueltPause(true);
+    QueltPause(true);
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 1"), 2);
+    EXPECT_EQ(GetPlayerPause(), 2);
+    // A resume latched while paused is delivered once, by the next frame's events step.
+    HostWillResume();
+    HostWillResume();
+    QueltPause(false);
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 0"), 0);
+    DeliverPlatformEvents();
+    DeliverPlatformEvents();
+    EXPECT_EQ(CountLog("SendMessageToEveryone OnApplicationPause 0"), 1);
+}
+
+TEST_F(HostTest, RuntimeStartPrintsTheBannerAndFallsBackWithoutBootConfig)
+{
+    const char* argv[] = {"QueltPlayer", "-bundle", m_Bundle.c_str()};
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    HostStartRuntime(3, argv);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Built from 'main' branch, Version '4027.1.16f2', Build type 'Release', Scripting Backend 'qaot'"),
+              std::string::npos);
+    EXPECT_NE((out + err).find("no boot config - using default values"), std::string::npos);
+}
+
+TEST_F(HostTest, OpenURLBuildsItsDictionaryAndStoresTheAbsoluteURL)
+{
+    LaunchAndStart(*m_Loop);
+    platform::Value seen;
+    const auto id = platform::NotificationCenter::Default().AddObserver("kQueltOnOpenURL", nullptr, [&](const platform::Notification& n) {
+        seen = std::any_cast<platform::Value>(n.userInfo.at("userInfo"));
+    });
+    std::string deepLink;
+    SetDeepLinkCallback([&](const std::string& url) { deepLink = url; });
+    EXPECT_TRUE(UIApplicationDriver::OpenURL("quelt://open?x=1"));
+    EXPECT_EQ(seen, platform::Value({{"url", "quelt://open?x=1"}}));
+    EXPECT_EQ(GetPlayerSettings().absoluteURL, "quelt://open?x=1");
+    EXPECT_EQ(deepLink, "quelt://open?x=1");
+    SetDeepLinkCallback(nullptr);
+    platform::NotificationCenter::Default().RemoveObserver(id);
+}
+
+TEST_F(HostTest, RenderingAPIIsChosenFromTheFirstThreeBuildEntries)
+{
+    struct Case
+    {
+        std::vector<int> build;
+        std::vector<int> list;
+    };
+    const Case cases[] = {
+        {{16, 11}, {4, 3}}, {{1, 2}, {2}}, {{8, 5, 11, 16}, {2, 3}}, {{}, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        GetBuildSettings().m_GraphicsAPIs = c.build;
+        int list[3];
+        const int n = HostGraphicsAPIList(3, list);
+        EXPECT_EQ(std::vector<int>(list, list + n), c.list);
+    }
+
+    // Metal entry on a machine without Metal: the next entry that works is taken.
+    GetBuildSettings().m_GraphicsAPIs = {16, 11};
+    QueltAppController a;
+    a.selectRenderingAPI();
+    EXPECT_NE(HostRenderingAPI(), apiMetal);
+    HostResetRenderingStateForTesting();
+    platform::MetalStandInSetDeviceAvailable(true);
+    a.selectRenderingAPI();
+    EXPECT_EQ(HostRenderingAPI(), apiMetal);
+}
+
+TEST_F(HostTest, FrameRateIsTheSmallerOfScreenMaximumAndTarget)
+{
+    platform::ScreenProperties(platform::UIScreen::mainScreen()).maximumFramesPerSecond = 120;
+    LaunchAndStart(*m_Loop);
+    SetTargetFrameRate(60);
+    EXPECT_EQ(GetAppController()->queltDisplayLink()->PreferredFramesPerSecond(), 60);
+    EXPECT_FALSE(HostRunLoopInputAllowed());
+    SetTargetFrameRate(240);
+    EXPECT_EQ(GetAppController()->queltDisplayLink()->PreferredFramesPerSecond(), 120);
+    SetTargetFrameRate(0);
+    EXPECT_EQ(GetAppController()->queltDisplayLink()->PreferredFramesPerSecond(), 30);
+}
