@@ -175,6 +175,11 @@ uint32_t GetCurrentJobThreadWord()
     return t_JobThreadWord;
 }
 
+void SetCurrentJobThreadWord(uint32_t word)
+{
+    t_JobThreadWord = word;
+}
+
 bool IsJobWorkerThread()
 {
     return t_IsWorker;

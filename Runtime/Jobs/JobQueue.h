@@ -184,4 +184,6 @@ void ReleaseJobThreadSlot(int slot);
 int GetJobThreadSlotCapacity();
 // The calling thread's job thread word: 0x10000000 | slot while a slot is held.
 uint32_t GetCurrentJobThreadWord();
+// Script jobs mark the word with their scope bits and restore it afterwards.
+void SetCurrentJobThreadWord(uint32_t word);
 bool IsJobWorkerThread();
