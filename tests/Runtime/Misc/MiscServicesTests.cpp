@@ -278,3 +278,28 @@ TEST(ModuleInterfaces, NeverFilledSlotsAreNullAndTheAssetBundleRegistersOnce)
     SetIAssetBundle(second);
     EXPECT_EQ(GetIAssetBundle(), first);
 }
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ScriptMessages.h"
+
+TEST_F(DependencyListTest, ScriptMessagesAreDeclaredWithTheirOptionsAndArguments)
+{
+    struct Case { const MessageIdentifier* id; const char* name; int options; const Type* argument; };
+    const Case cases[] = {
+        {&kTriggerStay, "OnTriggerStay", 9, nullptr},
+        {&kCollisionEnter, "OnCollisionEnter", 9, &g_TypeCollision},
+        {&kJointBreak, "OnJointBreak", 1, &g_TypeFloat},
+        {&kDidVelocityChange, "OnDidVelocityChange", 12, &g_TypeVector3f},
+        {&kAnimatorIK, "OnAnimatorIK", 13, &g_TypeInt},
+        {&kParticleCollision, "OnParticleCollision", 1, &GameObject::s_TypeRecord},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.id->messageName, c.name);
+        EXPECT_EQ(c.id->options, c.options) << c.name;
+        EXPECT_EQ(c.id->parameterType, c.argument) << c.name;
+        EXPECT_GE(c.id->messageID, 0) << c.name; // numbered at start-up
+    }
+    EXPECT_STREQ(gCombineJobResults.name, "CombineJobResults");
+    EXPECT_EQ(gCombineJobResults.category, 24);
+}
