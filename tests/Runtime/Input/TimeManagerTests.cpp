@@ -1,45 +1,21 @@
-#include "Runtime/BaseClasses/ObjectModelStartup.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Input/TimeManagerFixture.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/TimeSinceStartup.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace
 {
-double g_Now = 1000.0;
-double FakeClock() { return g_Now; }
-
 std::vector<std::string> g_Errors;
 void CaptureLog(const LogEntry& entry, LogType, bool) { g_Errors.push_back(entry.message); }
 
-class TimeManagerTest : public ::testing::Test
+class TimeManagerTest : public TimeManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetTimeSinceStartupClock(FakeClock);
-        InitializeObjectModel();
-        SetIsWorldPlaying(true);
-        time = Object::Produce<TimeManager>();
-        time->Reset();
-        time->ResetTime(true);
-        SetManagerInContext(kTimeManager, time);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kTimeManager, nullptr);
-        Object::Delete(time);
-        CleanupObjectModel();
-        SetTimeSinceStartupClock(nullptr);
-    }
     // One frame of `real` seconds of wall-clock time.
     void Frame(double real)
     {
-        g_Now += real;
+        Now() += real;
         time->Update();
     }
     int FixedPasses()
@@ -49,7 +25,6 @@ protected:
             ++n;
         return n;
     }
-    TimeManager* time = nullptr;
 };
 } // namespace
 

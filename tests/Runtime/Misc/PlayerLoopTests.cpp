@@ -1,8 +1,7 @@
-#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Input/TimeManagerFixture.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Profiler/TimeSinceStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,6 @@
 
 namespace
 {
-double g_Now = 50.0;
-double FakeClock() { return g_Now; }
-
 std::vector<std::string> g_Trace;
 std::vector<std::string> g_Errors;
 void CaptureLog(const LogEntry& entry, LogType, bool) { g_Errors.push_back(entry.message); }
@@ -28,18 +24,12 @@ void UpdateSystem() { g_Trace.push_back(GetTimeManager().IsInFixedTimeStep() ? "
 void LateSystem() { g_Trace.push_back("late"); }
 void Recurse() { PlayerLoop(); }
 
-class PlayerLoopTest : public ::testing::Test
+class PlayerLoopTest : public TimeManagerFixture
 {
 protected:
     void SetUp() override
     {
-        SetTimeSinceStartupClock(FakeClock);
-        InitializeObjectModel();
-        SetIsWorldPlaying(true);
-        time = Object::Produce<TimeManager>();
-        time->Reset();
-        time->ResetTime(true);
-        SetManagerInContext(kTimeManager, time);
+        TimeManagerFixture::SetUp();
         PlayerLoopSlotTable& t = GetPlayerLoopSlotTable();
         t.callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = PlayerUpdateTime;
         t.callbacks[kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate] = FixedSystem;
@@ -53,17 +43,13 @@ protected:
         for (auto& c : t.callbacks)
             c = nullptr;
         ReleaseLoopDescriptions();
-        SetManagerInContext(kTimeManager, nullptr);
-        Object::Delete(time);
-        CleanupObjectModel();
-        SetTimeSinceStartupClock(nullptr);
+        TimeManagerFixture::TearDown();
     }
     void Frame(double real)
     {
-        g_Now += real;
+        Now() += real;
         PlayerLoop();
     }
-    TimeManager* time = nullptr;
 };
 } // namespace
 
