@@ -274,3 +274,23 @@ bool& FrameBatchMode()
     static bool value = false;
     return value;
 }
+
+void EngineEarlyStart() { GetHostEngineHooks().engineEarlyStart(); }
+bool InitializeScriptRuntime(const std::string& managedFolder) { return GetHostEngineHooks().initializeScriptRuntime(managedFolder); }
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath)
+{
+    return GetHostEngineHooks().playerInitEngineNoGraphics(dataFolder, bundlePath);
+}
+bool CreateGfxDevice() { return GetHostEngineHooks().createGfxDevice(); }
+bool PlayerInitEngineGraphics() { return GetHostEngineHooks().playerInitEngineGraphics(); }
+std::shared_ptr<FirstSceneOperation> StartFirstSceneLoad(bool async) { return GetHostEngineHooks().startFirstSceneLoad(async); }
+void RenderLoadingFrame(bool) { GetHostEngineHooks().renderLoadingFrame(); }
+void EngineCleanup(bool forced) { GetHostEngineHooks().engineCleanup(forced); }
+void ReleaseGfxDevice() { GetHostEngineHooks().releaseGfxDevice(); }
+void EngineFinalCleanup() { GetHostEngineHooks().engineFinalCleanup(); }
+void SendMessageToEveryone(const char* message, bool value) { GetHostEngineHooks().sendMessageToEveryone(message, value); }
+void ChangePlayerFocus(bool focused) { GetHostEngineHooks().changePlayerFocus(focused); }
+void EngineLowMemory() { GetHostEngineHooks().engineLowMemory(); }
+void StartMotionSensors() { HostEngineLogAppend("StartMotionSensors"); }
+void StopMotionSensors() { HostEngineLogAppend("StopMotionSensors"); }
+IXRDisplayDevice* GetXRDisplayDevice() { return nullptr; }

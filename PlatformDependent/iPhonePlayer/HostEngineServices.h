@@ -175,6 +175,33 @@ void ResetHostEngineHooks();
 std::vector<std::string>& HostEngineLog();
 void HostEngineLogAppend(std::string line);
 
+// The engine's start-up, frame and shutdown steps under their own names;
+// each runs its hook.
+void EngineEarlyStart();
+bool InitializeScriptRuntime(const std::string& managedFolder);
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath);
+bool CreateGfxDevice();
+bool PlayerInitEngineGraphics();
+std::shared_ptr<FirstSceneOperation> StartFirstSceneLoad(bool async);
+void RenderLoadingFrame(bool wait);
+void EngineCleanup(bool forced);
+void ReleaseGfxDevice();
+void EngineFinalCleanup();
+void SendMessageToEveryone(const char* message, bool value);
+void ChangePlayerFocus(bool focused);
+void EngineLowMemory();
+void StartMotionSensors();
+void StopMotionSensors();
+// The optional XR display device: none on this machine.
+class IXRDisplayDevice
+{
+public:
+    virtual ~IXRDisplayDevice() = default;
+    virtual bool HasOwnFrameRate() = 0;
+    virtual float GetRefreshRate() = 0;
+};
+IXRDisplayDevice* GetXRDisplayDevice();
+
 // Splash screen state (player setting m_ShowQueltSplashScreen).
 bool IsSplashScreenEnabled();
 bool IsSplashScreenRunning();

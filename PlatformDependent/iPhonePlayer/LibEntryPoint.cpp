@@ -143,14 +143,14 @@ void HostStartRuntime(int argc, const char* argv[])
         BootConfig::InitFromArgs(args, count);
     }
     SetupArgv(argc, argv);
-    GetHostEngineHooks().engineEarlyStart();
+    EngineEarlyStart();
 }
 
 void HostStartScriptRuntime()
 {
     const char* bundle = HostBundlePath();
     const std::string managed = std::string(bundle ? bundle : "") + "/Data/Managed";
-    if (!GetHostEngineHooks().initializeScriptRuntime(managed))
+    if (!InitializeScriptRuntime(managed))
         PrintFailure("QAOT initialization failed");
 }
 
@@ -164,7 +164,7 @@ void HostStartEngine(const char* bundlePath)
     if (FileSystemExists())
         GetFileSystem().Mount(g_State.assetCatalogHandler);
 
-    if (!GetHostEngineHooks().playerInitEngineNoGraphics(data, bundle))
+    if (!PlayerInitEngineNoGraphics(data, bundle))
         PrintFailure("engine initialization failed");
 
     ScreenManagerIPhone& screen = GetScreenManager();
@@ -178,27 +178,27 @@ void HostStartEngine(const char* bundlePath)
 
 void HostStartGraphics()
 {
-    if (!GetHostEngineHooks().createGfxDevice())
+    if (!CreateGfxDevice())
         PrintFailure("gfx device intialization failed");
     GetScreenManager().GetLowerResBlitTexture();
-    if (!GetHostEngineHooks().playerInitEngineGraphics())
+    if (!PlayerInitEngineGraphics())
         PrintFailure("gfx intialization failed");
     if (!GetPlayerSettings().disableOldInputManagerSupport)
-        HostEngineLogAppend("StartMotionSensors");
+        StartMotionSensors();
     HostInputStart();
 }
 
 void HostLoadFirstScene()
 {
     HostPublishDisplays();
-    if (!IsSplashScreenEnabled())
+    if (!IsSplashScreenEnabled() || GetXRDisplayDevice())
     {
-        GetHostEngineHooks().startFirstSceneLoad(false);
+        StartFirstSceneLoad(false);
         g_State.firstSceneLoaded = true;
     }
     else
     {
-        g_FirstSceneOperation = GetHostEngineHooks().startFirstSceneLoad(true);
+        g_FirstSceneOperation = StartFirstSceneLoad(true);
         if (g_FirstSceneOperation)
             g_FirstSceneOperation->allowSceneActivation = false;
         else
@@ -235,12 +235,12 @@ void HostRunFrame(bool batchMode)
             hooks.playerLoop();
         }
         else
-            hooks.renderLoadingFrame();
+            RenderLoadingFrame(true);
     }
     else
     {
         hooks.preloadUpdate();
-        hooks.renderLoadingFrame();
+        RenderLoadingFrame(true);
     }
 
     InputManager& input = GetInputManager();
@@ -265,28 +265,27 @@ void HostShutdown()
         delete g_State.assetCatalogHandler;
         g_State.assetCatalogHandler = nullptr;
     }
-    HostEngineHooks& hooks = GetHostEngineHooks();
-    hooks.engineCleanup(true);
+    EngineCleanup(true);
     PlayerPrefsSync();
     DisplayManagerReleaseAllResources();
-    hooks.releaseGfxDevice();
-    hooks.engineFinalCleanup();
+    ReleaseGfxDevice();
+    EngineFinalCleanup();
 }
 
 void HostSetFocus(bool focused)
 {
-    GetHostEngineHooks().changePlayerFocus(focused);
+    ChangePlayerFocus(focused);
     if (!focused)
         HostInputReset();
 }
 
-void HostLowMemory() { GetHostEngineHooks().engineLowMemory(); }
+void HostLowMemory() { EngineLowMemory(); }
 
 void QueltPause(bool pause)
 {
     WarnIfNotMainThread();
     if (!g_State.pauseMessagePending)
-        GetHostEngineHooks().sendMessageToEveryone("OnApplicationPause", pause);
+        SendMessageToEveryone("OnApplicationPause", pause);
     g_State.pauseMessagePending = false;
     ChangePlayerPauseState(pause ? 2 : 0);
     PlayerPrefsSync();

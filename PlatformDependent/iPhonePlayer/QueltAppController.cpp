@@ -199,7 +199,7 @@ void QueltAppController::applicationWillTerminate(platform::UIApplication&)
     std::puts("-> applicationWillTerminate()");
     std::fflush(stdout);
     HostShutdown();
-    HostEngineLogAppend("StopMotionSensors");
+    StopMotionSensors();
 }
 
 bool QueltAppController::applicationOpenURLOptions(platform::UIApplication&, const std::string& url, const platform::Value& options)
@@ -566,6 +566,9 @@ int HostGraphicsAPIList(int capacity, int* out)
 int HostTargetFrameRate()
 {
     int fps = GetTargetFrameRate();
+    if (fps < 1)
+        if (IXRDisplayDevice* xr = GetXRDisplayDevice(); xr && !xr->HasOwnFrameRate())
+            fps = static_cast<int>(xr->GetRefreshRate());
     return fps < 1 ? 30 : fps;
 }
 

@@ -64,6 +64,8 @@ public:
     void createUI();
     void showGameUI();
     void checkOrientationRequest();
+    void notifyHideHomeButtonChange() {}
+    void notifyDeferSystemGesturesChange() {}
 
     // Rendering.
     void createDisplayLink();

@@ -166,7 +166,7 @@ void QueltView::recreateRenderingSurface()
     _shouldRecreateView = false;
 }
 
-void QueltView::touchesChanged(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches)
-{
-    HostTouchesChanged(touches, allTouches);
-}
+void QueltView::touchesBegan(const platform::UITouchSet& t, const platform::UITouchSet& all) { HostTouchesChanged(t, all); }
+void QueltView::touchesMoved(const platform::UITouchSet& t, const platform::UITouchSet& all) { HostTouchesChanged(t, all); }
+void QueltView::touchesEnded(const platform::UITouchSet& t, const platform::UITouchSet& all) { HostTouchesChanged(t, all); }
+void QueltView::touchesCancelled(const platform::UITouchSet& t, const platform::UITouchSet& all) { HostTouchesChanged(t, all); }

@@ -43,8 +43,16 @@ public:
     bool shouldRecreateView() const { return _shouldRecreateView; }
     void setViewIsRotating(bool rotating) { _viewIsRotating = rotating; }
 
-    // Touches of the engine view, handed to the input backend.
-    void touchesChanged(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+    // Touches of the engine view, handed to the input backend with all the
+    // touches of the event.
+    using platform::UIView::touchesBegan;
+    using platform::UIView::touchesEnded;
+    void touchesBegan(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+    void touchesMoved(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+    void touchesEnded(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+    void touchesCancelled(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+    bool multipleTouchEnabled = true;
+    bool exclusiveTouch = true;
 
     // The parameters of the main display's surface, built from the settings.
     static RenderingSurfaceParams BuildSurfaceParams();

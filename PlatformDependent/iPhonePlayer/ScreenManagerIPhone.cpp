@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "PlatformDependent/iPhonePlayer/QueltAppController.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 
 #include "Platform/UIKit/UIScreenExtras.h"
@@ -97,6 +98,8 @@ void ScreenManagerIPhone::SetAllowedAutorotation(int orientationBits, bool allow
     ScreenManager::SetAllowedAutorotation(orientationBits, allowed);
     g_Screen.orientationSettingsChanged = true;
 }
+
+void ScreenManagerIPhone::GetResolutions(std::vector<ScreenResolution>& out) const { out.clear(); }
 
 ScreenResolution ScreenManagerIPhone::GetNativeResolution() const
 {
@@ -251,12 +254,12 @@ void DeliverPlatformEvents()
     if (g_Latches[kLatchApplicationPaused])
     {
         g_Latches[kLatchApplicationPaused] = false;
-        GetHostEngineHooks().sendMessageToEveryone("OnApplicationPause", true);
+        SendMessageToEveryone("OnApplicationPause", true);
     }
     if (g_Latches[kLatchApplicationResumed])
     {
         g_Latches[kLatchApplicationResumed] = false;
-        GetHostEngineHooks().sendMessageToEveryone("OnApplicationPause", false);
+        SendMessageToEveryone("OnApplicationPause", false);
     }
 }
 
@@ -270,12 +273,14 @@ void DeliverFrameEvents()
     if (g_Latches[kLatchHideHomeButtonChange])
     {
         g_Latches[kLatchHideHomeButtonChange] = false;
-        HostEngineLogAppend("notifyHideHomeButtonChange");
+        if (GetAppController())
+            GetAppController()->notifyHideHomeButtonChange();
     }
     if (g_Latches[kLatchDeferSystemGesturesChange])
     {
         g_Latches[kLatchDeferSystemGesturesChange] = false;
-        HostEngineLogAppend("notifyDeferSystemGesturesChange");
+        if (GetAppController())
+            GetAppController()->notifyDeferSystemGesturesChange();
     }
 }
 

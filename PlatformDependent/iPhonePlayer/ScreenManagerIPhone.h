@@ -55,6 +55,7 @@ class ScreenManagerIPhone : public ScreenManager
 public:
     void RequestResolution(int width, int height, int fullScreenMode, int refreshRate) override;
     void SetAllowedAutorotation(int orientationBits, bool allowed) override;
+    void GetResolutions(std::vector<ScreenResolution>& out) const;
     ScreenResolution GetNativeResolution() const;
     ScreenResolution GetRenderResolution() const;
     float GetBrightness() const;

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/QueltView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 
@@ -407,3 +408,17 @@ void HostKeyEventAll(int keyCode, bool down) { HostKeyEvent(keyCode, down); }
 void HostJoystickAxis(int row, int axis, float value) { GetInputManager().SetJoystickAxis(row, axis, value); }
 
 int HostKeyCodeForName(const char* name) { return name ? GetInputManager().GetKeyCodeForName(name) : 0; }
+
+bool HostMultiTouchEnabled()
+{
+    auto* view = dynamic_cast<QueltView*>(g_Input.engineView);
+    return view ? view->multipleTouchEnabled : false;
+}
+
+void HostSetMultiTouchEnabled(bool enabled)
+{
+    if (auto* view = dynamic_cast<QueltView*>(g_Input.engineView))
+        view->multipleTouchEnabled = enabled;
+}
+
+void HostKeyCommand(const char*) {}

@@ -55,6 +55,10 @@ void HostKeyEventAll(int keyCode, bool down);
 void HostJoystickAxis(int row, int axis, float value);
 int HostKeyCodeForName(const char* name);
 bool HostLegacyTouchMode();
+bool HostMultiTouchEnabled();
+void HostSetMultiTouchEnabled(bool enabled);
+// Keyboard commands go to the new input system, which this platform does not build.
+void HostKeyCommand(const char* command);
 // The engine view (touches on views registered with mode 1 are reported in its coordinates).
 void HostSetInputEngineView(platform::UIView* view);
 platform::UIView* HostInputEngineView();
