@@ -674,6 +674,8 @@ void Transform::DetachChildren()
 
 void Transform::DetachForRemoval()
 {
+    if (m_Father == nullptr && !IsPersistent())
+        RemoveRootTransform(*this);
     TransformAccess a = CompleteFence(*this);
     if (a.hierarchy != nullptr)
         if (TransformHierarchyChangeDispatch* hd = HierarchyDispatch())
