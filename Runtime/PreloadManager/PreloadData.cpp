@@ -35,6 +35,28 @@ std::unordered_map<int32_t, int32_t>& References()
 }
 } // namespace
 
+AssetReferenceStorage& AssetReferenceStorage::Get()
+{
+    static AssetReferenceStorage s_Storage;
+    return s_Storage;
+}
+void AssetReferenceStorage::Retain(int32_t instanceID)
+{
+    RetainAssetReference(instanceID);
+}
+void AssetReferenceStorage::Release(int32_t instanceID)
+{
+    ReleaseAssetReference(instanceID);
+}
+int32_t AssetReferenceStorage::GetCount(int32_t instanceID)
+{
+    return GetAssetReferenceCount(instanceID);
+}
+void AssetReferenceStorage::MarkReferenced(void (*mark)(int32_t, void*), void* userData)
+{
+    MarkAssetReferences(mark, userData);
+}
+
 void RetainAssetReference(int32_t instanceID)
 {
     if (instanceID == 0)

@@ -33,7 +33,19 @@ public:
     }
 };
 
-// Reference counts of objects that rendering code holds by id.
+// Reference counts of objects that rendering code holds by id, kept alive
+// through the unused-asset collection.
+class AssetReferenceStorage
+{
+public:
+    static AssetReferenceStorage& Get();
+    void Retain(int32_t instanceID);
+    // No effect for id 0 or an id that is not held; removed when its count reaches 0.
+    void Release(int32_t instanceID);
+    int32_t GetCount(int32_t instanceID);
+    void MarkReferenced(void (*mark)(int32_t instanceID, void* userData), void* userData);
+};
+
 void RetainAssetReference(int32_t instanceID);
 void ReleaseAssetReference(int32_t instanceID);
 int32_t GetAssetReferenceCount(int32_t instanceID);

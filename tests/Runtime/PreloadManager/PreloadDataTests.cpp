@@ -61,7 +61,7 @@ TEST(PreloadDataTest, AssetsAndDependenciesRoundTripAndRemap)
 TEST(PreloadDataTest, AssetReferenceCounts)
 {
     RetainAssetReference(42);
-    RetainAssetReference(42);
+    AssetReferenceStorage::Get().Retain(42);
     ReleaseAssetReference(42);
     EXPECT_EQ(GetAssetReferenceCount(42), 1);
     std::set<int32_t> marked;
