@@ -3,6 +3,7 @@
 #include <map>
 #include <new>
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Modules/ModuleManager.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -53,6 +54,13 @@ const char* const kMultipleAllowed[] = {
     "DistanceJoint2D", "HingeJoint2D", "SpringJoint2D", "SliderJoint2D", "WheelJoint2D", "FixedJoint2D",
     "AudioReverbZone", "ParticleSystemForceField",
 };
+
+// The tables are built on the first query and freed at engine shutdown.
+void FreeTablesAtShutdown(void*)
+{
+    ClearComponentRequirementTables();
+}
+RuntimeInitializeAndCleanupHandle g_TablesCleanup(nullptr, &FreeTablesAtShutdown);
 
 const Type* FindRegistered(const char* name)
 {

@@ -453,6 +453,14 @@ void DestroyCheckedForGameCode(Object* object, bool forced)
 {
     DestroyObjectChecked(object, forced);
 }
+
+// Delayed destruction (Destroy with a delay, the delayed call manager) goes
+// through the destroy checks once this library is loaded.
+struct InstallDestroyHook
+{
+    InstallDestroyHook() { SetDestroyObjectCheckedFunction(&DestroyCheckedForGameCode); }
+};
+InstallDestroyHook g_InstallDestroyHook;
 } // namespace
 
 void SetScriptComponentHooks(const ScriptComponentHooks& hooks)

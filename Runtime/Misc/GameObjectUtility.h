@@ -119,5 +119,6 @@ core::string GetHierarchyPath(Object* object);
 core::string GetHierarchyPathMessage(Object* object);
 void SendMessageToAllGameObjects(const MessageIdentifier& message, MessageData& data);
 
-// Installs DestroyObjectChecked as the game code's destroy function.
+// Installs DestroyObjectChecked as the game code's destroy function (done
+// when the library loads; again after someone replaced it).
 void InstallGameObjectUtilityHooks();
