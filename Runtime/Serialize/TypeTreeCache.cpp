@@ -6,6 +6,16 @@
 
 #include "Runtime/Serialize/ObjectTransferRegistry.h"
 
+namespace
+{
+TypeTreeScriptingHooks s_ScriptingHooks;
+}
+
+void SetTypeTreeScriptingHooks(const TypeTreeScriptingHooks& hooks)
+{
+    s_ScriptingHooks = hooks;
+}
+
 namespace TypeTreeCache
 {
 namespace
@@ -242,19 +252,36 @@ uint64_t GetScriptClassHash(const char* assembly, const char* nameSpace, const c
 
 bool GenerateTypeTree(Object& object, uint32_t transferFlags, TypeTree& tree)
 {
-    const uint64_t key = TypeTreeCache::TreeKey(object, transferFlags);
-    const TypeTreeCache::CachedTypeTreeData hit = TypeTreeCache::s_TreeCache.Find(key);
-    if (!hit.missing && hit.data != nullptr)
+    // Objects with a script part: their tree depends on the script class too.
+    void* instance = nullptr;
+    size_t instanceSize = 0;
+    uint64_t scriptClassHash = 0;
+    const bool scripted = object.IsScriptedObject();
+    bool hasScript = false;
+    if (scripted && s_ScriptingHooks.getScriptInstance)
+        hasScript = s_ScriptingHooks.getScriptInstance(object, instance, instanceSize, scriptClassHash);
+
+    uint64_t key = TypeTreeCache::TreeKey(object, transferFlags);
+    if (scripted && scriptClassHash != 0)
+        key = XXH64(&scriptClassHash, 8, key);
+    const bool cacheable = TypeTreeCache::s_Initialized && (!scripted || scriptClassHash != 0);
+    if (cacheable)
     {
-        tree.SetShared(hit.data);
-        return true;
+        const TypeTreeCache::CachedTypeTreeData hit = TypeTreeCache::s_TreeCache.Find(key);
+        if (!hit.missing && hit.data != nullptr)
+        {
+            tree.SetShared(hit.data);
+            return true;
+        }
     }
     tree.CreateSharedData(true);
     TypeTreeTransfer transfer(tree, transferFlags, &object, size_t(object.GetType()->size));
+    if (hasScript && instance != nullptr)
+        transfer.SetScriptingObject(instance, instanceSize);
     TransferObject(object, transfer);
-    // Objects with a script part depend on their script class, which the
-    // cache key does not carry: their trees are generated every time.
-    if (object.IsScriptedObject() || !TypeTreeCache::s_Initialized)
+    if (scripted && hasScript && scriptClassHash == 0)
+        return false; // the script class is not valid: the tree is not kept
+    if (!cacheable)
         return true;
     TypeTreeShareableData* data = tree.GetDataMutable();
     data->Retain();

@@ -11,7 +11,18 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 // Generates (or shares the cached) type tree of an object under the flags.
+// False when the object's script class is not valid (nothing is cached then).
 bool GenerateTypeTree(Object& object, uint32_t transferFlags, TypeTree& tree);
+
+// What tree generation needs of objects with a script part: the script
+// instance (address and size, for byte offsets) and its class's hash, 0 when
+// the script class is not valid. Without hooks such objects are generated
+// every time and never cached.
+struct TypeTreeScriptingHooks
+{
+    bool (*getScriptInstance)(Object& object, void*& instance, size_t& instanceSize, uint64_t& scriptClassHash) = nullptr;
+};
+void SetTypeTreeScriptingHooks(const TypeTreeScriptingHooks& hooks);
 
 namespace TypeTreeCache
 {

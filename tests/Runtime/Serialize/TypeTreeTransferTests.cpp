@@ -258,3 +258,52 @@ TEST_F(TypeTreeTransferTest, TreesCompareStructurally)
     Object::Delete(a);
     Object::Delete(b);
 }
+
+namespace
+{
+class ScriptedTestObject : public SerializeTestObject
+{
+    REGISTER_CLASS(ScriptedTestObject);
+
+public:
+    ScriptedTestObject(MemLabelIdentifier label, ObjectCreationMode mode) : SerializeTestObject(label, mode) {}
+    bool IsScriptedObject() const override { return true; }
+    uint64_t scriptClassHash = 0;
+};
+} // namespace
+IMPLEMENT_REGISTER_CLASS(ScriptedTestObject, 77020, SerializeTestObject, ClassRegistrationOptions());
+
+TEST_F(TypeTreeTransferTest, ScriptedObjectsAreCachedPerScriptClass)
+{
+    TypeTreeCache::Initialize();
+    TypeTreeScriptingHooks hooks;
+    hooks.getScriptInstance = [](Object& o, void*& instance, size_t& size, uint64_t& hash) {
+        instance = nullptr;
+        size = 0;
+        hash = static_cast<ScriptedTestObject&>(o).scriptClassHash;
+        return true;
+    };
+    SetTypeTreeScriptingHooks(hooks);
+    ScriptedTestObject* a = Object::Produce<ScriptedTestObject>();
+    ScriptedTestObject* b = Object::Produce<ScriptedTestObject>();
+    ScriptedTestObject* c = Object::Produce<ScriptedTestObject>();
+    a->scriptClassHash = TypeTreeCache::GetScriptClassHash("Assembly-CSharp", "Game", "Player");
+    b->scriptClassHash = a->scriptClassHash;
+    c->scriptClassHash = TypeTreeCache::GetScriptClassHash("Assembly-CSharp", "Game", "Enemy");
+    TypeTree ta, tb, tc;
+    EXPECT_TRUE(GenerateTypeTree(*a, 0, ta));
+    EXPECT_TRUE(GenerateTypeTree(*b, 0, tb));
+    EXPECT_TRUE(GenerateTypeTree(*c, 0, tc));
+    EXPECT_EQ(ta.GetData(), tb.GetData());
+    EXPECT_NE(ta.GetData(), tc.GetData());
+    // A missing script: generated, reported, not cached.
+    c->scriptClassHash = 0;
+    const size_t cached = TypeTreeCache::GetCachedTreeCount();
+    TypeTree td;
+    EXPECT_FALSE(GenerateTypeTree(*c, 0, td));
+    EXPECT_EQ(TypeTreeCache::GetCachedTreeCount(), cached);
+    SetTypeTreeScriptingHooks(TypeTreeScriptingHooks());
+    for (Object* o : std::initializer_list<Object*>{a, b, c})
+        Object::Delete(o);
+    TypeTreeCache::Cleanup();
+}
