@@ -3,6 +3,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -190,6 +191,8 @@ void InstallLeastHooks(HostEngineHooks& h)
 {
     h.engineEarlyStart = [] {
         Thread::SetCurrentThreadAsMainThread();
+        if (!FileSystemExists())
+            CreateFileSystem();
         HostEngineLogAppend("EngineEarlyStart");
     };
     h.initializeScriptRuntime = [](const std::string& managed) {

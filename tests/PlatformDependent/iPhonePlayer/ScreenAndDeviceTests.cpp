@@ -3,6 +3,7 @@
 #include "HostTestFixture.h"
 
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -45,6 +46,19 @@ TEST_F(HostTest, ScreenManagerReconcilesRequestsOrientationsAndCutouts)
     testing::internal::CaptureStdout();
     sm.SetScreenOrientation(2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
+}
+
+TEST_F(HostTest, VersionFlagsCompareNumerically)
+{
+    EXPECT_EQ(HostCompareVersions("10.3", "9.1"), 1);
+    EXPECT_EQ(HostCompareVersions("9.0.1", "9.1"), -1);
+    EXPECT_EQ(HostCompareVersions("11.0", "11"), 0);
+    HostSetOSVersionFlags("10.2.1");
+    EXPECT_TRUE(HostOSVersionAtLeast(kHostOS_10_2));
+    EXPECT_FALSE(HostOSVersionAtLeast(kHostOS_10_3));
+    EXPECT_EQ(GetScreenMaximumFramesPerSecond(), 30); // no maximum rate before 10.3
+    HostSetOSVersionFlags("16.0");
+    EXPECT_EQ(GetScreenMaximumFramesPerSecond(), 60);
 }
 
 TEST_F(HostTest, DeviceGenerationDpiAndLanguageTables)
@@ -162,6 +176,15 @@ TEST_F(HostTest, AssetCatalogOpensReadsAndSeeksDataAssets)
     EXPECT_EQ(handler.GetPosition(&entry), 0);
     EXPECT_TRUE(handler.Close(&entry));
     EXPECT_FALSE(handler.Close(&entry));
+
+    // Mounted under "res:" by the engine start, gone after shutdown.
+    EngineEarlyStart();
+    HostStartEngine(m_Bundle.c_str());
+    FileSystemHandler* mounted = GetFileSystem().FindHandler("res:config.bin");
+    ASSERT_NE(mounted, nullptr);
+    EXPECT_STREQ(mounted->GetName(), "AssetCatalog");
+    HostShutdown();
+    EXPECT_EQ(GetHostStartupState().assetCatalogHandler, nullptr);
 
     FileSystemEntry outside("res:../Data/boot.config");
     WriteFile("Data/boot.config", "x=1");
