@@ -20,7 +20,7 @@ MessageIdentifier kRectTransformDimensionsChange("OnRectTransformDimensionsChang
 
 namespace
 {
-int s_RectUpdateDepth = 0;
+int rectUpdateDepth = 0;
 int gRectTransformGlobalTChangeSystem = -1;
 int gRectTransformParentHierarchyChangeSystem = -1;
 RectTransformSpriteQuery s_SpriteQuery = nullptr;
@@ -28,8 +28,8 @@ RectTransformReapplyDrivenProperties s_Reapply = nullptr;
 
 struct DepthScope
 {
-    DepthScope() { ++s_RectUpdateDepth; }
-    ~DepthScope() { --s_RectUpdateDepth; }
+    DepthScope() { ++rectUpdateDepth; }
+    ~DepthScope() { --rectUpdateDepth; }
 };
 
 uint64_t GlobalChangeBit()
@@ -92,7 +92,7 @@ bool CompareWithinTenULP(float a, float b)
 
 RectTransform::RectTransform(MemLabelIdentifier label, ObjectCreationMode mode)
     : Transform(label, mode), m_AnchorMin(0.5f, 0.5f), m_AnchorMax(0.5f, 0.5f), m_AnchoredPosition(0, 0),
-      m_SizeDelta(100, 100), m_Pivot(0.5f, 0.5f), m_LayoutUpdating(0), m_NeedsRectUpdate(1)
+      m_SizeDelta(100, 100), m_Pivot(0.5f, 0.5f), layoutUpdating(0), needsRectUpdate(1)
 {
 }
 
@@ -105,8 +105,8 @@ void RectTransform::Reset()
     m_SizeDelta = Vector2f(100, 100);
     m_Pivot = Vector2f(0.5f, 0.5f);
     m_Rect = RectTransformRect();
-    m_LayoutUpdating = 0;
-    m_NeedsRectUpdate = 1;
+    layoutUpdating = 0;
+    needsRectUpdate = 1;
 }
 
 void RectTransform::InitializeClass()
@@ -157,7 +157,7 @@ void RectTransform::ComputeAnchorReferences(Vector2f& minRef, Vector2f& maxRef)
         return;
     }
     RectTransform& p = *static_cast<RectTransform*>(parent);
-    if (p.m_NeedsRectUpdate)
+    if (p.needsRectUpdate)
         p.RefreshRect(false);
     const Vector2f c(p.m_Rect.x, p.m_Rect.y);
     const Vector2f s(p.m_Rect.width, p.m_Rect.height);
@@ -203,7 +203,7 @@ uint32_t RectTransform::UpdateRectAndPosition()
         m_Rect = r;
         flags |= 2;
     }
-    m_NeedsRectUpdate = 0;
+    needsRectUpdate = 0;
     return flags;
 }
 
@@ -241,13 +241,13 @@ void RectTransform::RefreshRect(bool sendMessages, const RectTransformRect& rect
 void RectTransform::RecomputeAnchoredPosition(bool notify)
 {
     Vector3f p = GetLocalPosition();
-    if (m_LayoutUpdating)
+    if (layoutUpdating)
     {
         const Vector2f pivot = ComputePivotPosition();
         p.x = pivot.x;
         p.y = pivot.y;
         SetLocalPositionExcluding(p, GlobalChangeBit());
-        m_LayoutUpdating = 0;
+        layoutUpdating = 0;
     }
     Vector2f minRef, maxRef;
     ComputeAnchorReferences(minRef, maxRef);
@@ -260,7 +260,7 @@ void RectTransform::RecomputeAnchoredPosition(bool notify)
 
 void RectTransform::ApplyPendingPositionChanges(bool notify)
 {
-    if (s_RectUpdateDepth > 1)
+    if (rectUpdateDepth > 1)
         return;
     TransformAccess a = CompleteFence(*this);
     const uint64_t bit = GlobalChangeBit();
@@ -291,7 +291,7 @@ RectTransformRect RectTransform::GetRect()
 {
     DepthScope depth;
     ApplyPendingPositionChanges(true);
-    if (m_NeedsRectUpdate)
+    if (needsRectUpdate)
         RefreshRect(false);
     return m_Rect;
 }
@@ -372,9 +372,9 @@ void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
     const int m = int(mode);
     if (m & 8)
         ApplyPendingPositionChanges(true);
-    m_LayoutUpdating = 1;
+    layoutUpdating = 1;
     RefreshRect((m & (1 | 4 | 8)) == 0);
-    m_LayoutUpdating = 0;
+    layoutUpdating = 0;
     if (m == 8 || (m & (1 | 4 | 8)) == 0)
         SendReapplyDrivenProperties();
 }
@@ -401,7 +401,7 @@ void RectTransform::ResetLayoutToDefaults()
     m_AnchorMax = Vector2f(0.5f, 0.5f);
     m_SizeDelta = Vector2f(100, 100);
     m_Pivot = Vector2f(0.5f, 0.5f);
-    m_NeedsRectUpdate = 1;
+    needsRectUpdate = 1;
     FitToSprite();
 }
 

@@ -85,7 +85,7 @@ public:
     const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
     const Vector2f& GetSizeDelta() const { return m_SizeDelta; }
     const Vector2f& GetPivot() const { return m_Pivot; }
-    bool GetNeedsRectUpdate() const { return m_NeedsRectUpdate != 0; }
+    bool GetNeedsRectUpdate() const { return needsRectUpdate != 0; }
 
     // Driven properties are not tracked at run time.
     Object* GetDrivenByObject() const { return nullptr; }
@@ -97,7 +97,7 @@ public:
     void CaptureWorldPlacement(Vector3f& worldPosition, Vector2f& size);
     void RestoreWorldPlacement(const Vector3f& worldPosition, const Vector2f& size, bool notify);
     // Clears the layout state before a clone is placed by position and rotation.
-    void ResetLayoutState() { m_LayoutUpdating = 0; m_NeedsRectUpdate = 1; }
+    void ResetLayoutState() { layoutUpdating = 0; needsRectUpdate = 1; }
 
     void RefreshRect(bool sendMessages);
     void RefreshRect(bool sendMessages, const RectTransformRect& rect);
@@ -123,8 +123,8 @@ private:
     Vector2f m_AnchoredPosition;
     Vector2f m_SizeDelta;
     Vector2f m_Pivot;
-    uint8_t m_LayoutUpdating;
-    uint8_t m_NeedsRectUpdate;
+    uint8_t layoutUpdating;
+    uint8_t needsRectUpdate;
     // Recorded by a keep-world parent change.
     Vector3f m_CapturedPosition;
     Vector2f m_CapturedSize;
@@ -153,6 +153,6 @@ void RectTransform::Transfer(TransferFunction& transfer)
         Vector2f* targets[5] = {&m_AnchorMin, &m_AnchorMax, &m_AnchoredPosition, &m_SizeDelta, &m_Pivot};
         for (int i = 0; i < 5; ++i)
             *targets[i] = Vector2f(fields[i].x, fields[i].y);
-        m_NeedsRectUpdate = 1;
+        needsRectUpdate = 1;
     }
 }

@@ -52,7 +52,7 @@ void DestroyTransformChangeDispatch()
     }
 }
 
-TransformChangeDispatch::TransformChangeDispatch() : m_PendingBlocks(kMemDynamicArray)
+TransformChangeDispatch::TransformChangeDispatch() : pendingBlocks(kMemDynamicArray)
 {
     for (int i = 0; i < kMaxSystems; ++i)
     {
@@ -64,24 +64,24 @@ TransformChangeDispatch::TransformChangeDispatch() : m_PendingBlocks(kMemDynamic
 
 TransformChangeDispatch::~TransformChangeDispatch()
 {
-    for (TransformHierarchy* h : m_PendingBlocks)
+    for (TransformHierarchy* h : pendingBlocks)
         h->dispatchSlot = -1;
 }
 
 int TransformChangeDispatch::RegisterSystem(const char* name, uint32_t kinds)
 {
-    if (m_RegisteredSystems == ~uint64_t(0))
+    if (registeredSystems == ~uint64_t(0))
     {
         ErrorStringMsg("Only up to %d systems are supported in TransformChangeDispatch", int(kMaxSystems));
         return -1;
     }
-    const int bit = __builtin_ctzll(~m_RegisteredSystems);
+    const int bit = __builtin_ctzll(~registeredSystems);
     const uint64_t mask = uint64_t(1) << bit;
     m_Names[bit].assign(name ? name : "");
-    m_RegisteredSystems |= mask;
+    registeredSystems |= mask;
     for (int k = 0; k < kTransformChangeKindCount; ++k)
         if (kinds & (1u << k))
-            m_KindSystems[k] |= mask;
+            kindSystems[k] |= mask;
     return bit;
 }
 
@@ -91,7 +91,7 @@ int TransformChangeDispatch::RegisterSystemForType(const char* name, const Type*
     if (bit < 0 || type == nullptr)
         return bit;
     const uint64_t mask = uint64_t(1) << bit;
-    m_TypeFilteredSystems |= mask;
+    typeFilteredSystems |= mask;
     const RuntimeTypeArray& types = GetRuntimeTypes();
     for (uint32_t i = 0; i < types.count; ++i)
     {
@@ -111,12 +111,12 @@ void TransformChangeDispatch::UnregisterSystem(int& handle)
     old.append(m_Names[handle]);
     old.append(")");
     m_Names[handle] = old;
-    m_RegisteredSystems &= ~mask;
-    m_SystemsWithChanges &= ~mask;
+    registeredSystems &= ~mask;
+    systemsWithChanges &= ~mask;
     for (auto& e : m_TypeMap)
         e.second &= ~mask;
-    m_TypeFilteredSystems &= ~mask;
-    for (uint64_t& k : m_KindSystems)
+    typeFilteredSystems &= ~mask;
+    for (uint64_t& k : kindSystems)
         k &= ~mask;
     if (m_HasChangedSystem == mask)
         m_HasChangedSystem = 0;
@@ -128,17 +128,17 @@ uint64_t TransformChangeDispatch::GetSystemsForKinds(uint32_t kinds) const
     uint64_t m = 0;
     for (int k = 0; k < kTransformChangeKindCount; ++k)
         if (kinds & (1u << k))
-            m |= m_KindSystems[k];
+            m |= kindSystems[k];
     return m;
 }
 
 void TransformChangeDispatch::AddHierarchy(TransformHierarchy* h)
 {
-    m_SystemsWithChanges |= h->anyChanged;
+    systemsWithChanges |= h->anyChanged;
     if (h->dispatchSlot == -1 && (h->anyChanged & ~m_HasChangedSystem) != 0)
     {
-        h->dispatchSlot = int32_t(m_PendingBlocks.size());
-        m_PendingBlocks.push_back(h);
+        h->dispatchSlot = int32_t(pendingBlocks.size());
+        pendingBlocks.push_back(h);
     }
 }
 
@@ -147,20 +147,20 @@ void TransformChangeDispatch::RemoveHierarchy(TransformHierarchy* h)
     if (h->dispatchSlot >= 0)
     {
         const size_t slot = size_t(h->dispatchSlot);
-        TransformHierarchy* last = m_PendingBlocks.back();
-        m_PendingBlocks[slot] = last;
+        TransformHierarchy* last = pendingBlocks.back();
+        pendingBlocks[slot] = last;
         last->dispatchSlot = int32_t(slot);
-        m_PendingBlocks.pop_back();
+        pendingBlocks.pop_back();
     }
     h->dispatchSlot = -1;
 }
 
 void TransformChangeDispatch::CopyKindSystems(TransformHierarchy* h) const
 {
-    h->selfChangeSystems = m_KindSystems[kTransformChangeSelf];
-    h->positionSystems = m_KindSystems[kTransformChangePosition];
-    h->rotationSystems = m_KindSystems[kTransformChangeRotation];
-    h->scaleSystems = m_KindSystems[kTransformChangeScale];
+    h->selfChangeSystems = kindSystems[kTransformChangeSelf];
+    h->positionSystems = kindSystems[kTransformChangePosition];
+    h->rotationSystems = kindSystems[kTransformChangeRotation];
+    h->scaleSystems = kindSystems[kTransformChangeScale];
 }
 
 void TransformChangeDispatch::SetSystemInterested(TransformAccess a, int system, bool interested)
@@ -214,7 +214,7 @@ void TransformChangeDispatch::RecomputeInterest(TransformAccess a, const Transfo
     if (a.hierarchy == nullptr)
         return;
     TransformHierarchy& h = *a.hierarchy;
-    uint64_t m = h.interestMask[a.index] & ~m_TypeFilteredSystems;
+    uint64_t m = h.interestMask[a.index] & ~typeFilteredSystems;
     m |= GetTypeMask(t.GetRuntimeTypeIndex());
     if (GameObject* go = t.GetGameObjectPtr())
     {
@@ -233,10 +233,10 @@ void TransformChangeDispatch::RecomputeInterest(TransformAccess a, const Transfo
 
 size_t TransformChangeDispatch::CountChanged(uint64_t mask)
 {
-    if ((mask & m_SystemsWithChanges) == 0 || m_PendingBlocks.empty())
+    if ((mask & systemsWithChanges) == 0 || pendingBlocks.empty())
         return 0;
     size_t n = 0;
-    for (TransformHierarchy* h : m_PendingBlocks)
+    for (TransformHierarchy* h : pendingBlocks)
     {
         if ((h->anyInterest & mask) == 0)
             continue;
@@ -323,7 +323,7 @@ void CollectJobFunc(void* userData)
 
 void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, void* userData)
 {
-    if ((mask & m_SystemsWithChanges) == 0 || m_PendingBlocks.empty())
+    if ((mask & systemsWithChanges) == 0 || pendingBlocks.empty())
         return;
     CollectShared* sh = static_cast<CollectShared*>(
         MallocWithLabel(sizeof(CollectShared), 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
@@ -332,8 +332,8 @@ void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, v
     sh->hasChangedSystem = m_HasChangedSystem;
     sh->sink = sink;
     sh->userData = userData;
-    sh->blocks = m_PendingBlocks.data();
-    const int blockCount = int(m_PendingBlocks.size());
+    sh->blocks = pendingBlocks.data();
+    const int blockCount = int(pendingBlocks.size());
     const bool parallel = JobQueueExists() && size_t(blockCount) >= m_ParallelThreshold;
     int rangeCount;
     if (parallel)
@@ -371,7 +371,7 @@ void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, v
             batch.ScheduleJob(done[r], &CollectJobFunc, &jobs[r], dependency);
         }
         batch.Kick();
-        m_SystemsWithChanges &= ~mask;
+        systemsWithChanges &= ~mask;
         for (int r = 0; r < rangeCount; ++r)
             done[r].Complete();
         FreeWithLabel(fences, kMemTempAlloc);
@@ -382,7 +382,7 @@ void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, v
     {
         for (int b = 0; b < blockCount; ++b)
             CompleteHierarchyFence(sh->blocks[b]);
-        m_SystemsWithChanges &= ~mask;
+        systemsWithChanges &= ~mask;
         CollectRange(*sh, 0);
     }
 
@@ -391,12 +391,12 @@ void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, v
     for (int r = 0; r < rangeCount; ++r)
         for (uint32_t k = 0; k < sh->kept[r]; ++k)
         {
-            TransformHierarchy* h = m_PendingBlocks[sh->ranges[r].start + k];
-            m_PendingBlocks[total] = h;
+            TransformHierarchy* h = pendingBlocks[sh->ranges[r].start + k];
+            pendingBlocks[total] = h;
             h->dispatchSlot = int32_t(total);
             ++total;
         }
-    m_PendingBlocks.resize_uninitialized(total);
+    pendingBlocks.resize_uninitialized(total);
     sh->~CollectShared();
     FreeWithLabel(sh, kMemTempJobAlloc);
 }

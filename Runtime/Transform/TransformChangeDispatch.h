@@ -61,7 +61,7 @@ public:
     void RecomputeInterest(TransformAccess access, const Transform& transform);
     // The interest a transform without a block starts with.
     uint64_t GetTypeMask(uint32_t typeIndex) const;
-    uint64_t GetTypeFilteredSystems() const { return m_TypeFilteredSystems; }
+    uint64_t GetTypeFilteredSystems() const { return typeFilteredSystems; }
     uint64_t GetHasChangedSystem() const { return m_HasChangedSystem; }
     void SetHasChangedSystem(int bit) { m_HasChangedSystem = bit < 0 ? 0 : (uint64_t(1) << bit); }
 
@@ -75,22 +75,22 @@ public:
     void Collect(uint64_t systemMask, TransformChangeSink sink, void* userData);
 
     // Inspection.
-    size_t GetPendingBlockCount() const { return m_PendingBlocks.size(); }
-    TransformHierarchy* GetPendingBlock(size_t i) const { return m_PendingBlocks[i]; }
-    uint64_t GetSystemsWithChanges() const { return m_SystemsWithChanges; }
-    uint64_t GetRegisteredSystems() const { return m_RegisteredSystems; }
+    size_t GetPendingBlockCount() const { return pendingBlocks.size(); }
+    TransformHierarchy* GetPendingBlock(size_t i) const { return pendingBlocks[i]; }
+    uint64_t GetSystemsWithChanges() const { return systemsWithChanges; }
+    uint64_t GetRegisteredSystems() const { return registeredSystems; }
     // Blocks from which collection runs in jobs (fewer run inline).
     void SetParallelThreshold(size_t blocks) { m_ParallelThreshold = blocks; }
     // Number of collections that ran in jobs (for tests and profiling).
     uint32_t GetParallelCollectionCount() const { return m_ParallelCollections; }
 
 private:
-    uint64_t m_SystemsWithChanges = 0;
-    dynamic_array<TransformHierarchy*> m_PendingBlocks;
-    uint64_t m_KindSystems[kTransformChangeKindCount] = {};
-    uint64_t m_RegisteredSystems = 0;
+    uint64_t systemsWithChanges = 0;
+    dynamic_array<TransformHierarchy*> pendingBlocks;
+    uint64_t kindSystems[kTransformChangeKindCount] = {};
+    uint64_t registeredSystems = 0;
     core::string m_Names[kMaxSystems];
-    uint64_t m_TypeFilteredSystems = 0;
+    uint64_t typeFilteredSystems = 0;
     std::unordered_map<uint32_t, uint64_t> m_TypeMap;
     uint64_t m_HasChangedSystem = 0;
     size_t m_ParallelThreshold = 16;

@@ -58,7 +58,7 @@ int TransformHierarchyChangeDispatch::RegisterSystem(const char* name, uint32_t 
         m_Systems[i].kinds = kinds;
         m_Systems[i].callback = callback;
         m_Systems[i].name.assign(name ? name : "");
-        m_RegisteredSystems |= 1u << i;
+        registeredSystems |= 1u << i;
         return i;
     }
     ErrorString("TransformHierarchyChangeDispatch only supports up to 31 systems");
@@ -72,7 +72,7 @@ int TransformHierarchyChangeDispatch::RegisterSystemForType(const char* name, co
     if (i < 0 || type == nullptr)
         return i;
     const uint32_t mask = 1u << i;
-    m_TypeFilteredSystems |= mask;
+    typeFilteredSystems |= mask;
     const RuntimeTypeArray& types = GetRuntimeTypes();
     for (uint32_t t = 0; t < types.count; ++t)
     {
@@ -88,13 +88,13 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(int& handle)
     if (handle < 0)
         return;
     const uint32_t mask = 1u << handle;
-    m_RegisteredSystems &= ~mask;
+    registeredSystems &= ~mask;
     m_Systems[handle].kinds = 0;
     m_Systems[handle].callback = nullptr;
     m_Systems[handle].name.assign("");
     for (auto& e : m_TypeMap)
         e.second &= ~mask;
-    m_TypeFilteredSystems &= ~mask;
+    typeFilteredSystems &= ~mask;
     handle = -1;
 }
 
@@ -137,7 +137,7 @@ void TransformHierarchyChangeDispatch::RecomputeInterest(TransformAccess a, cons
 {
     if (a.hierarchy == nullptr)
         return;
-    uint32_t m = a.hierarchy->hierarchyInterestMask[a.index] & ~m_TypeFilteredSystems;
+    uint32_t m = a.hierarchy->hierarchyInterestMask[a.index] & ~typeFilteredSystems;
     m |= GetTypeMask(t.GetRuntimeTypeIndex());
     if (GameObject* go = t.GetGameObjectPtr())
     {

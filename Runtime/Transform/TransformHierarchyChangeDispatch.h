@@ -54,7 +54,7 @@ public:
     void OnDidRemoveComponent(TransformAccess access, uint32_t componentTypeIndex, const Transform& transform);
     void RecomputeInterest(TransformAccess access, const Transform& transform);
     uint32_t GetTypeMask(uint32_t typeIndex) const;
-    uint32_t GetTypeFilteredSystems() const { return m_TypeFilteredSystems; }
+    uint32_t GetTypeFilteredSystems() const { return typeFilteredSystems; }
 
     void NotifySingle(TransformAccess access, uint32_t kinds);
     void NotifyAncestors(TransformAccess access, uint32_t kinds);
@@ -70,9 +70,9 @@ private:
     enum Walk { kWalkSingle, kWalkAncestors, kWalkSubtree };
     void Notify(TransformAccess access, uint32_t kinds, Walk walk);
 
-    uint32_t m_RegisteredSystems = 0;
+    uint32_t registeredSystems = 0;
     System m_Systems[kMaxSystems];
-    uint32_t m_TypeFilteredSystems = 0;
+    uint32_t typeFilteredSystems = 0;
     std::unordered_map<uint32_t, uint32_t> m_TypeMap;
 };
 
