@@ -208,18 +208,56 @@ bool ManagedMonoBehaviourRef::CanCreateInstance(MonoBehaviour&, MonoScript* scri
     return false;
 }
 
-void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)
+void SerializableManagedRef::SetScriptCacheBase(MonoScriptCache* cache)
 {
     if (cache == m_ScriptCache)
         return;
     MonoScriptCache::Retain(cache);
     MonoScriptCache* old = m_ScriptCache;
     m_ScriptCache = cache;
-    m_Methods = cache && !cache->methods.empty() ? cache->methods.data() : nullptr;
     MonoScriptCache::Release(old);
 }
 
-void ManagedMonoBehaviourRef::SetScript(MonoBehaviour& host, MonoScript* script)
+bool SerializableManagedRef::CallMethod(Object& host, ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(host.GetCachedScriptingObject());
+    if (instance == nullptr || method == nullptr)
+        return false;
+    ScriptCallScope scope;
+    ScriptingInvocation invocation;
+    invocation.InitWithTarget(instance, method);
+    invocation.logContext = host.GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+bool SerializableManagedRef::CallMethodByName(Object& host, const char* name)
+{
+    ScriptingClassPtr klass = GetClass();
+    ScriptingMethodPtr method = klass ? Scripting::FindMethodInHierarchy(klass, name, kScriptingMethodNoParameters) : nullptr;
+    return method != nullptr && CallMethod(host, method);
+}
+
+ScriptingMethodPtr SerializableManagedRef::FindMethod(Object& host, const char* name) const
+{
+    if (host.GetCachedScriptingObject() == nullptr || GetClass() == nullptr)
+        return nullptr;
+    return Scripting::FindMethodInHierarchy(GetClass(), name, kScriptingMethodInstanceOnly);
+}
+
+bool ManagedMonoBehaviourRef::CallMethod(MonoBehaviour& host, ScriptingMethodPtr method)
+{
+    return SerializableManagedRef::CallMethod(host, method);
+}
+
+void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)
+{
+    SetScriptCacheBase(cache);
+    m_Methods = cache && !cache->methods.empty() ? cache->methods.data() : nullptr;
+}
+
+void ManagedMonoBehaviourRef::RebuildInstance(MonoBehaviour& host, MonoScript* script)
 {
     const bool wasAdded = host.IsAddedToManager();
     if (wasAdded)
@@ -234,22 +272,10 @@ void ManagedMonoBehaviourRef::SetScript(MonoBehaviour& host, MonoScript* script)
         Scripting::BindScriptingWrapper(instance, &host);
         Scripting::ConstructObject(instance);
     }
+    else if (klass == nullptr && script != nullptr)
+        ReportMissingScript(host);
     if (wasAdded)
         host.AddToManager();
-}
-
-bool ManagedMonoBehaviourRef::CallMethod(MonoBehaviour& host, ScriptingMethodPtr method)
-{
-    ScriptingObjectPtr instance = host.GetInstance();
-    if (instance == nullptr || method == nullptr)
-        return false;
-    ScriptCallScope scope;
-    ScriptingInvocation invocation;
-    invocation.InitWithTarget(instance, method);
-    invocation.logContext = host.GetInstanceID();
-    ScriptingExceptionPtr exception = nullptr;
-    invocation.Invoke(&exception);
-    return exception == nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -264,6 +290,68 @@ MonoBehaviour::~MonoBehaviour()
 {
     RemoveNodesFromLists();
     m_ManagedRef.SetScriptCache(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Rendering, GUI and audio. This program has no camera, immediate-mode GUI or
+// audio module, so these take the module-absent paths.
+
+void MonoBehaviour::RegisterImageEffect()
+{
+    // Image filters are added to a Camera component; no camera module is present.
+}
+
+void MonoBehaviour::RenderImageFilter(Object* component, Object* source, Object* destination)
+{
+    MonoBehaviour* self = static_cast<MonoBehaviour*>(component);
+    ScriptCallScope scope;
+    if (self->GetInstance() == nullptr)
+        return;
+    self->RunStartIfNeeded();
+    ScriptingMethodPtr method = self->GetMethod(kMethodOnRenderImage);
+    if (method == nullptr || !self->IsInstanceValid())
+        return;
+    ScriptingInvocation invocation;
+    invocation.InitWithTarget(self->GetInstance(), method);
+    invocation.logContext = self->GetInstanceID();
+    invocation.arguments.AddObject(Scripting::GetOrCreateScriptingWrapper(source));
+    invocation.arguments.AddObject(Scripting::GetOrCreateScriptingWrapper(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+bool MonoBehaviour::DoGUI(int, int, int)
+{
+    ScriptCallScope scope;
+    if (GetInstance() == nullptr || GetMethod(kMethodOnGUI) == nullptr)
+        return false;
+    RunStartIfNeeded();
+    // The GUI pass itself belongs to the immediate-mode GUI module.
+    return false;
+}
+
+void* MonoBehaviour::GetOrCreateAudioCustomFilter()
+{
+    // Needs the audio module, which creates and owns the filter.
+    return nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool)
+{
+    if (GetOrCreateAudioCustomFilter() == nullptr)
+        return;
+}
+
+ScriptingObjectPtr ScriptingWrapperForTransfer(int32_t instanceID, ScriptingClassPtr, uint32_t transferFlags)
+{
+    if (!(transferFlags & 0x800000))
+        return Scripting::GetScriptingWrapperForInstanceID(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = Object::FindLoadedObject(instanceID);
+    if (object == nullptr)
+        object = LoadObjectFromPersistentManager(instanceID);
+    return object ? Scripting::GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
 void MonoBehaviour::MainThreadCleanup()
@@ -289,7 +377,7 @@ void MonoBehaviour::SetName(const char* name)
 
 MonoScript* MonoBehaviour::GetScript() const
 {
-    return PPtr<MonoScript>::FromInstanceID(m_ManagedRef.m_Script);
+    return PPtr<MonoScript>::FromInstanceID(m_ManagedRef.GetScriptInstanceID());
 }
 
 core::string MonoBehaviour::GetScriptClassName() const
@@ -390,8 +478,8 @@ void MonoBehaviour::AddToManager()
         if (!IsInstanceValid() || !GetEnabled())
             return;
     }
-    // Image effects and audio filters need the camera and audio modules, which
-    // register their interfaces when present; without them there is nothing to do.
+    RegisterImageEffect();
+    SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::AddBehaviourToManagers()
@@ -431,6 +519,8 @@ void MonoBehaviour::RemoveFromManager()
     if (IsInstanceValid() && (GetMethod(kMethodCoroutineStart) || GetMethod(kMethodCoroutineMain)))
         if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
             calls->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
+    if (IsInstanceValid())
+        SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::RunStartIfNeeded()

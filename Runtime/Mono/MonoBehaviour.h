@@ -13,20 +13,46 @@
 class MonoBehaviour;
 struct Coroutine;
 
-// The managed part of a script object: script asset, shared cache, method table.
-class ManagedMonoBehaviourRef
+// The managed part of a script object: the script asset's instance id and the
+// class's shared script cache. The instance itself is held by the host
+// object's own GC handle.
+class SerializableManagedRef
 {
 public:
+    virtual ~SerializableManagedRef() { SetScriptCacheBase(nullptr); }
     int32_t GetScriptInstanceID() const { return m_Script; }
     void SetScriptInstanceID(int32_t id) { m_Script = id; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    ScriptingClassPtr GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
+    int32_t GetScriptType() const { return m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNotInitialized; }
+
+    // Calls a method of the host's instance with the host as log context; false when it threw.
+    bool CallMethod(Object& host, ScriptingMethodPtr method);
+    // Calls a parameterless method found by name in the class and its bases.
+    bool CallMethodByName(Object& host, const char* name);
+    // An instance method of that name in the class and its bases; none without an instance.
+    ScriptingMethodPtr FindMethod(Object& host, const char* name) const;
+    void SetInstance(Object& host, ScriptingObjectPtr instance) { host.SetCachedScriptingObject(instance); }
+
+protected:
+    void SetScriptCacheBase(MonoScriptCache* cache);
+    int32_t m_Script = 0;
+    MonoScriptCache* m_ScriptCache = nullptr;
+};
+
+// A managed reference whose instance is stored in the owning object's GC handle.
+class ObjectStoredSerializableManagedRef : public SerializableManagedRef
+{
+};
+
+class ManagedMonoBehaviourRef : public ObjectStoredSerializableManagedRef
+{
+public:
     ScriptingMethodPtr const* GetMethodTable() const { return m_Methods; }
     ScriptingMethodPtr GetMethod(int index) const
     {
         return m_ScriptCache ? m_ScriptCache->GetMethod(index) : nullptr;
     }
-    int32_t GetScriptType() const { return m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNotInitialized; }
-    ScriptingClassPtr GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
 
     bool IsInstanceNull(MonoBehaviour& host) const;
     bool HasInstance(MonoBehaviour& host) const { return !IsInstanceNull(host); }
@@ -40,21 +66,29 @@ public:
     bool CanCreateInstance(MonoBehaviour& host, MonoScript* script, ScriptingClassPtr klass) const;
     static bool IsAcceptedScriptType(int32_t status) { return status >= 0 && status <= 2; }
     void SetScriptCache(MonoScriptCache* cache);
-
-    // Sets the script and creates and binds a new instance of its class.
-    void SetScript(MonoBehaviour& host, MonoScript* script);
-    // Calls a method of the instance; false when it threw.
+    // Leaves the managers, makes and binds a new instance of the script's class, rejoins.
+    void RebuildInstance(MonoBehaviour& host, MonoScript* script);
+    // Sets the script and rebuilds the instance.
+    void SetScript(MonoBehaviour& host, MonoScript* script) { RebuildInstance(host, script); }
     bool CallMethod(MonoBehaviour& host, ScriptingMethodPtr method);
 
 private:
-    friend class MonoBehaviour;
-    int32_t m_Script = 0;
-    MonoScriptCache* m_ScriptCache = nullptr;
     ScriptingMethodPtr const* m_Methods = nullptr;
 };
 
+// What the type manager's interface entry reaches on objects that host a managed instance.
+class IManagedObjectHost
+{
+public:
+    virtual ManagedMonoBehaviourRef& GetManagedReference() = 0;
+    virtual void ReleaseManagedInstance() = 0;
+
+protected:
+    ~IManagedObjectHost() = default;
+};
+
 // Node of a behaviour list whose owner is a MonoBehaviour.
-class MonoBehaviour : public Behaviour
+class MonoBehaviour : public Behaviour, public IManagedObjectHost
 {
     REGISTER_CLASS(MonoBehaviour);
 
@@ -80,8 +114,9 @@ public:
     virtual void ResetFromScript();
 
     // The managed reference and instance.
-    ManagedMonoBehaviourRef& GetManagedReference() { return m_ManagedRef; }
-    void ReleaseManagedInstance() { m_ManagedRef.ReleaseInstance(*this); }
+    ManagedMonoBehaviourRef& GetManagedReference() override { return m_ManagedRef; }
+    void ReleaseManagedInstance() override { m_ManagedRef.ReleaseInstance(*this); }
+    bool HasManagedData() const { return true; }
     ScriptingObjectPtr GetInstance() const { return static_cast<ScriptingObjectPtr>(GetCachedScriptingObject()); }
     // The instance exists and still points at this object (a script that
     // destroyed its own object cleared the pointer).
@@ -113,6 +148,15 @@ public:
     Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
     static void HandleMessage(void* receiver, int messageIndex, MessageData& data);
     static bool CanHandleMessage(void* receiver, int messageIndex, MessageData& data);
+
+    // Rendering, GUI and audio callbacks; the camera, GUI and audio modules reach
+    // the component through them when present.
+    void RegisterImageEffect();
+    static void RenderImageFilter(Object* component, Object* source, Object* destination);
+    bool DoGUI(int a, int b, int c);
+    void* GetOrCreateAudioCustomFilter();
+    void* GetAudioCustomFilterDSP() const { return m_AudioCustomFilter; }
+    void SetAudioFilterBypass(bool bypass);
 
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
@@ -161,6 +205,7 @@ private:
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_Destroying = false;
+    void* m_AudioCustomFilter = nullptr;
 };
 
 // Open while native code runs a script method of a script object. An object
@@ -181,6 +226,10 @@ void DeleteObjectWhenSafe(Object* object);
 bool IsObjectPendingDelete(const Object* object);
 // The object of the id is loaded, is `expected` and is not waiting to be freed.
 bool IsObjectAlive(int32_t instanceID, const Object* expected);
+
+// The wrapper of a referenced object for the managed-field serialization; with
+// flag 0x800000 (threaded loading) only loaded or loadable objects, no wrapper lookup by script.
+ScriptingObjectPtr ScriptingWrapperForTransfer(int32_t instanceID, ScriptingClassPtr klass, uint32_t transferFlags);
 
 // Reset, reset from script, then (with the flag) awake as created from code.
 void ResetAndAwake(Object& object, bool awake);

@@ -17,11 +17,19 @@ void RunDelayed(int mode)
 }
 
 void DelayedStartupFrame() { RunDelayed(kDelayedCallPassUpdate); }
-void DelayedFixedFrameRate() { RunDelayed(kDelayedCallFixedTime); }
+void DelayedFixedFrameRate()
+{
+    if (IsWorldPlayingThisFrame())
+        RunDelayed(kDelayedCallFixedTime);
+}
 void DelayedDynamicFrameRate() { RunDelayed(kDelayedCallDynamicTime); }
 void DelayedEndOfFrame() { RunDelayed(kDelayedCallPassLate); }
 void BehaviourUpdate() { GetBehaviourManager().Update(); }
-void BehaviourFixedUpdate() { GetFixedBehaviourManager().Update(); }
+void BehaviourFixedUpdate()
+{
+    if (IsWorldPlayingThisFrame())
+        GetFixedBehaviourManager().Update();
+}
 void BehaviourLateUpdate() { GetLateBehaviourManager().Update(); }
 
 struct Slot

@@ -119,6 +119,19 @@ ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* typeNa
 }
 } // namespace GameObjectScripting
 
+bool CanDestroyObject(::Object* object)
+{
+    // No object of this engine carries a not-destroyable-now mark: only
+    // objects already on their way out are refused.
+    return object != nullptr && !IsObjectPendingDelete(object);
+}
+
+void UnloadObject(::Object* object)
+{
+    if (object != nullptr)
+        DeleteObjectWhenSafe(object);
+}
+
 namespace Scripting
 {
 void DestroyObjectChecked(::Object* object)
@@ -212,14 +225,16 @@ void DestroyObjectFromScript(int32_t instanceID, float delay)
                 disableAll(*child);
         }
     }
-    DestroyObjectDelayed(object, delay);
+    if (CanDestroyObject(object))
+        DestroyObjectDelayed(object, delay);
 }
 
 void DestroyObjectFromScriptImmediate(::Object* object, ScriptingExceptionPtr* exception)
 {
     if (exception)
         *exception = nullptr;
-    DestroyObjectChecked(object);
+    if (CanDestroyObject(object))
+        DestroyObjectChecked(object);
 }
 
 void UnloadAssetFromScript(::Object* object)
@@ -241,7 +256,7 @@ void UnloadAssetFromScript(::Object* object)
     if (object->Is<MonoBehaviour>())
         static_cast<MonoBehaviour*>(object)->ReleaseManagedInstance();
     object->MainThreadCleanup();
-    DeleteObjectWhenSafe(object);
+    UnloadObject(object);
 }
 
 namespace
@@ -299,9 +314,7 @@ int InvokeByNameCallback(Object* object, void* userData)
 {
     MonoBehaviour* b = static_cast<MonoBehaviour*>(object);
     if (b->IsInstanceValid())
-        if (ScriptingMethodPtr m = Scripting::FindMethodInHierarchy(b->GetClass(), static_cast<const char*>(userData),
-                                                                   kScriptingMethodNoParameters))
-            b->GetManagedReference().CallMethod(*b, m);
+        b->GetManagedReference().CallMethodByName(*b, static_cast<const char*>(userData));
     return 1;
 }
 

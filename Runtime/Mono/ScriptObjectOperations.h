@@ -15,6 +15,11 @@ bool BroadcastMessage(GameObject& gameObject, const char* methodName, ScriptingO
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* typeName);
 } // namespace GameObjectScripting
 
+// The engine's destroy checks: false for objects that may not be destroyed now.
+bool CanDestroyObject(::Object* object);
+// Removes the object from the instance-id map and frees it (after the running script call).
+void UnloadObject(::Object* object);
+
 namespace Scripting
 {
 void DestroyObjectFromScript(int32_t instanceID, float delay);
