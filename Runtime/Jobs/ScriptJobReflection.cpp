@@ -10,6 +10,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 
@@ -35,40 +36,36 @@ StaticSetup g_StaticSetup;
 
 // ---------------------------------------------------------------- attributes
 
+// The attribute classes of the job walk, looked up by class name in the
+// collection namespaces of the core module.
+#define JOB_ATTRIBUTE_CLASSES(X)                                    \
+    X(ReadOnlyAttribute)                                            \
+    X(WriteOnlyAttribute)                                           \
+    X(DeallocateOnJobCompletionAttribute)                           \
+    X(NativeSetThreadIndexAttribute)                                \
+    X(NativeDisableParallelForRestrictionAttribute)                 \
+    X(NativeDisableContainerSafetyRestrictionAttribute)             \
+    X(NativeSetClassTypeToNullOnScheduleAttribute)                  \
+    X(NativeContainerAttribute)                                     \
+    X(NativeContainerIsAtomicWriteOnlyAttribute)                    \
+    X(NativeContainerIsReadOnlyAttribute)                           \
+    X(NativeContainerSupportsMinMaxWriteRestrictionAttribute)       \
+    X(NativeContainerNeedsThreadIndexAttribute)                     \
+    X(NativeContainerSupportsDeallocateOnJobCompletionAttribute)    \
+    X(NativeContainerSupportsDeferredConvertListToArray)
+
 enum AttributeIndex
 {
-    kReadOnly,
-    kWriteOnly,
-    kDeallocateOnJobCompletion,
-    kNativeSetThreadIndex,
-    kNativeDisableParallelForRestriction,
-    kNativeDisableContainerSafetyRestriction,
-    kNativeSetClassTypeToNullOnSchedule,
-    kNativeContainer,
-    kNativeContainerIsAtomicWriteOnly,
-    kNativeContainerIsReadOnly,
-    kNativeContainerSupportsMinMaxWriteRestriction,
-    kNativeContainerNeedsThreadIndex,
-    kNativeContainerSupportsDeallocateOnJobCompletion,
-    kNativeContainerSupportsDeferredConvertListToArray,
+#define JOB_ATTRIBUTE_ENUM(NAME) k##NAME,
+    JOB_ATTRIBUTE_CLASSES(JOB_ATTRIBUTE_ENUM)
+#undef JOB_ATTRIBUTE_ENUM
     kAttributeCount
 };
 
 const char* const kAttributeNames[kAttributeCount] = {
-    "ReadOnlyAttribute",
-    "WriteOnlyAttribute",
-    "DeallocateOnJobCompletionAttribute",
-    "NativeSetThreadIndexAttribute",
-    "NativeDisableParallelForRestrictionAttribute",
-    "NativeDisableContainerSafetyRestrictionAttribute",
-    "NativeSetClassTypeToNullOnScheduleAttribute",
-    "NativeContainerAttribute",
-    "NativeContainerIsAtomicWriteOnlyAttribute",
-    "NativeContainerIsReadOnlyAttribute",
-    "NativeContainerSupportsMinMaxWriteRestrictionAttribute",
-    "NativeContainerNeedsThreadIndexAttribute",
-    "NativeContainerSupportsDeallocateOnJobCompletionAttribute",
-    "NativeContainerSupportsDeferredConvertListToArray",
+#define JOB_ATTRIBUTE_NAME(NAME) #NAME,
+    JOB_ATTRIBUTE_CLASSES(JOB_ATTRIBUTE_NAME)
+#undef JOB_ATTRIBUTE_NAME
 };
 
 // Looked up per walk: the classes belong to the current domain, which a
@@ -143,18 +140,18 @@ struct Walk
             const uint16_t flags = ScriptingFieldGetFlags(field);
             const bool isStatic = (flags & 0x10) != 0;
             const int32_t offset = base + ScriptingFieldGetOffset(field) - 16;
-            const bool dealloc = deallocate || attributes.On(field, kDeallocateOnJobCompletion);
+            const bool dealloc = deallocate || attributes.On(field, kDeallocateOnJobCompletionAttribute);
             ScriptingTypePtr type = ScriptingFieldGetType(field);
             const int kind = ScriptingTypeGetKind(type);
 
-            if (attributes.On(field, kNativeSetThreadIndex))
+            if (attributes.On(field, kNativeSetThreadIndexAttribute))
             {
                 if (kind != 8 || isStatic)
                     return Fail("%s uses [NativeSetThreadIndex], but the field is not an instance int.");
                 lists[kJobOffsetsThreadIndex].push_back(offset);
             }
-            int fieldAccess = (attributes.On(field, kReadOnly) || (flags & 0x20)) ? 2 : 0;
-            if (attributes.On(field, kWriteOnly))
+            int fieldAccess = (attributes.On(field, kReadOnlyAttribute) || (flags & 0x20)) ? 2 : 0;
+            if (attributes.On(field, kWriteOnlyAttribute))
                 fieldAccess += 1;
 
             if ((kind >= 2 && kind <= 13) || isStatic)
@@ -164,21 +161,21 @@ struct Walk
                 (fieldClass != nullptr && fieldClass == GetScriptingCommonClasses().intptr))
                 continue;
 
-            if (attributes.On(fieldClass, kNativeContainer))
+            if (attributes.On(fieldClass, kNativeContainerAttribute))
             {
                 int containerKind = 0;
-                if (attributes.On(fieldClass, kNativeContainerIsAtomicWriteOnly))
+                if (attributes.On(fieldClass, kNativeContainerIsAtomicWriteOnlyAttribute))
                     containerKind += 1;
-                if (attributes.On(fieldClass, kNativeContainerIsReadOnly))
+                if (attributes.On(fieldClass, kNativeContainerIsReadOnlyAttribute))
                     containerKind += 4;
-                if (attributes.On(fieldClass, kNativeContainerSupportsMinMaxWriteRestriction))
+                if (attributes.On(fieldClass, kNativeContainerSupportsMinMaxWriteRestrictionAttribute))
                     containerKind += 2;
-                if (!CheckAccess(containerKind, fieldAccess, attributes.On(field, kNativeDisableParallelForRestriction),
-                                 attributes.On(field, kNativeDisableContainerSafetyRestriction), isParallelFor))
+                if (!CheckAccess(containerKind, fieldAccess, attributes.On(field, kNativeDisableParallelForRestrictionAttribute),
+                                 attributes.On(field, kNativeDisableContainerSafetyRestrictionAttribute), isParallelFor))
                     return false;
                 if (attributes.On(fieldClass, kNativeContainerSupportsDeferredConvertListToArray))
                     lists[kJobOffsetsDeferredList].push_back(offset);
-                if (attributes.On(fieldClass, kNativeContainerNeedsThreadIndex))
+                if (attributes.On(fieldClass, kNativeContainerNeedsThreadIndexAttribute))
                 {
                     const int32_t found = FindFieldOffsetByName(fieldClass, offset, "m_ThreadIndex");
                     if (found == -1)
@@ -188,7 +185,7 @@ struct Walk
                 }
                 if (dealloc)
                 {
-                    if (!attributes.On(fieldClass, kNativeContainerSupportsDeallocateOnJobCompletion))
+                    if (!attributes.On(fieldClass, kNativeContainerSupportsDeallocateOnJobCompletionAttribute))
                         return Fail("%s uses [DeallocateOnJobCompletion] but the native container does not support "
                                     "deallocation of the memory from a job.");
                     const int32_t buffer = FindFieldOffsetByName(fieldClass, offset, "m_Buffer");
@@ -207,7 +204,7 @@ struct Walk
             }
             else
             {
-                if (!attributes.On(field, kNativeSetClassTypeToNullOnSchedule))
+                if (!attributes.On(field, kNativeSetClassTypeToNullOnScheduleAttribute))
                     return Fail("%s is not a value type. Job structs may not contain any reference types.");
                 lists[kJobOffsetsSetClassToNull].push_back(offset);
                 continue;
@@ -540,3 +537,18 @@ void ThrowFromCompiledJob(const char* exceptionName, const char* message)
     if (t_CompiledCallDepth > 0)
         throw CompiledJobAbort();
 }
+
+namespace
+{
+void* JobsUtility_CUSTOM_CreateJobReflectionData(ScriptingObjectPtr wrapperJobType, ScriptingObjectPtr userJobType,
+                                                 int32_t jobType, ScriptingObjectPtr managedJobFunction0,
+                                                 ScriptingObjectPtr managedJobFunction1,
+                                                 ScriptingObjectPtr managedJobFunction2)
+{
+    return CreateJobReflectionData(wrapperJobType, userJobType, jobType, managedJobFunction0, managedJobFunction1,
+                                   managedJobFunction2);
+}
+} // namespace
+
+QUELT_INTERNAL_CALL("Quelt.Jobs.LowLevel.Unsafe.JobsUtility::CreateJobReflectionData",
+                    &JobsUtility_CUSTOM_CreateJobReflectionData);

@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/ScriptJobReflection.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/EngineRegistration.h"
 
 using namespace scriptruntime;
 
@@ -368,4 +369,29 @@ TEST_F(ScriptJobTest, NestedJobsKeepTheOuterSlotAndScope)
     EXPECT_EQ(GetCurrentJobThreadWord(), 0x10000000u | uint32_t(slot));
     SetCurrentJobThreadWord(0);
     ReleaseJobThreadSlot(slot);
+}
+
+TEST_F(ScriptJobTest, InternalCallRaisesTheWalkErrorAsAScriptException)
+{
+    typedef void* (*CreateFunction)(ScriptingObjectPtr, ScriptingObjectPtr, int32_t, ScriptingObjectPtr, ScriptingObjectPtr,
+                                    ScriptingObjectPtr);
+    RegisterInternalCalls(); // what engine start does
+    auto create = reinterpret_cast<CreateFunction>(
+        const_cast<void*>(LookupInternalCall("Quelt.Jobs.LowLevel.Unsafe.JobsUtility::CreateJobReflectionData")));
+    ASSERT_NE(create, nullptr);
+    Class* bad = Job({{"name", TypeRef::Primitive(ElementType::String), {}}});
+    ScriptingObjectPtr type = ClassGetTypeObject(bad);
+    try
+    {
+        create(type, type, 0, nullptr, nullptr, nullptr);
+        FAIL() << "no exception";
+    }
+    catch (const ManagedException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(" is not a value type. Job structs may not contain any reference types."),
+                  std::string::npos)
+            << e.what();
+    }
+    Class* good = Job({{"value", TypeRef::Primitive(ElementType::I4), {}}});
+    EXPECT_NE(create(ClassGetTypeObject(good), ClassGetTypeObject(good), 0, nullptr, nullptr, nullptr), nullptr);
 }
