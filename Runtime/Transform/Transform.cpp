@@ -98,6 +98,9 @@ void HookReplaceInHierarchy(Component& oldComponent, Component& newComponent)
     TransformAccess a = old.GetTransformAccessInternal();
     if (a.hierarchy != nullptr)
     {
+        // The new component's awake copies its serialized fields into the slot.
+        const TransformTRS& trs = a.hierarchy->localTRS[a.index];
+        t.SetSerializedPlacement(trs.GetPosition(), trs.GetRotation(), trs.GetScale());
         a.hierarchy->transformOf[a.index] = &t;
         t.SetTransformAccessInternal(a);
         old.SetTransformAccessInternal(TransformAccess());

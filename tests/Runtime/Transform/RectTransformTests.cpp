@@ -155,3 +155,54 @@ TEST_F(TransformTest, AnimationBindingRoutesThroughAccessors)
     EXPECT_EQ(r->GetLocalPosition().z, 5.0f);
     DestroyTree(r);
 }
+
+TEST_F(TransformTest, RectTransformKeepsWorldPlacementAcrossParents)
+{
+    RectTransform* a = MakeRect("a");
+    a->SetSizeDelta(Vector2f(200, 200));
+    RectTransform* b = MakeRect("b");
+    b->SetSizeDelta(Vector2f(50, 50));
+    b->SetLocalPosition(Vector3f(30, -20, 0));
+    RectTransform* t = MakeRect("t", a);
+    t->SetAnchorMin(Vector2f(0, 0));
+    t->SetAnchorMax(Vector2f(1, 1));
+    t->SetSizeDelta(Vector2f(-20, -20));
+    const Vector3f world = t->GetPosition();
+    const RectTransformRect before = t->GetRect();
+    ASSERT_TRUE(t->SetParent(b, true));
+    const RectTransformRect after = t->GetRect();
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_TRUE(Near(t->GetPosition(), world));
+    EXPECT_EQ(t->GetSizeDelta(), Vector2f(130, 130)); // 180 wide inside a 50 wide parent
+    DestroyTree(a);
+    DestroyTree(b);
+}
+
+TEST_F(TransformTest, ReplacingTheTransformComponentKeepsTheSlot)
+{
+    static std::vector<TransformHierarchyChangeRecord> s_Replaced;
+    s_Replaced.clear();
+    TransformHierarchyChangeDispatch& hd = TransformHierarchyChangeDispatchRef();
+    int system = hd.RegisterSystemForType("replaced", RectTransform::GetTypeStatic(), kHierarchyChangeReplaced,
+                                          [](const TransformHierarchyChangeRecord* r, size_t n) {
+                                              s_Replaced.insert(s_Replaced.end(), r, r + n);
+                                          });
+    Transform* parent = MakeTransform("parent");
+    Transform* t = MakeTransform("t", parent);
+    Transform* child = MakeTransform("child", t);
+    t->SetLocalPosition(Vector3f(4, 5, 6));
+    const TransformAccess slot = CompleteFence(*t);
+    RectTransform* r = Object::Produce<RectTransform>();
+    t->GetGameObjectPtr()->ReplaceTransform(r);
+    EXPECT_EQ(CompleteFence(*r), slot);
+    EXPECT_EQ(r->GetParent(), parent);
+    EXPECT_EQ(&parent->GetChild(0), r);
+    EXPECT_EQ(child->GetParent(), r);
+    EXPECT_EQ(slot.hierarchy->transformOf[slot.index], r);
+    EXPECT_EQ(r->GetLocalPosition().z, 6.0f);
+    ASSERT_EQ(s_Replaced.size(), 1u);
+    EXPECT_EQ(s_Replaced[0].index, slot.index);
+    hd.UnregisterSystem(system);
+    DestroyTree(parent);
+}
