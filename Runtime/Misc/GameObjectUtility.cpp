@@ -699,6 +699,15 @@ bool DestroyObjectChecked(Object* object, bool forced)
             LogError("Cannot destroy Component while GameObject is being activated or deactivated.", id);
             return false;
         }
+        if (!forced)
+        {
+            core::string error;
+            if (!CanRemoveComponent(c, nullptr, &error))
+            {
+                LogError(error, id);
+                return false;
+            }
+        }
         const Type* transformType = GetTransformType();
         if (transformType != nullptr && c.Is(transformType))
         {
@@ -708,15 +717,6 @@ bool DestroyObjectChecked(Object* object, bool forced)
                          typeName, go ? go->GetName() : "", typeName),
                      id);
             return false;
-        }
-        if (!forced)
-        {
-            core::string error;
-            if (!CanRemoveComponent(c, nullptr, &error))
-            {
-                LogError(error, id);
-                return false;
-            }
         }
     }
     else if (object->Is<GameObject>())

@@ -229,13 +229,18 @@ TEST_F(GameObjectUtilityTest, DestroyChecksRefuseAndLeaveObjectsIntact)
     EXPECT_TRUE(Logged("Destroying components immediately is not permitted during physics trigger/contact, animation "
                        "event callbacks or OnValidate. You must use Destroy instead."));
 
+    // Unforced, the removal check refuses first; forced, the transform rule still holds.
     Log().clear();
     EXPECT_FALSE(DestroyObjectChecked(go->QueryComponent<Transform>()));
-    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_FALSE(DestroyObjectChecked(go->QueryComponent<Transform>(), true));
+    ASSERT_EQ(Log().size(), 2u);
     EXPECT_EQ(Log()[0].message, "Can't destroy Transform component of 'Victim'. If you want to destroy the game object, "
+                                "please call 'Destroy' on the game object instead. Destroying the transform component is "
+                                "not allowed.");
+    EXPECT_EQ(Log()[1].message, "Can't destroy Transform component of 'Victim'. If you want to destroy the game object, "
                                 "please call 'Destroy' on the game object instead. Destroying the Transform component is "
                                 "not allowed.");
-    EXPECT_EQ(Log()[0].instanceID, go->QueryComponent<Transform>()->GetInstanceID());
+    EXPECT_EQ(Log()[1].instanceID, go->QueryComponent<Transform>()->GetInstanceID());
 
     FakeScriptClass k{"Twice", "Game", nullptr, 0, true, nullptr, {}};
     InstallFakeScriptHooks({&k});
