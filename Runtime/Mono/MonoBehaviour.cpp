@@ -17,6 +17,7 @@
 IMPLEMENT_REGISTER_CLASS(MonoBehaviour, 114, Behaviour,
                          ClassRegistrationOptions().Module("Core").Callbacks(&MonoBehaviour::InitializeClass, nullptr,
                                                                              &MonoBehaviour::CleanupClass));
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 
 namespace
 {

@@ -91,6 +91,7 @@ protected:
 class MonoBehaviour : public Behaviour, public IManagedObjectHost
 {
     REGISTER_CLASS(MonoBehaviour);
+    DECLARE_OBJECT_SERIALIZE();
 
 public:
     MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode);
@@ -112,6 +113,23 @@ public:
     void AddToManager() override;
     void RemoveFromManager() override;
     virtual void ResetFromScript();
+
+    // "m_GameObject", "m_Enabled", "m_Script", "m_Name"; the managed fields of the
+    // instance follow in the stored form and belong to the managed-field serialization.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Behaviour::Transfer(transfer);
+        const int32_t current = m_ManagedRef.GetScriptInstanceID();
+        PPtr<MonoScript> script = PPtr<MonoScript>::FromInstanceID(current);
+        transfer.Transfer(script, "m_Script");
+        if ((transfer.IsReading() || transfer.IsRemapPPtrTransfer()) && script.GetInstanceID() != current)
+        {
+            m_ManagedRef.RebuildInstance(*this, script);
+            m_ManagedRef.SetScriptInstanceID(script.GetInstanceID());
+        }
+        transfer.Transfer(m_Name, "m_Name", 0x80001);
+    }
 
     // The managed reference and instance.
     ManagedMonoBehaviourRef& GetManagedReference() override { return m_ManagedRef; }

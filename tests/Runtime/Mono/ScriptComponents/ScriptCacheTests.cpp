@@ -370,4 +370,30 @@ TEST_F(ScriptCacheTest, MonoScriptWritesWithoutAndReadsWithTheAssemblyName)
     Object::Delete(script);
     Object::Delete(copy);
 }
+
+TEST_F(ScriptCacheTest, ScriptComponentStoresItsObjectEnabledFlagScriptAndName)
+{
+    GameObject* go = MakeGameObject("hero");
+    MonoBehaviour* b = AddScript(go, "Messages", 4);
+    b->SetEnabled(false);
+    MonoScript* script = b->GetScript();
+    dynamic_array<uint8_t> bytes = Write(*b);
+    // game object (12), enabled + 3 padding, script (12), name: length 0 (the component's own name is empty)
+    ASSERT_EQ(bytes.size(), 12u + 4u + 12u + 4u);
+    int32_t goID = 0, scriptID = 0;
+    std::memcpy(&goID, bytes.data(), 4);
+    std::memcpy(&scriptID, bytes.data() + 16, 4);
+    EXPECT_EQ(goID, go->GetInstanceID());
+    EXPECT_EQ(bytes[12], 0);
+    EXPECT_EQ(scriptID, script->GetInstanceID());
+
+    MonoBehaviour* copy = Object::Produce<MonoBehaviour>();
+    Read(*copy, bytes);
+    EXPECT_EQ(copy->GetScript(), script);
+    ASSERT_NE(copy->GetInstance(), nullptr) << "reading the script makes the instance";
+    EXPECT_EQ(ScriptingObjectGetClassFast(copy->GetInstance()), GameClass("Messages"));
+    EXPECT_FALSE(copy->GetEnabled());
+    copy->SetGameObjectInternal(nullptr);
+    Scripting::DestroyObjectChecked(copy);
+}
 } // namespace
