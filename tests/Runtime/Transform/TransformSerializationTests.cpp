@@ -216,3 +216,31 @@ TEST_F(TransformTest, DeepPathsStopAtTheRecursionLimit)
     EXPECT_NE(FindRelativeTransformWithPath(*root, "n/n/n", false), nullptr);
     DestroyTree(root);
 }
+
+TEST_F(TransformTest, TruncatedOrHostileStreamsDoNotCrash)
+{
+    Transform* parent = MakeTransform("parent");
+    Transform* child = MakeTransform("child", parent);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*parent, bytes, 0);
+    Transform* target = Object::Produce<Transform>();
+    for (size_t cut = 0; cut < bytes.size(); cut += 7)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.begin(), bytes.begin() + cut);
+        ReadObjectFromVector(*target, part, 0);
+        target->SetParentInternal(nullptr);
+        target->GetChildrenInternal().clear();
+    }
+    // A child count far beyond the data.
+    dynamic_array<uint8_t> hostile(bytes);
+    const int32_t huge = 0x7FFFFFFF;
+    std::memcpy(hostile.data() + 12 + 40, &huge, 4);
+    ReadObjectFromVector(*target, hostile, 0);
+    EXPECT_LE(target->GetChildrenInternal().size(), 1u);
+    target->SetParentInternal(nullptr);
+    target->GetChildrenInternal().clear();
+    Object::Delete(target);
+    (void)child;
+    DestroyTree(parent);
+}
