@@ -262,6 +262,53 @@ void PatchJobData(const ScriptJobToRun& job, uint32_t slotIndex)
     }
 }
 
+// Enters the job thread scope: a thread that holds a slot keeps it (nested
+// jobs see the outer slot), any other thread takes one. The word carries the
+// scope flag; leaving restores the old word or releases the slot.
+class JobThreadScope
+{
+public:
+    explicit JobThreadScope(uint32_t flag) : m_OldWord(GetCurrentJobThreadWord())
+    {
+        m_HadSlot = (m_OldWord & kSlotHeldBit) != 0;
+        uint32_t word;
+        if (m_HadSlot)
+            word = flag | (m_OldWord & kSlotIndexMask) | kSlotHeldBit;
+        else
+        {
+            m_TakenSlot = AcquireJobThreadSlot();
+            word = flag | kSlotHeldBit | uint32_t(m_TakenSlot < 0 ? 0 : m_TakenSlot);
+        }
+        SetCurrentJobThreadWord(word);
+        m_SlotIndex = word & kSlotIndexMask;
+    }
+    ~JobThreadScope()
+    {
+        if (m_HadSlot)
+            SetCurrentJobThreadWord(m_OldWord);
+        else
+        {
+            ReleaseJobThreadSlot(m_TakenSlot);
+            SetCurrentJobThreadWord(0);
+        }
+    }
+    JobThreadScope(const JobThreadScope&) = delete;
+    JobThreadScope& operator=(const JobThreadScope&) = delete;
+    uint32_t SlotIndex() const { return m_SlotIndex; }
+
+private:
+    uint32_t m_OldWord;
+    bool m_HadSlot = false;
+    int m_TakenSlot = -1;
+    uint32_t m_SlotIndex = 0;
+};
+
+struct CompiledCallDepth
+{
+    CompiledCallDepth() { ++t_CompiledCallDepth; }
+    ~CompiledCallDepth() { --t_CompiledCallDepth; }
+};
+
 void CallCompiled(void* function, const ScriptJobToRun* jobs, int count, void* extraPointer, int64_t extraValue)
 {
     switch (count)
@@ -453,29 +500,16 @@ void ExecuteScriptJob(const ScriptJobToRun* jobs, int count, int kindIndex, void
     void* compiled = g_CompiledJobsEnabled.load() ? first.compiled[kindIndex].load(std::memory_order_acquire) : nullptr;
     const uint32_t flag = compiled != nullptr ? kCompiledScopeBit : kManagedScopeBit;
 
-    // Enter the job thread scope: keep the thread's slot, or take one.
-    const uint32_t oldWord = GetCurrentJobThreadWord();
-    const bool hadSlot = (oldWord & kSlotHeldBit) != 0;
-    uint32_t word;
-    int takenSlot = -1;
-    if (hadSlot)
-        word = flag | (oldWord & kSlotIndexMask) | kSlotHeldBit;
-    else
-    {
-        takenSlot = AcquireJobThreadSlot();
-        word = flag | kSlotHeldBit | uint32_t(takenSlot < 0 ? 0 : takenSlot);
-    }
-    SetCurrentJobThreadWord(word);
-    const uint32_t slotIndex = word & kSlotIndexMask & ~kSlotHeldBit;
-
+    // The job thread scope is left on every way out, an escaping exception included.
+    JobThreadScope scope(flag);
     for (int i = 0; i < count; ++i)
         if (jobs[i].jobData != nullptr && jobs[i].reflection != nullptr)
-            PatchJobData(jobs[i], slotIndex);
+            PatchJobData(jobs[i], scope.SlotIndex());
 
     if (compiled != nullptr)
     {
         ManagedTempMemScope tempMemory;
-        ++t_CompiledCallDepth;
+        CompiledCallDepth depth;
         try
         {
             CallCompiled(compiled, jobs, count, extraPointer, extraValue);
@@ -484,11 +518,10 @@ void ExecuteScriptJob(const ScriptJobToRun* jobs, int count, int kindIndex, void
         {
             // The job raised an exception; its message is logged and the rest of it skipped.
         }
-        --t_CompiledCallDepth;
     }
     else
     {
-        ScriptingExecutionScope scope(first.domain);
+        ScriptingExecutionScope executionScope(first.domain);
         ScriptingObjectPtr target = first.handles[kindIndex].Resolve();
         if (target != nullptr && first.methods[kindIndex] != nullptr)
         {
@@ -503,15 +536,6 @@ void ExecuteScriptJob(const ScriptJobToRun* jobs, int count, int kindIndex, void
             ScriptingExceptionPtr exception = nullptr;
             invocation.Invoke(&exception);
         }
-    }
-
-    // Leave the scope.
-    if (hadSlot)
-        SetCurrentJobThreadWord(oldWord);
-    else
-    {
-        ReleaseJobThreadSlot(takenSlot);
-        SetCurrentJobThreadWord(0);
     }
 }
 

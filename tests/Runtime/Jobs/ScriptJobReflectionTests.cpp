@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ void CompiledThrows(void* data, void*, int64_t, void*, int32_t)
     std::memcpy(&g_SeenThreadIndex, data, sizeof(int32_t));
     ThrowFromCompiledJob("System.IndexOutOfRangeException", "Index 7 is out of range");
     g_AfterThrow = true;
+}
+
+void CompiledThrowsOther(void*, void*, int64_t, void*, int32_t)
+{
+    throw std::runtime_error("not a job exception");
 }
 
 void CompiledNested(void* data, void*, int64_t extra, void*, int32_t)
@@ -335,6 +341,12 @@ TEST_F(ScriptJobTest, CompiledExceptionUnwindsToTheCallAndLogsOnce)
                         "compiled with Ferrox, which has limited exception support. Turn off ferrox (Jobs -> Enable "
                         "Ferrox Compiler) to inspect full exceptions & stacktraces.");
     EXPECT_EQ(GetCurrentJobThreadWord(), 0u);
+
+    // Any other exception passes through, and the thread still leaves the scope.
+    OnCompiledJobFunction(r->id, kCompiledJobFunctionKind, reinterpret_cast<void*>(&CompiledThrowsOther));
+    EXPECT_THROW(ExecuteScriptJob(&run, 1, 0, nullptr, 0), std::runtime_error);
+    EXPECT_EQ(GetCurrentJobThreadWord(), 0u);
+    OnCompiledJobFunction(r->id, kCompiledJobFunctionKind, reinterpret_cast<void*>(&CompiledThrows));
 
     // Switched off, the managed delegate would run; this record has none, so nothing runs.
     SetCompiledJobsEnabled(false);
