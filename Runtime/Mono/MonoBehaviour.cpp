@@ -779,6 +779,7 @@ bool MonoBehaviour::CanHandleMessage(void* receiver, int messageIndex, MessageDa
 void MonoBehaviour::InitializeClass()
 {
     GetMessageHandler().RegisterAllMessagesHandler(GetTypeStatic(), &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
+    // The field renames of this class ("m_EditorClassIdentifier") are among the serializer's built-in ones.
 }
 
 void MonoBehaviour::CleanupClass()

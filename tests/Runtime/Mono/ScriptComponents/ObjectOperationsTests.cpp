@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "Platform/ScriptRuntime/Corlib.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -128,6 +129,28 @@ TEST_F(ObjectOperationsTest, WrappersAreMadeOnDemandAndBoundOnce)
     Scripting::DestroyObjectChecked(go);
     EXPECT_EQ(Scripting::GetInstanceIDFromScriptingWrapper(wrapper), 0);
     EXPECT_TRUE(QueltEngine::Object::IsNull(reinterpret_cast<QueltEngine::Object*>(wrapper)));
+}
+
+TEST_F(ObjectOperationsTest, ConcurrentBindsLeaveExactlyOneWrapper)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        GameObject* go = Object::Produce<GameObject>();
+        ScriptingObjectPtr a = Scripting::NewObject(CoreClass("GameObject"));
+        ScriptingObjectPtr b = Scripting::NewObject(CoreClass("GameObject"));
+        ScriptingObjectPtr boundA = nullptr, boundB = nullptr;
+        std::thread first([&] { boundA = Scripting::BindScriptingWrapperImpl(a, go); });
+        std::thread second([&] { boundB = Scripting::BindScriptingWrapperImpl(b, go); });
+        first.join();
+        second.join();
+        ScriptingObjectPtr winner = static_cast<ScriptingObjectPtr>(go->GetCachedScriptingObject());
+        ASSERT_TRUE(winner == a || winner == b);
+        EXPECT_EQ(boundA, winner);
+        EXPECT_EQ(boundB, winner);
+        EXPECT_EQ(ScriptingObjectGetCachedPtr(winner == a ? b : a), nullptr) << "the loser stays unbound";
+        Object::Delete(go);
+        EXPECT_EQ(ScriptingObjectGetCachedPtr(winner), nullptr);
+    }
 }
 
 TEST_F(ObjectOperationsTest, NativeTypeOfAScriptClass)
