@@ -3,6 +3,7 @@
 // with status 1 when the engine cannot start.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,16 @@ struct PlayerRun {
     std::string output;
 };
 
-// Runs the player on `bundle`; sends `sig` after a moment unless it is 0.
+std::string ReadFile(const std::string& path)
+{
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+// Runs the player on `bundle`; unless `sig` is 0, sends it once the player
+// has become active (start-up time varies with the machine's load, so this
+// waits for the line, bounded, rather than for a fixed time).
 PlayerRun RunPlayer(const std::string& bundle, int sig)
 {
     const std::string out = std::filesystem::temp_directory_path() / ("quelt_player_out_" + std::to_string(getpid()));
@@ -36,15 +46,17 @@ PlayerRun RunPlayer(const std::string& bundle, int sig)
         _exit(127);
     }
     if (sig != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadFile(out).find("-> applicationDidBecomeActive()") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         kill(pid, sig);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    std::stringstream text;
-    text << std::ifstream(out).rdbuf();
+    const std::string text = ReadFile(out);
     std::filesystem::remove(out);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
 }
 
 class PlayerProcess : public ::testing::Test {
