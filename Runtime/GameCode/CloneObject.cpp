@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObjectLog.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/QuaternionMath.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializationCaching/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -24,6 +25,11 @@ enum
     kStackIndices = 499,
     kInstantiateAwakeMode = 4,
 };
+
+Transform* TransformOf(Object* object)
+{
+    return static_cast<Transform*>(GetTransformOf(object));
+}
 
 int32_t SourceOf(uint64_t pair)
 {
@@ -284,7 +290,7 @@ void CloneCommon(Object& source, Transform* parent, CloneResult& out)
         name += "(Clone)";
         out.result->SetName(name.c_str());
     }
-    out.sourceRoot = GetTransformOf(&source);
+    out.sourceRoot = TransformOf(&source);
     out.cloneRoot = CloneRootTransform(out.remap, source);
 }
 
@@ -355,7 +361,7 @@ Object* CloneObject(Object& source, Transform* parent, bool instantiateInWorldSp
     Vector2f capturedSize;
     RectTransform* sourceRect = nullptr;
     if (parent != nullptr && instantiateInWorldSpace)
-        if (Transform* t = GetTransformOf(&source))
+        if (Transform* t = TransformOf(&source))
             if (t->IsRectTransform())
             {
                 sourceRect = static_cast<RectTransform*>(t);

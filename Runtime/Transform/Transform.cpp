@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/QuaternionMath.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
@@ -242,6 +243,7 @@ void Transform::InitializeClass()
     hooks.MergeInto = &HookMergeInto;
     hooks.DidReplace = &HookDidReplace;
     SetTransformHooks(hooks);
+    SetDetachTransformFunction([](Component& t) { static_cast<Transform&>(t).DetachForRemoval(); });
 }
 
 void Transform::CleanupClass()
@@ -254,6 +256,7 @@ void Transform::CleanupClass()
     }
     gHasChangedDeprecatedSystem = -1;
     SetTransformHooks(TransformHooks());
+    SetDetachTransformFunction(nullptr);
 }
 
 void Transform::CopyPlacementFromHierarchy()
@@ -372,8 +375,17 @@ void Transform::MainThreadCleanup()
 {
     if (m_Father == nullptr)
         RemoveRootTransform(*this);
-    else
+    else if (m_Access.hierarchy != nullptr)
         DetachForRemoval(); // a child still in a tree leaves it before its memory goes
+    else
+    {
+        // Part of a subtree already detached for destruction: only the link goes.
+        auto& siblings = m_Father->m_Children;
+        auto it = std::find(siblings.begin(), siblings.end(), this);
+        if (it != siblings.end())
+            siblings.erase(it);
+        m_Father = nullptr;
+    }
     // Children that outlive this transform must not keep a dangling father.
     for (Transform* c : m_Children)
         if (c != nullptr && c->m_Father == this)
@@ -714,16 +726,4 @@ void Transform::DetachForRemoval()
         ClearSubtreeAccesses(*a.hierarchy, 0);
         DestroyHierarchy(a.hierarchy);
     }
-}
-
-Transform* GetTransformOf(Object* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    GameObject* go = nullptr;
-    if (object->Is<GameObject>())
-        go = static_cast<GameObject*>(object);
-    else if (object->Is<Component>())
-        go = static_cast<Component*>(object)->GetGameObjectPtr();
-    return go ? go->QueryComponent<Transform>() : nullptr;
 }

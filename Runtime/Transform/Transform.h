@@ -190,10 +190,6 @@ private:
 uint32_t SetWorldPose(TransformHierarchy& h, int32_t index, const Vector3f& worldPosition, const Quaternionf& worldRotation,
                       const Matrix3x3f& worldRotationScale);
 
-// The hook a transform's GameObject destruction path calls: the transform of a
-// game object, or of a component's game object.
-Transform* GetTransformOf(Object* object);
-
 // Vector maths shared by the transform units.
 namespace TransformMath
 {

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
@@ -173,7 +174,7 @@ void BM_CloneThousandObjects(benchmark::State& state)
     {
         Object* clone = CloneObject(*source->GetGameObjectPtr());
         state.PauseTiming();
-        Destroy(GetTransformOf(clone));
+        Destroy(static_cast<Transform*>(GetTransformOf(clone)));
         state.ResumeTiming();
     }
     Destroy(source);

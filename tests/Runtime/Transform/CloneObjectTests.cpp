@@ -1,6 +1,7 @@
 #include "TransformTestSupport.h"
 
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializeObject.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -56,6 +57,11 @@ IMPLEMENT_OBJECT_SERIALIZE(TestAsset)
 
 namespace
 {
+Transform* TransformOf(Object* object)
+{
+    return static_cast<Transform*>(GetTransformOf(object));
+}
+
 void AddRecorderTo(Transform* t)
 {
     t->GetGameObjectPtr()->AddComponentInternal(Object::Produce<MessageRecorder>());
@@ -143,7 +149,7 @@ TEST_F(TransformTest, CloneComponentReturnsTheMatchingComponent)
     EXPECT_NE(c, sourceComponent);
     EXPECT_EQ(c->GetGameObjectPtr()->GetComponentIndex(c), 2);
     EXPECT_STREQ(c->GetGameObjectPtr()->GetName(), "source(Clone)");
-    DestroyTree(GetTransformOf(c));
+    DestroyTree(TransformOf(c));
     DestroyTree(source);
 
     // A plain object is produced anew with its data.
@@ -167,23 +173,23 @@ TEST_F(TransformTest, CloneUnderParentKeepsWorldPlacement)
     AddRecorderTo(parent);
     MessageRecorder::Received().clear();
 
-    Transform* worldClone = GetTransformOf(CloneObject(*source->GetGameObjectPtr(), parent, true));
+    Transform* worldClone = TransformOf(CloneObject(*source->GetGameObjectPtr(), parent, true));
     ASSERT_NE(worldClone, nullptr);
     EXPECT_EQ(worldClone->GetParent(), parent);
     EXPECT_TRUE(Near(worldClone->GetPosition(), Vector3f(5, 0, 0)));
     EXPECT_TRUE(Near(worldClone->GetLossyScale(), Vector3f(2, 2, 2)));
     EXPECT_EQ(MessageRecorder::Received(), std::vector<std::string>{"parent:OnTransformChildrenChanged"});
 
-    Transform* localClone = GetTransformOf(CloneObject(*source->GetGameObjectPtr(), parent, false));
+    Transform* localClone = TransformOf(CloneObject(*source->GetGameObjectPtr(), parent, false));
     EXPECT_TRUE(Near(localClone->GetPosition(), Vector3f(5, 10, 0)));
-    Transform* placed = GetTransformOf(CloneObject(*source->GetGameObjectPtr(), parent, Vector3f(1, 1, 1), Quaternionf()));
+    Transform* placed = TransformOf(CloneObject(*source->GetGameObjectPtr(), parent, Vector3f(1, 1, 1), Quaternionf()));
     EXPECT_TRUE(Near(placed->GetPosition(), Vector3f(1, 1, 1)));
     EXPECT_EQ(parent->GetChildrenCount(), 3u);
     EXPECT_EQ(HierarchyCount(*parent), 4);
 
     // A persistent parent is refused.
     Object::SetIsPersistent(parent, true);
-    Transform* unparented = GetTransformOf(CloneObject(*source->GetGameObjectPtr(), parent, true));
+    Transform* unparented = TransformOf(CloneObject(*source->GetGameObjectPtr(), parent, true));
     EXPECT_EQ(unparented->GetParent(), nullptr);
     EXPECT_EQ(CountTransformLog("Cannot instantiate objects with a parent which is persistent. New object will be created without a parent."), 1);
     Object::SetIsPersistent(parent, false);
@@ -198,7 +204,7 @@ TEST_F(TransformTest, CloneLargeSubtreeAtPosition)
     Transform* t = root;
     for (int i = 0; i < 299; ++i)
         t = MakeTransform("n", i % 3 == 0 ? root : t);
-    Transform* clone = GetTransformOf(CloneObject(*root->GetGameObjectPtr(), Vector3f(0, 0, 7), Quaternionf()));
+    Transform* clone = TransformOf(CloneObject(*root->GetGameObjectPtr(), Vector3f(0, 0, 7), Quaternionf()));
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(CountSubtree(*clone), 300u);
     EXPECT_EQ(clone->GetHierarchyInternal()->GetTransformCount(), 300u);
@@ -215,7 +221,7 @@ TEST_F(TransformTest, CloneRectTransformKeepsItsLayout)
     go->AddComponentInternal(r);
     r->SetSizeDelta(Vector2f(30, 40));
     r->SetPivot(Vector2f(0, 1));
-    Transform* clone = GetTransformOf(CloneObject(*go));
+    Transform* clone = TransformOf(CloneObject(*go));
     ASSERT_TRUE(clone->IsRectTransform());
     RectTransform* rc = static_cast<RectTransform*>(clone);
     EXPECT_EQ(rc->GetSizeDelta(), Vector2f(30, 40));

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "Runtime/Misc/GameObjectUtility.h"
+
 namespace
 {
 MessageRecorder* AddRecorder(Transform* t)
@@ -182,4 +184,26 @@ TEST_F(TransformTest, DetachChildrenKeepsOrderAndPlacement)
         DestroyTree(k == kids[0] ? nullptr : k);
     DestroyTree(p);
     EXPECT_TRUE(roots.Empty());
+}
+
+TEST_F(TransformTest, DestroyingAChildTreeFreesItsSlots)
+{
+    Transform* root = MakeTransform("root");
+    Transform* child = MakeTransform("child", root);
+    MakeTransform("grandchild", child);
+    Transform* other = MakeTransform("other", root);
+    AddRecorder(root);
+    MessageRecorder::Received().clear();
+    DestroyObject(child->GetGameObjectPtr());
+    ASSERT_EQ(root->GetChildrenCount(), 1u);
+    EXPECT_EQ(&root->GetChild(0), other);
+    TransformHierarchy& h = *root->GetHierarchyInternal();
+    EXPECT_EQ(h.subtreeSize[0], 2);
+    EXPECT_EQ(h.nextInOrder[0], int32_t(CompleteFence(*other).index));
+    int free = 0;
+    for (int32_t f = h.freeHead; f != -1; f = h.nextInOrder[f])
+        ++free;
+    EXPECT_EQ(free, int(h.capacity) - 2);
+    EXPECT_EQ(MessageRecorder::Received(), std::vector<std::string>{"root:OnTransformChildrenChanged"});
+    DestroyTree(root);
 }
