@@ -26,7 +26,7 @@ public:
         bool hasUserData;
     };
 
-    constexpr CallbackArray() : m_NumRegistered(0), m_CurrentlyInvoking(nullptr), m_NeedsCompaction(false) {}
+    constexpr CallbackArray() : m_NumRegistered(0), m_CurrentlyInvoking(nullptr), m_NeedsCompaction(false), m_InvokeDepth(0) {}
 
     void Register(FunctionPtr function, FunctionPtrWithUserData functionWithUserData = nullptr, const void* userData = nullptr)
     {
@@ -58,8 +58,12 @@ public:
     bool IsRegistered(FunctionPtr function, const void* userData = nullptr) const { return Find(reinterpret_cast<void (*)()>(function), userData) >= 0; }
     bool IsRegistered(FunctionPtrWithUserData function, const void* userData) const { return Find(reinterpret_cast<void (*)()>(function), userData) >= 0; }
 
+    // A callback may invoke the same list again: only the outermost pass
+    // compacts the entries blanked meanwhile and clears the invoking marker,
+    // so the outer walk neither skips nor repeats an entry.
     void Invoke(Args... args)
     {
+        ++m_InvokeDepth;
         m_CurrentlyInvoking = this;
         for (uint32_t i = 0; i < m_NumRegistered; ++i)
         {
@@ -71,6 +75,14 @@ public:
             else
                 reinterpret_cast<FunctionPtr>(e.function)(args...);
         }
+        if (--m_InvokeDepth == 0)
+            CompactAfterInvoke();
+    }
+
+    // Removes the entries blanked during an invocation, keeping the order of
+    // the others, and clears the invoking marker.
+    void CompactAfterInvoke()
+    {
         if (m_NeedsCompaction)
             Compact();
         m_CurrentlyInvoking = nullptr;
@@ -126,4 +138,5 @@ private:
     uint32_t m_NumRegistered;
     CallbackArray* m_CurrentlyInvoking;
     bool m_NeedsCompaction;
+    uint32_t m_InvokeDepth;
 };

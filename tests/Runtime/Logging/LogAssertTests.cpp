@@ -383,3 +383,33 @@ TEST(LogConcurrency, ThreadsLogWhileCallbacksComeAndGo)
     EXPECT_LE(g_ConcurrentSeen.load(), 1200);
     EXPECT_EQ(GetGlobalCallbacks().logMessage.GetNumRegistered(), 0u);
 }
+
+namespace
+{
+CallbackArray<int> g_NestedList;
+std::vector<std::string> g_NestedTrace;
+void NestedFirst(int depth)
+{
+    g_NestedTrace.push_back("first@" + std::to_string(depth));
+    if (depth == 0)
+    {
+        g_NestedList.Unregister(NestedFirst); // blanked while both passes run
+        g_NestedList.Invoke(1);
+    }
+}
+void NestedSecond(int depth) { g_NestedTrace.push_back("second@" + std::to_string(depth)); }
+void NestedThird(int depth) { g_NestedTrace.push_back("third@" + std::to_string(depth)); }
+} // namespace
+
+TEST(CallbackArray, ReentrantInvokeCompactsOnlyWhenTheOuterPassEnds)
+{
+    g_NestedList.Register(NestedFirst);
+    g_NestedList.Register(NestedSecond);
+    g_NestedList.Register(NestedThird);
+    g_NestedList.Invoke(0);
+    // The inner pass skips the blanked entry; the outer pass still reaches
+    // every later entry exactly once.
+    EXPECT_EQ(g_NestedTrace, (std::vector<std::string>{"first@0", "second@1", "third@1", "second@0", "third@0"}));
+    EXPECT_FALSE(g_NestedList.IsInvoking());
+    EXPECT_EQ(g_NestedList.GetNumRegistered(), 2u);
+}
