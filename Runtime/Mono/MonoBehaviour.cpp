@@ -11,6 +11,7 @@
 #include "Runtime/Misc/ModuleInterfaces.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -784,6 +785,11 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
+}
+
+void MonoBehaviour::GetRequiredComponents(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out)
+{
+    GetManagedAttributeManager().GetRequiredComponentClasses(klass, out);
 }
 
 void ResetAndAwake(Object& object, bool awake)

@@ -6,6 +6,8 @@
 // coroutines. Engine events become calls of the managed methods in a fixed
 // order, and no call is made on an instance whose native object the script
 // has meanwhile destroyed.
+#include <vector>
+
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -204,6 +206,9 @@ public:
         Coroutine* last = nullptr;
     };
     CoroutineListHead& GetCoroutineList() { return m_Coroutines; }
+
+    // The classes a script class requires on its game object (its RequireComponent attributes).
+    static void GetRequiredComponents(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out);
 
     static void InitializeClass();
     static void CleanupClass();

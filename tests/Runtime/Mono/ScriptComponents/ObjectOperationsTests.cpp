@@ -447,4 +447,41 @@ TEST_F(ObjectOperationsTest, InvokeCallsByNameAfterTheDelay)
     Frame();
     EXPECT_EQ(TestScripts::Log(), (Strings{"Ping:1"}));
 }
+
+// The script side of the engine API reaches every internal call it names.
+TEST_F(ObjectOperationsTest, ScriptApiCallsReachTheEngine)
+{
+    GameObject* go = MakeGameObject("hero");
+    ::Light* light = Object::Produce<::Light>();
+    go->AddComponentInternal(light);
+    MonoBehaviour* b = AddScript(go, "Hittable", 1);
+    auto* self = reinterpret_cast<QueltEngine::MonoBehaviour*>(b->GetInstance());
+    auto* goWrapper = reinterpret_cast<QueltEngine::GameObject*>(Scripting::GetOrCreateScriptingWrapper(go));
+
+    EXPECT_EQ(self->GetInstanceID(), b->GetInstanceID());
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(self->GetComponent(TypeOf(CoreClass("Light")))), light);
+    EXPECT_EQ(goWrapper->GetComponent(TypeOf(GameClass("Hittable"))), b->GetInstance());
+    self->SendMessage(QueltString("Ping"), nullptr);
+    self->SendMessageUpwards(QueltString("Ping"), nullptr);
+    self->BroadcastMessage(QueltString("Ping"), nullptr);
+    goWrapper->SendMessage(QueltString("Ping"), nullptr);
+    EXPECT_EQ(TestScripts::Log(), (Strings{"Ping:1", "Ping:1", "Ping:1", "Ping:1"}));
+
+    EXPECT_TRUE(self->get_useGUILayout());
+    self->set_useGUILayout(false);
+    EXPECT_FALSE(b->GetUseGUILayout());
+
+    scriptruntime::Array* lights = QueltEngine::Object::FindObjectsOfType(TypeOf(CoreClass("Light")));
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(lights), 1);
+
+    QueltEngine::Object::Destroy(reinterpret_cast<QueltEngine::Object*>(Scripting::GetOrCreateScriptingWrapper(light)), 0.0f);
+    EXPECT_FALSE(light->GetEnabled());
+    QueltEngine::Object::DestroyImmediate(self);
+    EXPECT_TRUE(QueltEngine::Object::IsNull(self));
+
+    // A destroyed object raises the script-side null reference error.
+    EXPECT_THROW(self->StopAllCoroutines(), scriptruntime::ManagedException);
+}
 } // namespace
+
