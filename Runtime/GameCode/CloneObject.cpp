@@ -67,9 +67,14 @@ private:
     T* m_Data;
 };
 
+CloneScriptClassHook s_ScriptClassHook = nullptr;
+
 Object* ProduceCloneOf(Object& source)
 {
-    return Object::Produce(nullptr, source.GetType(), 0, source.GetMemoryLabel(), kCreateObjectDefaultNoLock);
+    Object* clone = Object::Produce(nullptr, source.GetType(), 0, source.GetMemoryLabel(), kCreateObjectDefaultNoLock);
+    if (clone != nullptr && s_ScriptClassHook != nullptr && source.IsScriptedObject())
+        s_ScriptClassHook(source, *clone);
+    return clone;
 }
 
 // Builds the clone of a transform subtree (structure and components) and
@@ -340,6 +345,11 @@ void PlaceAt(Transform& clone, const Vector3f& position, const Quaternionf& rota
         RectTransform::UpdateAllRectTransforms();
 }
 } // namespace
+
+void SetCloneScriptClassHook(CloneScriptClassHook hook)
+{
+    s_ScriptClassHook = hook;
+}
 
 int32_t RemapFunctorTempRemapTable::RemapInstanceID(int32_t instanceID, uint32_t)
 {

@@ -22,6 +22,11 @@ Object* CloneObject(Object& source, Transform* parent, bool instantiateInWorldSp
 Object* CloneObject(Object& source, const Vector3f& position, const Quaternionf& rotation);
 Object* CloneObject(Object& source, Transform* parent, const Vector3f& position, const Quaternionf& rotation);
 
+// The script bridge's step that gives a freshly produced clone the source's
+// script class before any data is copied (objects with a script binding).
+typedef void (*CloneScriptClassHook)(Object& source, Object& clone);
+void SetCloneScriptClassHook(CloneScriptClassHook hook);
+
 // Source id in the low half, clone id in the high half; sorted by source id.
 typedef std::vector<uint64_t> TempRemapTable;
 
