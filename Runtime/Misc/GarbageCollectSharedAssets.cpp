@@ -244,14 +244,22 @@ public:
     }
 
     void Drain();
+    // With a script runtime: engine objects that script objects reference are
+    // reachable too (from the script statics, and from the script objects of
+    // reachable engine objects).
+    void EnableScriptHeapScan(ScriptingClassPtr engineObjectClass) { m_EngineObjectClass = engineObjectClass; }
+    void ScanScriptHeap();
 
 private:
+    static void ReportLive(scriptruntime::Object** objects, int count, void* self);
     static void VisitID(void* self, int32_t id) { static_cast<GenericSlowGarbageCollector*>(self)->MarkInstanceID(id); }
     void Visit(Object& o);
 
     std::vector<GarbageCollectorEntry>& m_Entries;
     std::unique_ptr<IntegerHashMap<uint32_t>> m_Index;
     std::vector<uint32_t> m_Stack;
+    ScriptingClassPtr m_EngineObjectClass = nullptr;
+    std::vector<ScriptingObjectPtr> m_PendingScriptRoots;
 };
 
 namespace
@@ -291,9 +299,45 @@ void GenericSlowGarbageCollector::Visit(Object& o)
             return;
         }
     }
+    if (m_EngineObjectClass != nullptr)
+        if (ScriptingObjectPtr wrapper = static_cast<ScriptingObjectPtr>(o.GetCachedScriptingObject()))
+            m_PendingScriptRoots.push_back(wrapper);
     PPtrRemapTransfer transfer(0, false);
     transfer.SetIDFunctor(this);
     o.VirtualRedirectTransfer(transfer);
+}
+
+void GenericSlowGarbageCollector::ReportLive(scriptruntime::Object** objects, int count, void* self)
+{
+    GenericSlowGarbageCollector& collector = *static_cast<GenericSlowGarbageCollector*>(self);
+    for (int i = 0; i < count; ++i)
+        if (Object* native = static_cast<Object*>(ScriptingObjectGetCachedPtr(objects[i])))
+            collector.MarkInstanceID(native->GetInstanceID());
+}
+
+void GenericSlowGarbageCollector::ScanScriptHeap()
+{
+    if (m_EngineObjectClass == nullptr)
+    {
+        Drain();
+        return;
+    }
+    bool first = true;
+    for (;;)
+    {
+        Drain();
+        if (!first && m_PendingScriptRoots.empty())
+            break;
+        ScriptingLivenessState* state = ScriptingLivenessBegin(m_EngineObjectClass, 1024, &ReportLive, this, nullptr, nullptr);
+        if (first)
+            ScriptingLivenessFromStatics(state);
+        std::vector<ScriptingObjectPtr> roots;
+        roots.swap(m_PendingScriptRoots);
+        for (ScriptingObjectPtr root : roots)
+            ScriptingLivenessFromRoot(root, state);
+        ScriptingLivenessEnd(state);
+        first = false;
+    }
 }
 
 void GenericSlowGarbageCollector::Drain()
@@ -376,9 +420,11 @@ void GarbageCollectSharedAssets(bool memoryHooks, bool keepNonPersistent)
         for (int32_t id : inUse)
             collector.MarkInstanceID(id);
     }
+    if (Scripting::GetCurrentDomain() != nullptr)
+        collector.EnableScriptHeapScan(scriptruntime::FindClassAnywhere("QueltEngine", "Object"));
     g_RunningCollector = &collector;
     GetGlobalCallbacks().garbageCollectSharedAssetsMarkRoots.Invoke();
-    collector.Drain();
+    collector.ScanScriptHeap();
     g_RunningCollector = nullptr;
     if (Object::GetLoadedObjectCount() != countAtStart)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");

@@ -1,5 +1,7 @@
 #include <mutex>
 
+#include "Platform/ScriptRuntime/ClassDecl.h"
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -47,6 +49,13 @@ TestAsset* MakeAsset(Object* reference = nullptr, uint32_t hideFlags = 0)
 }
 
 int32_t g_RootToMark = 0;
+scriptruntime::Object* g_StaticHeld = nullptr;
+
+struct RefHolder : scriptruntime::Object
+{
+    void* cachedPtr;
+    scriptruntime::Object* target;
+};
 void MarkRootCallback()
 {
     MarkInstanceIdReachable(g_RootToMark);
@@ -156,4 +165,46 @@ TEST_F(BatchDeleteTest, UnloadSceneObjectsKeepsDontUnloadObjects)
     UnloadSceneObjects();
     EXPECT_EQ(Object::FindLoadedObject(childID), nullptr);
     EXPECT_EQ(Object::FindLoadedObject(survivor->GetInstanceID()), survivor);
+}
+
+TEST_F(BatchDeleteTest, ScriptObjectsKeepTheAssetsTheyReference)
+{
+    scriptruntime::CreateRootDomain("collection");
+    std::vector<scriptruntime::ClassDecl> decls;
+    decls.emplace_back("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
+    decls.back().Field("m_CachedPtr", scriptruntime::TypeRef::Primitive(scriptruntime::ElementType::I));
+    decls.push_back(scriptruntime::ClassDecl::For<RefHolder>("Assembly-CSharp.dll", "Game", "RefHolder"));
+    decls.back().Parent("QueltEngine", "Object").Field<&RefHolder::target>("target");
+    decls.emplace_back("Assembly-CSharp.dll", "Game", "Cache");
+    decls.back().StaticField("held", &g_StaticHeld);
+    auto classes = scriptruntime::DeclareClasses(std::move(decls));
+    auto wrap = [&](Object* native, scriptruntime::Class* klass) {
+        ScriptingObjectPtr w = scriptruntime::NewObject(klass);
+        ScriptingObjectSetCachedPtr(w, native);
+        return w;
+    };
+
+    TestAsset* heldByStatic = MakeAsset();
+    TestAsset* heldByScriptOfRoot = MakeAsset();
+    TestAsset* root = MakeAsset(nullptr, 32);
+    TestAsset* dropped = MakeAsset();
+    g_StaticHeld = wrap(heldByStatic, classes[0]);
+    auto* holder = static_cast<RefHolder*>(wrap(root, classes[1]));
+    holder->target = wrap(heldByScriptOfRoot, classes[0]);
+    ObjectWrapperHandle& handle = root->GetScriptingHandle();
+    handle.handle = 1;
+    handle.kind = 2;
+    handle.cachedWrapper = holder;
+    ScriptingObjectPtr unreferenced = wrap(dropped, classes[0]);
+    (void)unreferenced;
+
+    const int32_t ids[] = {heldByStatic->GetInstanceID(), heldByScriptOfRoot->GetInstanceID(), dropped->GetInstanceID()};
+    GarbageCollectSharedAssets(false, false);
+    EXPECT_NE(Object::FindLoadedObject(ids[0]), nullptr) << "referenced from a script static";
+    EXPECT_NE(Object::FindLoadedObject(ids[1]), nullptr) << "referenced from the script object of a kept asset";
+    EXPECT_EQ(Object::FindLoadedObject(ids[2]), nullptr);
+
+    handle = ObjectWrapperHandle();
+    g_StaticHeld = nullptr;
+    scriptruntime::Shutdown();
 }
