@@ -349,8 +349,13 @@ void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, v
         ++m_ParallelCollections;
         CollectJob* jobs = static_cast<CollectJob*>(
             MallocWithLabel(sizeof(CollectJob) * rangeCount, 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
-        JobFence* fences = static_cast<JobFence*>(MallocWithLabel(sizeof(JobFence) * (blockCount + 1), 16, kMemTempAlloc,
-                                                                  kAllocateOptionNone, __FILE__, __LINE__));
+        // The gathered fences stay on the stack while they take under 2,000 bytes.
+        enum { kStackFences = 1999 / sizeof(JobFence) };
+        JobFence stackFences[kStackFences];
+        JobFence* fences = size_t(blockCount) <= size_t(kStackFences)
+                               ? stackFences
+                               : static_cast<JobFence*>(MallocWithLabel(sizeof(JobFence) * size_t(blockCount), 16,
+                                                                        kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
         JobFence* done = static_cast<JobFence*>(
             MallocWithLabel(sizeof(JobFence) * rangeCount, 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
         JobBatch batch;
@@ -374,7 +379,8 @@ void TransformChangeDispatch::Collect(uint64_t mask, TransformChangeSink sink, v
         systemsWithChanges &= ~mask;
         for (int r = 0; r < rangeCount; ++r)
             done[r].Complete();
-        FreeWithLabel(fences, kMemTempAlloc);
+        if (fences != stackFences)
+            FreeWithLabel(fences, kMemTempAlloc);
         FreeWithLabel(done, kMemTempJobAlloc);
         FreeWithLabel(jobs, kMemTempJobAlloc);
     }
