@@ -450,10 +450,22 @@ void GarbageCollectSharedAssets(bool memoryHooks, bool keepNonPersistent)
                    ms(t4 - t0), ms(t1 - t0), ms(t2 - t1), ms(t3 - t2), ms(t4 - t3));
 }
 
+namespace
+{
+SceneUnloadHooks g_SceneUnloadHooks;
+}
+
+void SetSceneUnloadHooks(const SceneUnloadHooks& hooks)
+{
+    g_SceneUnloadHooks = hooks;
+}
+
 void UnloadSceneObjects()
 {
     typedef std::chrono::steady_clock Clock;
     const Clock::time_point start = Clock::now();
+    if (g_SceneUnloadHooks.BeginUnload)
+        g_SceneUnloadHooks.BeginUnload();
     std::vector<Object*> objects;
     Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects);
     std::vector<int32_t> ids;
@@ -475,6 +487,8 @@ void UnloadSceneObjects()
         if (Object* o = Object::IDToPointer(id))
             DestroyObjectChecked(o, false);
 
+    if (g_SceneUnloadHooks.FinishUnload)
+        g_SceneUnloadHooks.FinishUnload();
     GetGlobalCallbacks().sceneUnloaded.Invoke();
     printf_console("UnloadTime: %f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }

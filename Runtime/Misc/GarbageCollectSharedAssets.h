@@ -9,6 +9,8 @@
 // objects with hide-flag value 32 (and, when asked, every non-persistent
 // object), the first 20 manager slots, the asset bundles' objects in use and
 // whatever the mark-roots callback list marks through MarkInstanceIdReachable.
+// With a script runtime, engine objects referenced from script statics and
+// from the script objects of reachable objects are reachable as well.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,18 @@ void GarbageCollectSharedAssets(bool memoryHooks, bool keepNonPersistent);
 // Destroys the game objects of the scenes being unloaded (everything not
 // persistent and not marked to survive unloading), roots first.
 void UnloadSceneObjects();
+
+// What scene unloading needs of the graphics device and the scene manager;
+// installed by those areas, each may be null.
+struct SceneUnloadHooks
+{
+    // Completes the graphics device's pending job fences and moves the scenes
+    // being unloaded (state 2) to state 3.
+    void (*BeginUnload)() = nullptr;
+    // Lets the scene manager finish the unload.
+    void (*FinishUnload)() = nullptr;
+};
+void SetSceneUnloadHooks(const SceneUnloadHooks& hooks);
 
 // Entry bits of the collection.
 enum : uint32_t

@@ -154,8 +154,23 @@ TEST_F(BatchDeleteTest, LoadingDuringTheCollectionIsReportedOnce)
     EXPECT_EQ(count, 1);
 }
 
+namespace
+{
+std::vector<std::string> g_UnloadSteps;
+void RecordSceneUnloaded()
+{
+    g_UnloadSteps.push_back("unloaded");
+}
+} // namespace
+
 TEST_F(BatchDeleteTest, UnloadSceneObjectsKeepsDontUnloadObjects)
 {
+    g_UnloadSteps.clear();
+    SceneUnloadHooks hooks;
+    hooks.BeginUnload = [] { g_UnloadSteps.push_back("begin"); };
+    hooks.FinishUnload = [] { g_UnloadSteps.push_back("finish"); };
+    SetSceneUnloadHooks(hooks);
+    GetGlobalCallbacks().sceneUnloaded.Register(&RecordSceneUnloaded);
     GameObject* root = MakeGO("Root", {"Transform"});
     GameObject* child = MakeGO("Child", {"Transform", "AudioSource"});
     Parent(child, root);
@@ -165,6 +180,9 @@ TEST_F(BatchDeleteTest, UnloadSceneObjectsKeepsDontUnloadObjects)
     UnloadSceneObjects();
     EXPECT_EQ(Object::FindLoadedObject(childID), nullptr);
     EXPECT_EQ(Object::FindLoadedObject(survivor->GetInstanceID()), survivor);
+    EXPECT_EQ(g_UnloadSteps, (std::vector<std::string>{"begin", "finish", "unloaded"}));
+    GetGlobalCallbacks().sceneUnloaded.Unregister(&RecordSceneUnloaded);
+    SetSceneUnloadHooks(SceneUnloadHooks());
 }
 
 TEST_F(BatchDeleteTest, ScriptObjectsKeepTheAssetsTheyReference)
