@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Misc/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
@@ -72,6 +73,29 @@ int32_t ExecutionOrderManager::GetExecutionOrderForType(int32_t instanceID, cons
     if (object != nullptr && object->Is<MonoBehaviour>())
         return GetExecutionOrder(instanceID);
     return type ? ClassOrder(type->runtimeTypeIndex) : 0;
+}
+
+namespace
+{
+MonoBehaviourPropertyBinding* s_Binding = nullptr;
+}
+
+void MonoBehaviourPropertyBinding::Register()
+{
+    if (GetIAnimation() == nullptr || s_Binding != nullptr)
+        return;
+    s_Binding = new MonoBehaviourPropertyBinding();
+}
+
+void MonoBehaviourPropertyBinding::Unregister()
+{
+    delete s_Binding;
+    s_Binding = nullptr;
+}
+
+MonoBehaviourPropertyBinding* MonoBehaviourPropertyBinding::Get()
+{
+    return s_Binding;
 }
 
 bool MonoBehaviourPropertyBinding::GenerateBinding(const char* attributeName, bool isReferenceCurve)

@@ -34,6 +34,12 @@ ExecutionOrderManager* GetExecutionOrderManager();
 class MonoBehaviourPropertyBinding
 {
 public:
+    // Made when the animation module is present (it then binds "MonoBehaviour"
+    // under binding kind 24); without it there is nothing to animate.
+    static void Register();
+    static void Unregister();
+    static MonoBehaviourPropertyBinding* Get();
+
     static bool GenerateBinding(const char* attributeName, bool isReferenceCurve);
     static float GetFloatValue(class Behaviour& bound);
     static void SetFloatValue(class Behaviour& bound, float value);

@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleInterfaces.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -781,10 +782,12 @@ void MonoBehaviour::InitializeClass()
 {
     GetMessageHandler().RegisterAllMessagesHandler(GetTypeStatic(), &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
     // The field renames of this class ("m_EditorClassIdentifier") are among the serializer's built-in ones.
+    MonoBehaviourPropertyBinding::Register();
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    MonoBehaviourPropertyBinding::Unregister();
 }
 
 void MonoBehaviour::GetRequiredComponents(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& out)
