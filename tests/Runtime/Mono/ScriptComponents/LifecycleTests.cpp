@@ -49,6 +49,16 @@ struct MainAndStart : Lifecycle
     void Main() { L("Main"); }
 };
 
+struct StartOnly : MonoBehaviour
+{
+    int32_t tag;
+    void L(const char* what) { Log().push_back(std::string(what) + ":" + std::to_string(tag)); }
+    void Awake() { L("Awake"); }
+    void OnEnable() { L("OnEnable"); }
+    void OnDisable() { L("OnDisable"); }
+    void Start() { L("Start"); }
+};
+
 struct Settings : QueltEngine::ScriptableObject
 {
     void Awake() { Log().push_back("Awake"); }
@@ -91,6 +101,16 @@ QUELT_SCRIPT_CLASS(TestScripts::SelfDestroyingAwake, "Assembly-CSharp.dll", "Gam
 QUELT_SCRIPT_CLASS(TestScripts::MainAndStart, "Assembly-CSharp.dll", "Game", "MainAndStart")
 {
     decl.Parent<TestScripts::Lifecycle>().Method<&TestScripts::MainAndStart::Main>("Main");
+}
+QUELT_SCRIPT_CLASS(TestScripts::StartOnly, "Assembly-CSharp.dll", "Game", "StartOnly")
+{
+    using T = TestScripts::StartOnly;
+    decl.Parent<QueltEngine::MonoBehaviour>()
+        .Field<&T::tag>("tag")
+        .Method<&T::Awake>("Awake")
+        .Method<&T::OnEnable>("OnEnable")
+        .Method<&T::OnDisable>("OnDisable")
+        .Method<&T::Start>("Start");
 }
 QUELT_SCRIPT_CLASS(TestScripts::Settings, "Assembly-CSharp.dll", "Game", "Settings")
 {
@@ -307,4 +327,20 @@ TEST_F(LifecycleTest, NameIsTheGameObjectsName)
     loose->SetName("own");
     EXPECT_STREQ(loose->GetName(), "own");
 }
+
+TEST_F(LifecycleTest, StartWithoutUpdateRunsAtTheNextDelayedCallPoint)
+{
+    GameObject* go = MakeGameObject("hero");
+    MonoBehaviour* b = AddScript(go, "StartOnly", 6);
+    b->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Log(), (Strings{"Awake:6", "OnEnable:6", "OnDisable:6"})) << "disabling cancelled the pending Start";
+    Log().clear();
+    b->SetEnabled(true);
+    EXPECT_EQ(Log(), (Strings{"OnEnable:6"}));
+    Frame();
+    EXPECT_EQ(Log(), (Strings{"OnEnable:6", "Start:6"}));
+    EXPECT_FALSE(b->GetManagedReference().GetMethod(kMethodUpdate));
+}
 } // namespace
+

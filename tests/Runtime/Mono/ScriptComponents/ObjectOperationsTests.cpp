@@ -483,5 +483,22 @@ TEST_F(ObjectOperationsTest, ScriptApiCallsReachTheEngine)
     // A destroyed object raises the script-side null reference error.
     EXPECT_THROW(self->StopAllCoroutines(), scriptruntime::ManagedException);
 }
+
+TEST_F(ObjectOperationsTest, ChildTransformWithoutGameObjectStopsAChildrenQuery)
+{
+    GameObject* go = MakeGameObject("hero");
+    Transform* orphan = Object::Produce<Transform>();
+    orphan->SetParent(go->QueryComponent<Transform>());
+    ComponentQuery q = Query(go, GameClass("Hittable"));
+    q.recursive = true;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(GameObjectScripting::FindComponents(q, &exception), nullptr);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(scriptruntime::ExceptionMessage(exception),
+              "Accessing game object transform hiearchy before loading of scene has completed. This is not allowed.");
+    EXPECT_EQ(ScriptingClassGetName(ScriptingObjectGetClassFast(exception)), std::string("InvalidOperationException"));
+    orphan->SetParent(nullptr);
+    Object::Delete(orphan);
+}
 } // namespace
 
