@@ -92,7 +92,7 @@ bool QueueOne(Backend& b, NewInputEventHeader& event, const void* bytes)
     return true;
 }
 
-void* PollingThreadMain(void*)
+void* PollingThread(void*)
 {
     Backend& b = *s_Backend;
     while (!b.pollingThread.IsQuitSignaled())
@@ -124,7 +124,7 @@ void StartPollingThread()
     if (b.pollingThread.IsRunning())
         b.pollingThread.WaitForExit(true); // a previous thread that is on its way out
     b.pollingThread.SetName("NewInputPolling");
-    b.pollingThread.Run(&PollingThreadMain, nullptr, 0, -1);
+    b.pollingThread.Run(&PollingThread, nullptr, 0, -1);
 }
 } // namespace
 

@@ -244,8 +244,8 @@ void TimeManager::GiveSpareTimeToGC()
     if (!(minGap > 0.0)) // also stops on NaN
         return;
     const double spare = minGap - (GetTimeSinceStartup() - m_FrameStartTime);
-    if (g_GCHooks && g_GCHooks->isEnabled && g_GCHooks->isEnabled() && g_GCHooks->collect)
-        g_GCHooks->collect(uint64_t(std::max(spare - 0.001, 0.001) * 1e9));
+    if (IsIncrementalGCEnabled())
+        CollectIncrementalGC(uint64_t(std::max(spare - 0.001, 0.001) * 1e9));
 }
 
 TimeManager& GetTimeManager()
@@ -278,4 +278,15 @@ void SetTargetFrameRateChangedCallback(void (*callback)(int32_t))
 void SetIncrementalGCHooks(const IncrementalGCHooks* hooks)
 {
     g_GCHooks = hooks;
+}
+
+bool IsIncrementalGCEnabled()
+{
+    return g_GCHooks && g_GCHooks->isEnabled && g_GCHooks->collect && g_GCHooks->isEnabled();
+}
+
+void CollectIncrementalGC(uint64_t budgetNanoseconds)
+{
+    if (g_GCHooks && g_GCHooks->collect)
+        g_GCHooks->collect(budgetNanoseconds);
 }

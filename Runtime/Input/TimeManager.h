@@ -125,3 +125,5 @@ struct IncrementalGCHooks
     void (*collect)(uint64_t budgetNanoseconds);
 };
 void SetIncrementalGCHooks(const IncrementalGCHooks* hooks);
+bool IsIncrementalGCEnabled();
+void CollectIncrementalGC(uint64_t budgetNanoseconds);

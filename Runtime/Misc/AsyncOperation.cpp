@@ -66,6 +66,12 @@ void AsyncOperation::ReleaseScriptingObject()
     m_ScriptObject = AsyncOperationScriptHandle();
 }
 
+void AsyncOperation::InternalDestroy()
+{
+    ReleaseScriptingObject();
+    Release();
+}
+
 void AsyncOperation::InvokeCompletionEvent()
 {
     if (m_Completion)

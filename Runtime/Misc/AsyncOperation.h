@@ -40,6 +40,9 @@ public:
     bool HasCoroutineCallback() const { return m_Completion != nullptr; }
     void CancelCompletionCallback();
     void ReleaseScriptingObject();
+    // The script-side object is being destroyed: it gives up the script
+    // handle and the reference it held.
+    void InternalDestroy();
     const AsyncOperationScriptHandle& GetScriptingHandle() const { return m_ScriptObject; }
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }

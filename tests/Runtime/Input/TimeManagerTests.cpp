@@ -155,3 +155,29 @@ TEST(TargetFrameRate, DefaultsToMinusOneAndTellsTheHost)
     SetTargetFrameRateChangedCallback(nullptr);
     SetTargetFrameRate(-1);
 }
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Scripting/EngineRegistration.h"
+
+TEST_F(TimeManagerTest, ScriptApiReadsAndWritesTheClocksThroughInternalCalls)
+{
+    RegisterInternalCalls();
+    auto call = [](const char* name) { return scriptruntime::LookupInternalCall(name); };
+    auto setScale = reinterpret_cast<void (*)(float)>(call("QueltEngine.Time::set_timeScale"));
+    auto getScale = reinterpret_cast<float (*)()>(call("QueltEngine.Time::get_timeScale"));
+    auto getFrames = reinterpret_cast<int32_t (*)()>(call("QueltEngine.Time::get_frameCount"));
+    auto getDelta = reinterpret_cast<float (*)()>(call("QueltEngine.Time::get_deltaTime"));
+    auto setTarget = reinterpret_cast<void (*)(int32_t)>(call("QueltEngine.Application::set_targetFrameRate"));
+    auto getTarget = reinterpret_cast<int32_t (*)()>(call("QueltEngine.Application::get_targetFrameRate"));
+    ASSERT_TRUE(setScale && getScale && getFrames && getDelta && setTarget && getTarget);
+    setScale(0.5f);
+    EXPECT_EQ(getScale(), 0.5f);
+    Frame(0.02);
+    Frame(0.02);
+    Frame(0.02);
+    EXPECT_EQ(getFrames(), 3);
+    EXPECT_NEAR(getDelta(), 0.01f, 1e-6);
+    setTarget(30);
+    EXPECT_EQ(getTarget(), 30);
+    setTarget(-1);
+}

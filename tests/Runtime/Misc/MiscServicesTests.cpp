@@ -262,6 +262,12 @@ TEST_F(AsyncOperationTest, CompletionOrderDeadOwnerAndSecondCall)
     EXPECT_TRUE(g_Events.empty());
     std::thread([second] { second->Release(); }).join();
     EXPECT_EQ(g_Events, (std::vector<std::string>{"destroyed"}));
+    // The script side's destroy drops its handle and its reference.
+    op->Retain();
+    op->SetCachedScriptingObject(&scriptObject);
+    g_Events.clear();
+    op->InternalDestroy();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"released"}));
     op->Release();
     SetAsyncOperationScriptingHooks(nullptr);
 }
