@@ -14,6 +14,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -321,4 +322,30 @@ TEST_F(EngineStartupTest, FinishLevelLoadOrder)
     FinishLevelLoad(0);
     EXPECT_EQ(g_Steps, (std::vector<std::string>{"levelLoaded", "step1", "step2", "step3"}));
     GetGlobalCallbacks().afterSceneLoaded.Clear();
+}
+
+// The default steps of this build bring the core up and down again.
+TEST(EngineStartupDefaults, CoreStartsAndStops)
+{
+    SetConsoleHook([](int, const char*, va_list) { return false; });
+    ResetEngineStepHooks();
+    ResetEngineStartupStateForTests();
+    ASSERT_TRUE(InitializeEngineCore());
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    EXPECT_NE(GetPlayerLoopSlotTable().callbacks[kPlayerLoop_PostLateUpdate_InputEndFrame], nullptr);
+    InputManager* input = Object::Produce<InputManager>();
+    SetManagerInContext(kInputManager, input);
+    PlayerSettings* settings = Object::Produce<PlayerSettings>();
+    SetManagerInContext(kPlayerSettings, settings);
+    EXPECT_EQ(StringToKey("joystick 16 button 19"), 669);
+
+    CleanupEngineCore();
+    EXPECT_EQ(GetManagerPtrFromContext(kInputManager), nullptr);
+    EXPECT_EQ(GetManagerPtrFromContext(kPlayerSettings), nullptr);
+    for (int slot : {kPlayerLoop_EarlyUpdate_UpdateInputManager, kPlayerLoop_PreUpdate_CheckTexFieldInput,
+                     kPlayerLoop_PostLateUpdate_ResetInputAxis, kPlayerLoop_PostLateUpdate_InputEndFrame,
+                     kPlayerLoop_PostLateUpdate_GUIClearEvents})
+        GetPlayerLoopSlotTable().callbacks[slot] = nullptr;
+    ResetEngineStartupStateForTests();
+    SetConsoleHook(nullptr);
 }
