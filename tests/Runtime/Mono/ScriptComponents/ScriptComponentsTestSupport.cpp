@@ -155,6 +155,10 @@ private:
 
 void ScriptComponentsTest::SetUp()
 {
+    // The time manager's first frames after a reset do not advance its clock:
+    // every test starts on a running clock, whichever tests ran before it.
+    Frame();
+    Frame();
     TestScripts::Log().clear();
     EngineLog().clear();
 }
