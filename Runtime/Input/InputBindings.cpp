@@ -13,6 +13,13 @@
 
 namespace
 {
+// The manager of slot 1, reached without the exported accessor so these calls
+// always see this library's input manager.
+InputManager& Input()
+{
+    return static_cast<InputManager&>(GetManagerFromContext(kInputManager));
+}
+
 CameraRaycastFunction s_Raycast3D = nullptr;
 CameraRaycastFunction s_Raycast2D = nullptr;
 
@@ -26,7 +33,7 @@ enum KeySet { kHeld, kDown, kUp };
 
 bool TestKey(int32_t key, KeySet set)
 {
-    const InputManager& input = GetInputManager();
+    const InputManager& input = Input();
     switch (set)
     {
         case kHeld: return input.GetKey(key);
@@ -94,11 +101,11 @@ bool GetKeyDownInt(int32_t key) { return KeyByCode(key, kDown); }
 bool GetKeyDownString(ScriptingStringPtr name) { return KeyByName(name, kDown); }
 bool GetKeyUpInt(int32_t key) { return KeyByCode(key, kUp); }
 bool GetKeyUpString(ScriptingStringPtr name) { return KeyByName(name, kUp); }
-float GetAxis(ScriptingStringPtr name) { return GetInputManager().GetAxis(ManagedStringArgument(name).ToNative()); }
-float GetAxisRaw(ScriptingStringPtr name) { return GetInputManager().GetAxisRaw(ManagedStringArgument(name).ToNative()); }
-bool GetButton(ScriptingStringPtr name) { return GetInputManager().GetButton(ManagedStringArgument(name).ToNative()); }
-bool GetButtonDown(ScriptingStringPtr name) { return GetInputManager().GetButtonDown(ManagedStringArgument(name).ToNative()); }
-bool GetButtonUp(ScriptingStringPtr name) { return GetInputManager().GetButtonUp(ManagedStringArgument(name).ToNative()); }
+float GetAxis(ScriptingStringPtr name) { return Input().GetAxis(ManagedStringArgument(name).ToNative()); }
+float GetAxisRaw(ScriptingStringPtr name) { return Input().GetAxisRaw(ManagedStringArgument(name).ToNative()); }
+bool GetButton(ScriptingStringPtr name) { return Input().GetButton(ManagedStringArgument(name).ToNative()); }
+bool GetButtonDown(ScriptingStringPtr name) { return Input().GetButtonDown(ManagedStringArgument(name).ToNative()); }
+bool GetButtonUp(ScriptingStringPtr name) { return Input().GetButtonUp(ManagedStringArgument(name).ToNative()); }
 bool GetMouseButton(int32_t button) { return MouseButton(button, kHeld); }
 bool GetMouseButtonDown(int32_t button) { return MouseButton(button, kDown); }
 bool GetMouseButtonUp(int32_t button) { return MouseButton(button, kUp); }
@@ -135,39 +142,39 @@ void GetAccelerationEvent_Injected(int32_t index, HostAccelerationEvent* out)
     *out = event;
 }
 
-bool get_simulateMouseWithTouches() { return GetInputManager().simulateMouseWithTouches; }
-void set_simulateMouseWithTouches(bool value) { GetInputManager().simulateMouseWithTouches = value; }
-bool get_anyKey() { return GetInputManager().GetAnyKey(); }
-bool get_anyKeyDown() { return GetInputManager().GetAnyKeyDown(); }
-ScriptingStringPtr get_inputString() { return Scripting::NewStringUTF8(GetInputManager().inputString.c_str()); }
+bool get_simulateMouseWithTouches() { return Input().simulateMouseWithTouches; }
+void set_simulateMouseWithTouches(bool value) { Input().simulateMouseWithTouches = value; }
+bool get_anyKey() { return Input().GetAnyKey(); }
+bool get_anyKeyDown() { return Input().GetAnyKeyDown(); }
+ScriptingStringPtr get_inputString() { return Scripting::NewStringUTF8(Input().inputString.c_str()); }
 void get_mousePosition_Injected(float* out)
 {
-    const InputManager& input = GetInputManager();
+    const InputManager& input = Input();
     out[0] = input.mousePosition.x;
     out[1] = input.mousePosition.y;
     out[2] = 0.0f;
 }
 void get_mouseScrollDelta_Injected(float* out)
 {
-    out[0] = GetInputManager().mouseScrollDelta.x;
-    out[1] = GetInputManager().mouseScrollDelta.y;
+    out[0] = Input().mouseScrollDelta.x;
+    out[1] = Input().mouseScrollDelta.y;
 }
-int32_t get_imeCompositionMode() { return GetInputManager().imeCompositionMode; }
-void set_imeCompositionMode(int32_t value) { GetInputManager().imeCompositionMode = value; }
-ScriptingStringPtr get_compositionString() { return Scripting::NewStringUTF8(GetInputManager().compositionString.c_str()); }
-bool get_imeIsSelected() { return GetInputManager().imeIsSelected; }
+int32_t get_imeCompositionMode() { return Input().imeCompositionMode; }
+void set_imeCompositionMode(int32_t value) { Input().imeCompositionMode = value; }
+ScriptingStringPtr get_compositionString() { return Scripting::NewStringUTF8(Input().compositionString.c_str()); }
+bool get_imeIsSelected() { return Input().imeIsSelected; }
 void get_compositionCursorPos_Injected(float* out)
 {
-    out[0] = GetInputManager().compositionCursorPos.x;
-    out[1] = GetInputManager().compositionCursorPos.y;
+    out[0] = Input().compositionCursorPos.x;
+    out[1] = Input().compositionCursorPos.y;
 }
 void set_compositionCursorPos_Injected(const float* value)
 {
-    GetInputManager().compositionCursorPos.x = value[0];
-    GetInputManager().compositionCursorPos.y = value[1];
+    Input().compositionCursorPos.x = value[0];
+    Input().compositionCursorPos.y = value[1];
 }
-bool get_eatKeyPressOnTextFieldFocus() { return GetInputManager().eatKeyPressOnTextFieldFocus; }
-void set_eatKeyPressOnTextFieldFocus(bool value) { GetInputManager().eatKeyPressOnTextFieldFocus = value; }
+bool get_eatKeyPressOnTextFieldFocus() { return Input().eatKeyPressOnTextFieldFocus; }
+void set_eatKeyPressOnTextFieldFocus(bool value) { Input().eatKeyPressOnTextFieldFocus = value; }
 bool get_mousePresent() { return false; }
 int32_t get_touchCount() { return GetTouchCount(); }
 bool get_touchPressureSupported() { return IsTouchPressureSupported(); }
