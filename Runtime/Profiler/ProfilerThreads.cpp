@@ -11,9 +11,9 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-constinit const ProfilerMarker gFrameTimeMarker(24, "FrameTime", 8);
-constinit const ProfilerMarker gCollectGlobalStatsMarker(19, "Profiler.CollectGlobalStats", 8);
-constinit const ProfilerMarker gCollectAudioStatsMarker(19, "Profiler.CollectAudioStats", 8);
+const ProfilerMarker gFrameTimeMarker(24, "FrameTime", 8);
+const ProfilerMarker gCollectGlobalStatsMarker(19, "Profiler.CollectGlobalStats", 8);
+const ProfilerMarker gCollectAudioStatsMarker(19, "Profiler.CollectAudioStats", 8);
 
 namespace
 {
