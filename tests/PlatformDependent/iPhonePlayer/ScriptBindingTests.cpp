@@ -1,0 +1,25 @@
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/Scripting/EngineRegistration.h"
+
+#include <gtest/gtest.h>
+
+TEST(HostScriptBindings, PreferencesSystemInfoAndApplicationCallsAreBound)
+{
+    RegisterInternalCalls();
+    for (const char* name :
+         {"QueltEngine.PlayerPrefs::TrySetInt", "QueltEngine.PlayerPrefs::TrySetFloat", "QueltEngine.PlayerPrefs::TrySetSetString",
+          "QueltEngine.PlayerPrefs::GetInt", "QueltEngine.PlayerPrefs::GetFloat", "QueltEngine.PlayerPrefs::GetString",
+          "QueltEngine.PlayerPrefs::HasKey", "QueltEngine.PlayerPrefs::DeleteKey", "QueltEngine.PlayerPrefs::DeleteAll",
+          "QueltEngine.PlayerPrefs::Save", "QueltEngine.SystemInfo::GetOperatingSystem",
+          "QueltEngine.Application::get_identifier", "QueltEngine.Application::get_version"})
+        EXPECT_NE(scriptruntime::LookupInternalCall(name), nullptr) << name;
+    auto memory = reinterpret_cast<int (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::GetPhysicalMemoryMB"));
+    auto audio = reinterpret_cast<int (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::SupportsAudio"));
+    auto frequency = reinterpret_cast<int (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::GetProcessorFrequencyMHz"));
+    ASSERT_TRUE(memory && audio && frequency);
+    EXPECT_EQ(memory(), GetPhysicalMemoryMB());
+    EXPECT_GT(memory(), 0);
+    EXPECT_EQ(audio(), 1);
+    EXPECT_EQ(frequency(), 0);
+}
