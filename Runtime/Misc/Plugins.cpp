@@ -5,7 +5,11 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include "Runtime/Bootstrap/BootConfig.h"
+
+#include <cstring>
 #include <dlfcn.h>
+#include <string>
 
 namespace
 {
@@ -33,6 +37,35 @@ void* LoadPluginLibrary(const char* path, bool logErrors)
 void* LookupPluginSymbol(void* library, const char* name)
 {
     return library ? dlsym(library, name) : nullptr;
+}
+
+void* LoadPluginLibraryFromFolder(const char* folder, const char* name, bool logErrors)
+{
+    if (folder == nullptr || name == nullptr || name[0] == 0 || strchr(name, '/') || strchr(name, '\\') ||
+        strstr(name, ".."))
+    {
+        if (logErrors)
+            DebugStringToFileFormat("Runtime/Misc/Plugins", __LINE__, kScriptingWarning, 0,
+                                    "Plugins: Couldn't open %s, error: %s", name ? name : "",
+                                    "the name must be a file in the application's folder");
+        return nullptr;
+    }
+    const std::string path = std::string(folder) + "/" + name;
+    return LoadPluginLibrary(path.c_str(), logErrors);
+}
+
+bool RunXRPreInit(const char* bundleFolder)
+{
+    const char* name = BootConfig::GetValue("xrsdk-pre-init-library");
+    if (name == nullptr || name[0] == 0)
+        return false;
+    void* library = LoadPluginLibraryFromFolder(bundleFolder, name, true);
+    typedef void (*PreInitFunc)();
+    PreInitFunc preInit = reinterpret_cast<PreInitFunc>(LookupPluginSymbol(library, "XRSDKPreInit"));
+    if (preInit == nullptr)
+        return false;
+    preInit();
+    return true;
 }
 
 void NotifyPluginsOfDeviceEvent(void* argument, int32_t renderer, int32_t eventType)

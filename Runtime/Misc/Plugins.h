@@ -7,6 +7,13 @@
 // warning when logErrors is set).
 void* LoadPluginLibrary(const char* path, bool logErrors);
 void* LookupPluginSymbol(void* library, const char* name);
+// Opens a library named by outside data (a boot key) only from `folder`: a
+// name with a path separator or "..", or an empty name, is refused (null).
+void* LoadPluginLibraryFromFolder(const char* folder, const char* name, bool logErrors);
+// The XR pre-initialisation: when the boot key "xrsdk-pre-init-library" names a
+// library, opens it from the bundle's folder and calls its "XRSDKPreInit".
+// True when the entry point was found and called.
+bool RunXRPreInit(const char* bundleFolder);
 
 typedef void (*PluginDeviceEventFunc)(void* argument, int32_t renderer, int32_t eventType);
 typedef void (*PluginRenderEventFunc)(int32_t argument);

@@ -309,3 +309,22 @@ TEST_F(DependencyListTest, ScriptMessagesAreDeclaredWithTheirOptionsAndArguments
     EXPECT_STREQ(gCombineJobResults.name, "CombineJobResults");
     EXPECT_EQ(gCombineJobResults.category, 24);
 }
+
+#include "Runtime/Bootstrap/BootConfig.h"
+
+TEST(Plugins, LibrariesNamedByBootDataStayInTheBundleFolder)
+{
+    static std::vector<std::string> logged;
+    logged.clear();
+    auto capture = [](const LogEntry& e, LogType, bool) { logged.push_back(e.message); };
+    RegisterLogCallback(capture);
+    for (const char* name : {"../libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6", "sub/../../x.so", ""})
+        EXPECT_EQ(LoadPluginLibraryFromFolder("/tmp", name, true), nullptr) << name;
+    EXPECT_EQ(logged.size(), 4u);
+
+    BootConfig::Set("xrsdk-pre-init-library", "../../lib/x86_64-linux-gnu/libc.so.6");
+    EXPECT_FALSE(RunXRPreInit("/tmp"));
+    BootConfig::Set("xrsdk-pre-init-library", nullptr);
+    EXPECT_FALSE(RunXRPreInit("/tmp"));
+    UnregisterLogCallback(capture);
+}
