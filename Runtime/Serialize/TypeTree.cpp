@@ -267,6 +267,11 @@ uint32_t TypeTree::PoolString(const char* text)
     return uint32_t(offset);
 }
 
+size_t GetCommonStringBufferSize()
+{
+    return kCommonStringBlobSize;
+}
+
 const char* TypeTree::GetString(uint32_t reference) const
 {
     if (reference & kCommonStringBit)

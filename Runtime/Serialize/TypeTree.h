@@ -38,6 +38,8 @@ enum : uint32_t
 uint32_t FindCommonStringReference(const char* text);
 // A pointer to the common table's copy of a text, or null.
 const char* FindCommonString(const char* text);
+// Size in bytes of the common table (offsets below it name its strings).
+size_t GetCommonStringBufferSize();
 // Name equality with the pointer shortcut for common-table names.
 bool TypeTreeNamesEqual(const char* a, const char* b);
 

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "SerializeTestClasses.h"
+
+namespace
+{
+// Reads a file image from memory.
+class BytesSource : public MemoryCacheReader
+{
+public:
+    explicit BytesSource(const dynamic_array<uint8_t>& bytes) : MemoryCacheReader(m_Copy), m_Copy(bytes) {}
+
+private:
+    dynamic_array<uint8_t> m_Copy;
+};
+
+int Open(const dynamic_array<uint8_t>& bytes, SerializedFile*& file, uint32_t options = 0)
+{
+    file = QUELT_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    return file->InitializeReadFromSource(new BytesSource(bytes), core::string("mem.assets"), nullptr, options);
+}
+
+void PutBE32(dynamic_array<uint8_t>& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v >> 24);
+    b[at + 1] = uint8_t(v >> 16);
+    b[at + 2] = uint8_t(v >> 8);
+    b[at + 3] = uint8_t(v);
+}
+
+std::string TempDir()
+{
+    char pattern[] = "/tmp/serializedfileXXXXXX";
+    return mkdtemp(pattern);
+}
+
+void WriteBytes(const std::string& path, const dynamic_array<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+dynamic_array<uint8_t> TwoObjectFile(bool typeTrees = true)
+{
+    SerializedFileWriter writer(typeTrees);
+    SerializeTestObject* a = Object::Produce<SerializeTestObject>();
+    a->m_Count = 42;
+    a->m_Text = "hello";
+    a->m_Speed = 2.5f;
+    SerializeTestLink* b = Object::Produce<SerializeTestLink>();
+    writer.AddObject(1, *a);
+    writer.AddObject(5, *b);
+    Object::Delete(a);
+    Object::Delete(b);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    writer.WriteTo(bytes);
+    return bytes;
+}
+} // namespace
+
+TEST(SerializedFileTest, WrittenFileOpensWithItsTables)
+{
+    SerializedFile* file = nullptr;
+    ASSERT_EQ(Open(TwoObjectFile(), file), 0);
+    EXPECT_TRUE(file->HasObject(1));
+    EXPECT_TRUE(file->HasObject(5));
+    EXPECT_FALSE(file->HasObject(2));
+    EXPECT_EQ(file->GetTypeOfObject(1), SerializeTestObject::GetTypeStatic());
+    EXPECT_EQ(file->GetTypeOfObject(5), SerializeTestLink::GetTypeStatic());
+    EXPECT_EQ(file->GetHighestPathId(), 5);
+    EXPECT_EQ(file->GetTargetPlatform(), 9);
+    dynamic_array<int64_t> ids(kMemTempAlloc);
+    file->GetLoadableObjectIds(ids);
+    EXPECT_EQ(ids.size(), 2u);
+
+    SerializeTestObject* object = Object::Produce<SerializeTestObject>();
+    bool converted = true;
+    EXPECT_TRUE(file->ReadObject(1, 1, true, nullptr, &converted, *object));
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(object->m_Count, 42);
+    EXPECT_EQ(std::string(object->m_Text.c_str()), "hello");
+    EXPECT_TRUE(object->IsPersistent());
+    Object::Delete(object);
+    file->Release();
+}
+
+TEST(SerializedFileTest, HeaderAndMetadataFailuresReportTheirResults)
+{
+    const dynamic_array<uint8_t> good = TwoObjectFile();
+    struct Case
+    {
+        const char* name;
+        void (*edit)(dynamic_array<uint8_t>&);
+        int result;
+        const char* message;
+    } cases[] = {
+        {"version 1", [](dynamic_array<uint8_t>& b) { PutBE32(b, 8, 1); }, -1, "Unknown error occurred while loading 'mem.assets'."},
+        {"version 21", [](dynamic_array<uint8_t>& b) { PutBE32(b, 8, 21); }, 1,
+         "Failed to load 'mem.assets' because it was serialized with a newer version of Quelt. (Has a higher SerializedFile version)"},
+        {"short", [](dynamic_array<uint8_t>& b) { b.resize_uninitialized(12); }, -1, nullptr},
+        {"metadata past the file", [](dynamic_array<uint8_t>& b) { PutBE32(b, 0, uint32_t(b.size())); }, -1, nullptr},
+        {"file size past the end", [](dynamic_array<uint8_t>& b) { PutBE32(b, 4, uint32_t(b.size() + 1)); }, -1, nullptr},
+        {"endianness 2", [](dynamic_array<uint8_t>& b) { b[16] = 2; }, -1, nullptr},
+        {"other platform", [](dynamic_array<uint8_t>& b) { b[20 + 12] = 7; }, -1,
+         "The file can not be loaded because it was created for another build target that is not compatible with this "
+         "platform.\nPlease make sure to build AssetBundles using the build target platform that it is used by.\nFile's "
+         "Build target is: 7\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> bytes(good);
+        c.edit(bytes);
+        CapturedLog().clear();
+        SerializedFile* file = nullptr;
+        EXPECT_EQ(Open(bytes, file), c.result);
+        if (c.message)
+            EXPECT_NE(FindLog(c.message), nullptr);
+        file->Release();
+    }
+    CapturedLog().clear();
+}
+
+TEST(SerializedFileTest, ObjectsPastTheFileAndBadTypeIndexesAreInvalid)
+{
+    SerializedFileWriter writer;
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    data.resize_initialized(8, 0);
+    writer.AddRawObject(3, SerializeTestLink::GetTypeStatic()->persistentTypeID, data, nullptr);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    writer.WriteTo(bytes);
+    SerializedFile* file = nullptr;
+    ASSERT_EQ(Open(bytes, file), 0);
+    file->Release();
+
+    // The object entry is the last 20 bytes before the counts that follow it:
+    // script types (4), externals (4), reference types (4), user string (1).
+    const uint32_t metaSize = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    const size_t entry = 20 + metaSize - 13 - 20;
+    dynamic_array<uint8_t> pastEnd(bytes);
+    std::memcpy(&pastEnd[entry + 12], "\x09\x00\x00\x00", 4); // byte size 9: one byte past the file
+    CapturedLog().clear();
+    ASSERT_EQ(Open(pastEnd, file), -1);
+    EXPECT_EQ(CapturedLog().size(), 1u);
+    file->Release();
+
+    dynamic_array<uint8_t> badType(bytes);
+    std::memcpy(&badType[entry + 16], "\x01\x00\x00\x00", 4); // type index 1 of 1 type
+    ASSERT_EQ(Open(badType, file), -1);
+    file->Release();
+    CapturedLog().clear();
+}
+
+TEST(SerializedFileTest, MissingTypeTreesNeedTheEngineVersion)
+{
+    struct Case
+    {
+        const char* version;
+        uint32_t options;
+        int result;
+    } cases[] = {{"4027.1.16e2", 0, 0}, {"4027.1.15", 0, -1}, {"anything\n2", 0, 0}, {"4027.1.15", 0x1000000, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SerializedFileWriter writer(false);
+        writer.engineVersion = core::string(c.version);
+        SerializeTestLink* link = Object::Produce<SerializeTestLink>();
+        writer.AddObject(1, *link);
+        Object::Delete(link);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        writer.WriteTo(bytes);
+        SerializedFile* file = nullptr;
+        EXPECT_EQ(Open(bytes, file, c.options), c.result);
+        file->Release();
+    }
+    CapturedLog().clear();
+}
+
+TEST(SerializedFileTest, MutatedFilesOpenOrFailCleanly)
+{
+    const dynamic_array<uint8_t> seed = TwoObjectFile();
+    extern int SerializedFileFuzzOneInput(const uint8_t*, size_t);
+    uint32_t state = 99;
+    for (int round = 0; round < 1500; ++round)
+    {
+        dynamic_array<uint8_t> input(seed);
+        for (int e = 0; e < 1 + round % 5; ++e)
+        {
+            state = state * 1664525u + 1013904223u;
+            const size_t at = (state >> 8) % input.size();
+            input[at] = uint8_t(state >> 3);
+        }
+        SerializedFileFuzzOneInput(input.data(), input.size());
+    }
+    CapturedLog().clear();
+}
+
+TEST(FileCacherReadTest, BlocksAcrossBoundariesAndFailedReadsGiveNoStaleBytes)
+{
+    const std::string dir = TempDir();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    for (int i = 0; i < 100; ++i)
+        bytes.push_back(uint8_t(i));
+    WriteBytes(dir + "/f.bin", bytes);
+    FileCacherRead cache(kMemTempAlloc, core::string((dir + "/f.bin").c_str()), 16, false);
+    EXPECT_EQ(cache.GetDataLength(), 100u);
+    CachedReader reader;
+    reader.InitRead(cache, 14, 80);
+    uint32_t v = 0;
+    reader.Read(&v, 4);
+    EXPECT_EQ(v, 0x11100F0Eu);
+    EXPECT_EQ(reader.End(), 18u);
+
+    // Block 7 is past the file: it comes back empty, never as block 0's bytes.
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cache.AcquireBlock(0, &begin, &end);
+    cache.ReleaseBlock(0);
+    cache.AcquireBlock(7, &begin, &end);
+    EXPECT_EQ(begin, end);
+    cache.ReleaseBlock(7);
+    std::remove((dir + "/f.bin").c_str());
+    rmdir(dir.c_str());
+}
+
+class PersistentManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Dir = TempDir();
+        m_PM = CreatePathNamePersistentManager();
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        for (const std::string& f : m_Files)
+            std::remove(f.c_str());
+        rmdir(m_Dir.c_str());
+        CapturedLog().clear();
+    }
+    std::string Write(const char* name, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = m_Dir + "/" + name;
+        WriteBytes(path, bytes);
+        m_Files.push_back(path);
+        return path;
+    }
+    std::string m_Dir;
+    std::vector<std::string> m_Files;
+    PersistentManager* m_PM = nullptr;
+};
+
+TEST_F(PersistentManagerTest, StreamIndexesIgnoreCase)
+{
+    EXPECT_EQ(m_PM->StreamIndexForPath(core::string("never"), 0), -1);
+    EXPECT_EQ(m_PM->StreamIndexForPath(core::string("sharedassets0.assets"), 1), 0);
+    EXPECT_EQ(m_PM->StreamIndexForPath(core::string("SHAREDASSETS0.ASSETS"), 1), 0);
+    EXPECT_EQ(m_PM->StreamIndexForPath(core::string("other"), 1), 1);
+    EXPECT_EQ(std::string(m_PM->PathForStreamIndex(0).c_str()), "sharedassets0.assets");
+}
+
+TEST_F(PersistentManagerTest, ReferencesLoadOnDereferenceAndMapBack)
+{
+    const std::string path = Write("level0", TwoObjectFile());
+    const core::string p(path.c_str());
+    const int32_t id1 = m_PM->GetInstanceIDForFileAndLocalID(p, 1);
+    const int32_t id5 = m_PM->GetInstanceIDForFileAndLocalID(p, 5);
+    EXPECT_NE(id1, id5);
+    EXPECT_EQ(m_PM->GetObjectTypeForInstanceID(id5), SerializeTestLink::GetTypeStatic());
+
+    Object* o = Object::IDToPointer(id1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(static_cast<SerializeTestObject*>(o)->m_Count, 42);
+    EXPECT_EQ(Object::IDToPointer(id1), o);
+    EXPECT_EQ(m_PM->GetPendingCount(), 0u);
+
+    const int32_t stream = m_PM->StreamIndexForPath(p, 0);
+    m_PM->SetActiveWritingStream(stream);
+    const LocalIdentifier back = m_PM->MakeFileReferenceForInstance(id1);
+    EXPECT_EQ(back.fileID, 0);
+    EXPECT_EQ(back.pathID, 1);
+    EXPECT_EQ(m_PM->ResolveFileReference(stream, LocalIdentifier{0, 0}), 0);
+    EXPECT_EQ(m_PM->ResolveFileReference(stream, LocalIdentifier{2, 5}), 0);
+    EXPECT_EQ(m_PM->ResolveFileReference(stream, LocalIdentifier{0, 5}), id5);
+    Object::DestroyByInstanceID(id1, false);
+}
+
+TEST_F(PersistentManagerTest, WholeFileLoadsAndReportsSuccess)
+{
+    const std::string path = Write("level1", TwoObjectFile());
+    EXPECT_TRUE(m_PM->LoadWholeFileAndFinish(core::string(path.c_str())));
+    const int32_t id5 = m_PM->GetInstanceIDForFileAndLocalID(core::string(path.c_str()), 5);
+    EXPECT_NE(Object::FindLoadedObject(id5), nullptr);
+    EXPECT_FALSE(m_PM->LoadWholeFileAndFinish(core::string((m_Dir + "/missing").c_str())));
+    Object::DestroyByInstanceID(id5, false);
+    Object::DestroyByInstanceID(m_PM->GetInstanceIDForFileAndLocalID(core::string(path.c_str()), 1), false);
+}
+
+TEST_F(PersistentManagerTest, ByteSwappedObjectsWithoutTreesAreNotIntegrated)
+{
+    SerializedFileWriter writer(false);
+    writer.bigEndianMetadata = true;
+    SerializeTestLink* link = Object::Produce<SerializeTestLink>();
+    writer.AddObject(1, *link);
+    Object::Delete(link);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    writer.WriteTo(bytes);
+    const std::string path = Write("swapped", bytes);
+    const int32_t id = m_PM->GetInstanceIDForFileAndLocalID(core::string(path.c_str()), 1);
+    EXPECT_EQ(m_PM->GetObjectTypeForInstanceID(id), SerializeTestLink::GetTypeStatic());
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(m_PM->GetPendingCount(), 0u);
+}
+
+TEST_F(PersistentManagerTest, LoadStreamAtTwiceIsAnError)
+{
+    const std::string path = Write("bundle", TwoObjectFile());
+    const core::string p(path.c_str());
+    EXPECT_TRUE(m_PM->LoadStreamAt(core::string("archive:/b/cab"), p, 0));
+    EXPECT_FALSE(m_PM->LoadStreamAt(core::string("archive:/b/cab"), p, 0));
+    EXPECT_NE(FindLog("Trying to load a stream which is already loaded."), nullptr);
+    EXPECT_TRUE(m_PM->IsStreamNameLoaded(core::string("archive:/b/cab")));
+    m_PM->UnloadStream(core::string("archive:/b/cab"), true);
+    EXPECT_FALSE(m_PM->IsStreamNameLoaded(core::string("archive:/b/cab")));
+}
