@@ -1,0 +1,75 @@
+#pragma once
+// The preload-manager operations that move scenes in and out of memory.
+// A scene load reads the scene's shared-assets and level files on the loading
+// thread, awakens the objects in time slices, holds at progress 0.9 while
+// scene activation is off, and activates the scene on the main thread one
+// update after its last object was awakened.
+
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/SceneManager/QueltScene.h"
+
+class LoadSceneOperation : public LoadOperation
+{
+public:
+    explicit LoadSceneOperation(MemLabelIdentifier label);
+    ~LoadSceneOperation() override;
+
+    void SetScene(QueltScene* scene, const core::string& levelPath, int loadMode, bool mustCompleteNextFrame);
+    QueltScene* GetScene() const { return m_Scene; }
+    int GetLoadMode() const { return m_LoadMode; }
+
+    bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
+    void ReportTimings(float threadMs, float completionMs, float slicesMs, float totalMs) override;
+    void Perform() override;
+    bool IntegrateTimeSliced(int budgetMs) override;
+    void IntegrateMainThread() override;
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+    core::string GetDebugName() override { return m_LevelPath; }
+
+private:
+    bool ListFileObjects(const core::string& path, dynamic_array<int32_t>& ids);
+    void ActivateSingle();
+    void ActivateAdditive();
+
+    QueltScene* m_Scene = nullptr;
+    core::string m_LevelPath;
+    int m_LoadMode = 0;
+    bool m_AllowSceneActivation = true;
+    bool m_ActivationDeferred = false;
+    bool m_MustCompleteNextFrame = false;
+};
+
+class UnloadSceneOperation : public PreloadManagerOperation
+{
+public:
+    UnloadSceneOperation(MemLabelIdentifier label, SceneHandle scene, int options);
+    void Perform() override {}
+    bool IntegrateTimeSliced(int) override { return true; }
+    void IntegrateMainThread() override;
+
+private:
+    SceneHandle m_Scene;
+    int m_Options;
+};
+
+class UnloadUnusedAssetsOperation : public PreloadManagerOperation
+{
+public:
+    UnloadUnusedAssetsOperation(MemLabelIdentifier label, bool includeSceneObjects, bool secondOption);
+    void Perform() override;
+    bool IntegrateTimeSliced(int) override { return true; }
+    void IntegrateMainThread() override;
+    bool CanLoadingThreadContinue() override { return false; }
+
+private:
+    bool m_IncludeSceneObjects;
+    bool m_SecondOption;
+};
+
+// Allocates, queues and returns the operation with the creator's reference.
+UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation(bool includeSceneObjects, bool secondOption);
+
+// Replaces the unused-asset collection the operation runs (tests count it);
+// null restores GarbageCollectSharedAssets.
+void SetUnloadUnusedAssetsFunctionForTests(void (*collect)(bool, bool));
