@@ -2,6 +2,29 @@
 
 #include <cctype>
 
+#include "Runtime/Serialize/TimeSliceAwakeFromLoadQueue.h"
+
+namespace
+{
+bool TryLockIntegration()
+{
+    PersistentManager* pm = GetPersistentManager();
+    return pm == nullptr || pm->TryLockPendingMutex();
+}
+
+// Called with the pending mutex held; releases it in every case.
+void IntegrateObject(int32_t instanceID)
+{
+    PersistentManager* pm = GetPersistentManager();
+    if (pm == nullptr)
+        return;
+    if (pm->FindFinishedPendingObject(instanceID) != nullptr)
+        pm->TakeAndAwakeFinishedObject(instanceID);
+    else
+        pm->UnlockPendingMutex();
+}
+} // namespace
+
 int32_t PathNamePersistentManager::StreamIndexForPathImpl(const core::string& path, bool create)
 {
     Lock(kMutexLock);
@@ -44,6 +67,10 @@ PersistentManager* CreatePathNamePersistentManager()
     SetPersistentManagerInstance(pm);
     SetPersistentManager(pm);
     RegisterStandardConversions();
+    TimeSliceIntegrationHooks hooks = GetTimeSliceIntegrationHooks();
+    hooks.tryLockIntegration = &TryLockIntegration;
+    hooks.integrateObject = &IntegrateObject;
+    SetTimeSliceIntegrationHooks(hooks);
     return pm;
 }
 
@@ -54,6 +81,13 @@ void DestroyPersistentManager()
         return;
     if (GetPersistentManagerPtr() == pm)
         SetPersistentManager(nullptr);
+    TimeSliceIntegrationHooks hooks = GetTimeSliceIntegrationHooks();
+    if (hooks.integrateObject == &IntegrateObject)
+    {
+        hooks.tryLockIntegration = nullptr;
+        hooks.integrateObject = nullptr;
+        SetTimeSliceIntegrationHooks(hooks);
+    }
     pm->~PersistentManager();
     FreeWithLabel(pm, kMemManager);
     SetPersistentManagerInstance(nullptr);

@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "SerializeTestClasses.h"
 
 namespace
@@ -335,4 +337,164 @@ TEST_F(PersistentManagerTest, LoadStreamAtTwiceIsAnError)
     EXPECT_TRUE(m_PM->IsStreamNameLoaded(core::string("archive:/b/cab")));
     m_PM->UnloadStream(core::string("archive:/b/cab"), true);
     EXPECT_FALSE(m_PM->IsStreamNameLoaded(core::string("archive:/b/cab")));
+}
+
+// Dereferences its reference while it is being read.
+class SerializeTestDereferencer : public NamedObject
+{
+    REGISTER_CLASS(SerializeTestDereferencer);
+    DECLARE_OBJECT_SERIALIZE();
+
+public:
+    SerializeTestDereferencer(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    PPtr<Object> m_Other;
+    Object* m_SeenDuringRead = reinterpret_cast<Object*>(1);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Other, "m_Other");
+        if (transfer.IsReading() && m_Other.GetInstanceID() != 0)
+            m_SeenDuringRead = LoadObjectFromPersistentManager(m_Other.GetInstanceID());
+    }
+};
+IMPLEMENT_REGISTER_CLASS(SerializeTestDereferencer, 77090, NamedObject, ClassRegistrationOptions());
+IMPLEMENT_OBJECT_SERIALIZE(SerializeTestDereferencer)
+
+TEST_F(PersistentManagerTest, DereferenceDuringAReadIsTheRecursiveSerializationError)
+{
+    const std::string path = m_Dir + "/recursive";
+    m_Files.push_back(path);
+    const core::string p(path.c_str());
+    const int32_t stream = m_PM->StreamIndexForPath(p, 1);
+    const int32_t targetID = m_PM->GetInstanceIDForFileAndLocalID(p, 2);
+    SerializedFileWriter writer;
+    m_PM->SetActiveWritingStream(stream, &writer.GetExternals());
+    SerializeTestDereferencer* d = Object::Produce<SerializeTestDereferencer>();
+    d->m_Other = PPtr<Object>::FromInstanceID(targetID);
+    writer.AddObject(1, *d);
+    SerializeTestLink* link = Object::Produce<SerializeTestLink>();
+    writer.AddObject(2, *link);
+    m_PM->SetActiveWritingStream(-1);
+    Object::Delete(d);
+    Object::Delete(link);
+    ASSERT_TRUE(writer.WriteToFile(p));
+
+    const int32_t id = m_PM->GetInstanceIDForFileAndLocalID(p, 1);
+    CapturedLog().clear();
+    auto* loaded = static_cast<SerializeTestDereferencer*>(Object::IDToPointer(id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_Other.GetInstanceID(), targetID);
+    EXPECT_EQ(loaded->m_SeenDuringRead, nullptr);
+    EXPECT_NE(FindLog("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                      "(Constructors of C# classes may not load objects either. See stacktrace.)"),
+              nullptr);
+    // Outside a read the same reference loads.
+    EXPECT_NE(Object::IDToPointer(targetID), nullptr);
+    Object::DestroyByInstanceID(id, false);
+    Object::DestroyByInstanceID(targetID, false);
+}
+
+TEST_F(PersistentManagerTest, SortedLoadListsReadEachFileFrontToBack)
+{
+    auto write = [&](const char* name) {
+        SerializedFileWriter writer;
+        for (int64_t pathID : {1, 3, 7})
+        {
+            SerializeTestLink* link = Object::Produce<SerializeTestLink>();
+            writer.AddObject(pathID, *link);
+            Object::Delete(link);
+        }
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        writer.WriteTo(bytes);
+        return core::string(Write(name, bytes).c_str());
+    };
+    const core::string a = write("a.assets"), b = write("b.assets");
+    m_PM->StreamIndexForPath(a, 1); // file A is stream 0, B stream 1
+    const int32_t ids[3] = {m_PM->GetInstanceIDForFileAndLocalID(b, 7), m_PM->GetInstanceIDForFileAndLocalID(a, 3),
+                            m_PM->GetInstanceIDForFileAndLocalID(a, 1)};
+    static std::vector<int32_t> s_Order;
+    s_Order.clear();
+    LoadProgress progress;
+    float reported = 0;
+    progress.output = &reported;
+    progress.total = 3;
+    progress.callbacks.push_back(std::make_pair([](Object& o, void*) { s_Order.push_back(o.GetInstanceID()); }, nullptr));
+    m_PM->LoadObjectList(ids, 3, &progress, true);
+    EXPECT_EQ(s_Order, (std::vector<int32_t>{ids[2], ids[1], ids[0]}));
+    EXPECT_FLOAT_EQ(reported, 0.9f);
+    m_PM->FinishAllPendingObjects();
+    for (int32_t id : ids)
+    {
+        EXPECT_NE(Object::FindLoadedObject(id), nullptr);
+        Object::DestroyByInstanceID(id, false);
+    }
+    // An id that is already alive is not loaded again.
+    SerializeTestLink* live = Object::Produce<SerializeTestLink>();
+    const int32_t liveID = live->GetInstanceID();
+    s_Order.clear();
+    m_PM->LoadObjectList(&liveID, 1, nullptr, false);
+    EXPECT_TRUE(s_Order.empty());
+    Object::Delete(live);
+}
+
+TEST_F(PersistentManagerTest, OlderLayoutsReadThroughTheConverter)
+{
+    SerializeTestOldObject* old = Object::Produce<SerializeTestOldObject>();
+    old->m_Count = 7;
+    old->m_Velocity = 3;
+    old->m_Text = "old";
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(*old, 0x2100, tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*old, bytes, kReadWriteFromSerializedFile);
+    Object::Delete(old);
+    SerializedFileWriter writer;
+    writer.AddRawObject(1, SerializeTestObject::GetTypeStatic()->persistentTypeID, bytes, &tree);
+    dynamic_array<uint8_t> file(kMemTempAlloc);
+    writer.WriteTo(file);
+    const core::string p(Write("old.assets", file).c_str());
+
+    const int32_t id = m_PM->GetInstanceIDForFileAndLocalID(p, 1);
+    auto* o = static_cast<SerializeTestObject*>(Object::IDToPointer(id));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->m_Count, 7);
+    EXPECT_FLOAT_EQ(o->m_Speed, 3.0f);
+    EXPECT_EQ(std::string(o->m_Text.c_str()), "old");
+    Object::DestroyByInstanceID(id, false);
+}
+
+TEST_F(PersistentManagerTest, FailedReadsAndMissingClassesLeaveNoObject)
+{
+    SerializedFileWriter writer(false);
+    dynamic_array<uint8_t> longer(kMemTempAlloc);
+    longer.resize_initialized(28, 0); // the class reads 24
+    writer.AddRawObject(1, SerializeTestLink::GetTypeStatic()->persistentTypeID, longer, nullptr);
+    writer.AddRawObject(2, 987654, longer, nullptr);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    writer.WriteTo(bytes);
+    const core::string p(Write("bad.assets", bytes).c_str());
+
+    CapturedLog().clear();
+    EXPECT_EQ(Object::IDToPointer(m_PM->GetInstanceIDForFileAndLocalID(p, 1)), nullptr);
+    EXPECT_NE(FindLog("Mismatched serialization in the builtin class 'SerializeTestLink'. (Read 24 bytes but expected 28 "
+                      "bytes)"),
+              nullptr);
+    EXPECT_EQ(Object::IDToPointer(m_PM->GetInstanceIDForFileAndLocalID(p, 2)), nullptr);
+    EXPECT_NE(FindLog("Could not produce class with NULL type."), nullptr);
+    EXPECT_EQ(m_PM->GetPendingCount(), 0u);
+}
+
+TEST_F(PersistentManagerTest, StreamsUnloadWhenUnusedAndPathRemapsKeepTheFirstTarget)
+{
+    const std::string path = Write("idle.assets", TwoObjectFile());
+    const core::string p(path.c_str());
+    m_PM->SetStreamPathRemap(core::string("virtual/one"), p);
+    m_PM->SetStreamPathRemap(core::string("VIRTUAL/ONE"), core::string("/elsewhere"));
+    EXPECT_EQ(std::string(m_PM->ResolveStreamPath(core::string("Virtual/One")).c_str()), path);
+    ASSERT_NE(m_PM->GetFileForPath(core::string("virtual/one")), nullptr);
+    EXPECT_TRUE(m_PM->IsStreamOpen(core::string("virtual/one")));
+    m_PM->UnloadUnusedStreams();
+    EXPECT_FALSE(m_PM->IsStreamOpen(core::string("virtual/one")));
+    m_PM->SetStreamPathRemap(core::string("virtual/one"), core::string());
+    EXPECT_NE(std::string(m_PM->ResolveStreamPath(core::string("virtual/one")).c_str()), path);
 }
