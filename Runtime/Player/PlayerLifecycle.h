@@ -1,0 +1,43 @@
+#pragma once
+// The engine's side of the player's life cycle, called by the host exactly
+// once each, in this order: StartEngineRuntime (process start),
+// PlayerInitEngineNoGraphics (launch), PlayerInitEngineGraphics (first
+// activation), PlayerLoadFirstScene ("level0"), frames, PlayerCleanup,
+// StopEngineRuntime. A false start result makes the host exit with status 1;
+// the reason is printed to the console here.
+//
+// The inner steps of engine start and stop are Runtime/Misc/EngineStartup's;
+// this unit puts the files, managers and scenes around them.
+
+#include <string>
+
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+
+class LoadSceneOperation;
+
+struct PlayerLifecycleCallbacks
+{
+    CallbackArray<> engineStartedNoGraphics;
+    CallbackArray<> graphicsStarted;
+    CallbackArray<> beforeFirstSceneLoad;
+    CallbackArray<> beforePlayerShutdown;
+};
+PlayerLifecycleCallbacks& GetPlayerLifecycleCallbacks();
+
+void StartEngineRuntime();
+bool IsEngineRuntimeStarted();
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
+bool PlayerInitEngineGraphics();
+// Asynchronous: the queued operation (the caller owns one reference). Synchronous:
+// null once the first scene is loaded and active.
+LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous);
+// False when scripts cancelled a quit that was not forced.
+bool PlayerCleanup(bool forceQuit);
+void StopEngineRuntime();
+
+// The data folder the engine was started with ("" before and after).
+const std::string& GetPlayerDataFolder();
+
+// Asked by PlayerCleanup: true lets the quit go on (the pause/quit unit
+// installs the script side's answer; none lets every quit go on).
+void SetPlayerQuitRequestHandler(bool (*handler)(bool forced));

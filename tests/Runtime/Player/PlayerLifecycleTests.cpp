@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Player/PlayerLifecycle.h"
+#include "Runtime/PlayerFrame/PlayerFrameState.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneOperations.h"
+
+namespace
+{
+std::vector<std::string> g_Console;
+bool CaptureConsole(int, const char* format, va_list args)
+{
+    char buffer[1024];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    g_Console.push_back(buffer);
+    return true;
+}
+
+std::vector<std::string> g_Order;
+void StartLate(void*) { g_Order.push_back("start 5"); }
+void StopLate(void*) { g_Order.push_back("stop 5"); }
+void StartEarly(void*) { g_Order.push_back("start -3"); }
+void StopEarly(void*) { g_Order.push_back("stop -3"); }
+RuntimeInitializeAndCleanupHandle s_Late(&StartLate, &StopLate, 5);
+RuntimeInitializeAndCleanupHandle s_Early(&StartEarly, &StopEarly, -3);
+
+void Collect(bool, bool) {}
+
+class PlayerLifecycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Console.clear();
+        SetConsoleHook(&CaptureConsole);
+        InitializeObjectModel();
+        ResetEngineStepHooks();
+        ResetEngineStartupStateForTests();
+        EngineStepHooks& h = GetEngineStepHooks();
+        for (auto& step : h.core)
+            step = nullptr;
+        SetUnloadUnusedAssetsFunctionForTests(&Collect);
+        char pattern[] = "/tmp/quelt-player-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+        SetUnloadUnusedAssetsFunctionForTests(nullptr);
+        ResetEngineStepHooks();
+        ResetEngineStartupStateForTests();
+        for (int slot = 0; slot < kManagerCount; ++slot)
+            if (Object* m = GetManagerPtrFromContext(slot))
+            {
+                SetManagerInContext(slot, nullptr);
+                Object::Delete(m);
+            }
+        CleanupObjectModel();
+        SetConsoleHook(nullptr);
+    }
+    std::string folder;
+};
+} // namespace
+
+TEST(PlayerRuntime, StaticsStartByOrderAndStopInReverseOnce)
+{
+    g_Order.clear();
+    StartEngineRuntime();
+    StartEngineRuntime();
+    EXPECT_TRUE(IsEngineRuntimeStarted());
+    EXPECT_NE(GetProfilerManagerPtr(), nullptr);    // order -200
+    EXPECT_NE(GetSceneManager(), nullptr);
+    StopEngineRuntime();
+    StopEngineRuntime();
+    EXPECT_EQ(g_Order, (std::vector<std::string>{ "start -3", "start 5", "stop 5", "stop -3" }));
+    EXPECT_EQ(GetProfilerManagerPtr(), nullptr);
+    EXPECT_EQ(GetSceneManager(), nullptr);
+}
+
+TEST_F(PlayerLifecycleTest, MissingOrUnreadableGlobalManagersFailWithTheirConsoleLine)
+{
+    // A directory of that name counts as missing.
+    std::filesystem::create_directory(folder + "/globalgamemanagers");
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder, folder + "/.."));
+    EXPECT_EQ(g_Console.back(), "No GlobalGameManagers file was found at " + folder + ", quitting player!\n");
+
+    std::filesystem::remove(folder + "/globalgamemanagers");
+    FILE* f = fopen((folder + "/globalgamemanagers").c_str(), "wb");
+    fputs("not a serialized file", f);
+    fclose(f);
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder, folder + "/.."));
+    EXPECT_EQ(g_Console.back(), "PlayerInitEngineNoGraphics settings: Failed to load PlayerSettings (internal index "
+                                "#0).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and "
+                                "platform support versions.\n");
+}
+
+TEST_F(PlayerLifecycleTest, FirstSceneLoadsAsLevel0AndCleanupCanBeCancelled)
+{
+    BuildSettings* settings = Object::Produce<BuildSettings>();
+    settings->scenes = { core::string("Assets/Scenes/Start.scene") };
+    settings->levelNames = { core::string("level0") };
+    SetManagerInContext(kBuildSettings, settings);
+    CreateSceneManager();
+
+    LoadSceneOperation* op = PlayerLoadFirstScene(true);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->GetScene()->GetSharedAssetsFile(), "sharedassets0.assets");
+    EXPECT_EQ(op->GetDebugName(), "level0");
+    op->SetAllowSceneActivation(false);
+    for (int i = 0; i < 50; ++i)
+        GetPreloadManager().UpdatePreloading();
+    EXPECT_LE(op->GetProgress(), 0.9f);
+    EXPECT_FALSE(op->IsDone());
+    op->SetAllowSceneActivation(true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(GetSceneManager()->GetActiveScene()->GetPath(), "Assets/Scenes/Start.scene");
+    op->Release();
+
+    SetPlayerQuitRequestHandler([](bool) { return false; });
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(GetPlayerPause(), 0);
+    SetPlayerQuitRequestHandler(nullptr);
+    DestroyPreloadManager();
+    DestroySceneManager();
+}
