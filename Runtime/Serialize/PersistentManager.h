@@ -95,7 +95,7 @@ public:
     void SetActiveWritingStream(int32_t index, std::vector<ExternalFile>* externals = nullptr);
     int32_t GetActiveReadingStream() const { return m_ActiveReadingStream; }
 
-    // Object loading.
+    // Object loading. A read that fails leaves no object: the reference stays null.
     Object* GetOrProduceObject(int32_t instanceID, int lockState = 0);
     Object* LoadObjectForReference(int32_t instanceID);
     Object* LoadOrFindPendingObject(int32_t instanceID, int lockState = 0);
@@ -105,7 +105,7 @@ public:
                               int lockState = 0);
     void LoadObjectList(const int32_t* ids, size_t count, LoadProgress* progress, bool sort, int lockState = 0);
     void LoadObjectsAndFinish(const int32_t* ids, size_t count);
-    // True when the path's stream could not be opened; false after loading.
+    // True after loading; false when the path's stream could not be opened.
     bool LoadWholeFile(const core::string& path, const dynamic_array<int64_t>* pathIDs, dynamic_array<int32_t>* outIDs,
                        int count, int options, LoadProgress* progress, int lockState = 0);
     bool LoadWholeFileAndFinish(const core::string& path);

@@ -289,7 +289,7 @@ bool PersistentManager::LoadWholeFile(const core::string& path, const dynamic_ar
     if (file == nullptr)
     {
         m_ProduceOnResolve = previousProduce;
-        return true;
+        return false;
     }
     FileCacherRead* whole = new FileCacherRead(kMemTempAlloc, file->GetPath(), kWholeFileBlockSize, true);
     CacheReaderBase* own = file->SwapBlockSource(whole);
@@ -350,17 +350,16 @@ bool PersistentManager::LoadWholeFile(const core::string& path, const dynamic_ar
         file->Release();
     }
     m_ProduceOnResolve = previousProduce;
-    return false;
+    return true;
 }
 
 bool PersistentManager::LoadWholeFileAndFinish(const core::string& path)
 {
     Mutex::AutoLock lock(m_Mutex);
     LoadProgress progress;
-    const bool failed = LoadWholeFile(path, nullptr, nullptr, -1, 0, &progress, kMutexLock);
+    const bool loaded = LoadWholeFile(path, nullptr, nullptr, -1, 0, &progress, kMutexLock);
     AwakePendingObjects();
-    // Success means the file was opened and read.
-    return !failed;
+    return loaded;
 }
 
 void PersistentManager::ReadAllPendingObjects(int lockState)
@@ -386,29 +385,24 @@ void PersistentManager::ReadAllPendingObjects(int lockState)
                     r.stream = where.serializedFileIndex;
                     r.pathID = where.localIdentifierInFile;
                 }
-                else
-                    r.instanceID = 0;
             }
         }
         SortRequests(requests);
-        bool progressed = false;
         for (const Request& r : requests)
         {
             if (m_Abort)
                 break;
-            if (r.instanceID == 0)
+            if (r.stream >= 0 && LoadObjectFromFile(r.instanceID, r.stream, r.pathID, nullptr, true, lockState))
                 continue;
-            LoadObjectFromFile(r.instanceID, r.stream, r.pathID, nullptr, true, lockState);
-            progressed = true;
-        }
-        if (!progressed)
-        {
-            // Entries that cannot be resolved are dropped rather than looping forever.
+            // A produced object that cannot be read is dropped, so this loop ends.
             LockScope lock(*this, kIntegrationMutexLock, lockState);
-            for (const Request& r : requests)
-                if (r.instanceID == 0)
-                    continue;
-            break;
+            auto it = m_Pending.find(r.instanceID);
+            if (it != m_Pending.end() && !it->second.readRequested)
+            {
+                Object* object = it->second.object;
+                m_Pending.erase(it);
+                Object::DestroyUnregistered(object);
+            }
         }
     }
 }
