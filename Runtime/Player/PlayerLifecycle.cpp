@@ -8,6 +8,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerState.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -20,7 +21,6 @@ namespace
 bool s_RuntimeStarted = false;
 std::string s_DataFolder;
 PersistentManager* s_OwnedPersistentManager = nullptr;
-bool (*s_QuitHandler)(bool) = nullptr;
 
 std::string Join(const std::string& folder, const char* name)
 {
@@ -56,11 +56,6 @@ const std::string& GetPlayerDataFolder()
     return s_DataFolder;
 }
 
-void SetPlayerQuitRequestHandler(bool (*handler)(bool))
-{
-    s_QuitHandler = handler;
-}
-
 void StartEngineRuntime()
 {
     if (s_RuntimeStarted)
@@ -94,6 +89,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    InstallPlayerLoopSystems();
     const std::string managers = Join(dataFolder, "globalgamemanagers");
     if (!IsRegularFile(managers))
     {
@@ -158,8 +154,7 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous)
 bool PlayerCleanup(bool forceQuit)
 {
     SetPlayerPauseValue(2);
-    const bool quit = s_QuitHandler == nullptr || s_QuitHandler(forceQuit) || forceQuit;
-    if (!quit)
+    if (!PlayerRequestQuit(forceQuit))
     {
         SetPlayerPauseValue(0);
         return false;

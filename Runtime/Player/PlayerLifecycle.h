@@ -37,7 +37,3 @@ void StopEngineRuntime();
 
 // The data folder the engine was started with ("" before and after).
 const std::string& GetPlayerDataFolder();
-
-// Asked by PlayerCleanup: true lets the quit go on (the pause/quit unit
-// installs the script side's answer; none lets every quit go on).
-void SetPlayerQuitRequestHandler(bool (*handler)(bool forced));

@@ -12,7 +12,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerLifecycle.h"
+#include "Runtime/Player/PlayerState.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/ProfilerManager.h"
@@ -132,10 +134,11 @@ TEST_F(PlayerLifecycleTest, FirstSceneLoadsAsLevel0AndCleanupCanBeCancelled)
     EXPECT_EQ(GetSceneManager()->GetActiveScene()->GetPath(), "Assets/Scenes/Start.scene");
     op->Release();
 
-    SetPlayerQuitRequestHandler([](bool) { return false; });
+    SetManagerInContext(kPlayerSettings, Object::Produce<PlayerSettings>());
+    SetWantsToQuitHandler([] { return false; });
     EXPECT_FALSE(PlayerCleanup(false));
     EXPECT_EQ(GetPlayerPause(), 0);
-    SetPlayerQuitRequestHandler(nullptr);
+    SetWantsToQuitHandler(nullptr);
     DestroyPreloadManager();
     DestroySceneManager();
 }

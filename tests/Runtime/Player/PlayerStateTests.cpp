@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/PlayerState.h"
+#include "Runtime/PlayerFrame/PlayerFrameState.h"
+
+namespace
+{
+std::vector<std::string> g_Events;
+void OnPause(bool paused) { g_Events.push_back(paused ? "pause 1" : "pause 0"); }
+void OnFocus(bool focused) { g_Events.push_back(focused ? "focus 1" : "focus 0"); }
+void OnLowMemory() { g_Events.push_back("low memory"); }
+void OnQuitting() { g_Events.push_back("quitting"); }
+
+class PlayerStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeObjectModel();
+        build = Object::Produce<BuildSettings>();
+        SetManagerInContext(kBuildSettings, build);
+        player = Object::Produce<PlayerSettings>();
+        SetManagerInContext(kPlayerSettings, player);
+        SetPlayerPauseValue(0);
+        g_Events.clear();
+        PlayerStateCallbacks& c = GetPlayerStateCallbacks();
+        c.playerPauseChanged.Register(&OnPause);
+        c.focusChanged.Register(&OnFocus);
+        c.lowMemory.Register(&OnLowMemory);
+        c.quitting.Register(&OnQuitting);
+    }
+    void TearDown() override
+    {
+        PlayerStateCallbacks& c = GetPlayerStateCallbacks();
+        c.playerPauseChanged.Unregister(&OnPause);
+        c.focusChanged.Unregister(&OnFocus);
+        c.lowMemory.Unregister(&OnLowMemory);
+        c.quitting.Unregister(&OnQuitting);
+        SetWantsToQuitHandler(nullptr);
+        SetPlayerPauseValue(0);
+        SetManagerInContext(kBuildSettings, nullptr);
+        SetManagerInContext(kPlayerSettings, nullptr);
+        Object::Delete(build);
+        Object::Delete(player);
+        CleanupObjectModel();
+    }
+    BuildSettings* build = nullptr;
+    PlayerSettings* player = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerStateTest, PauseFocusAndLowMemoryAreSentExactlyOnce)
+{
+    SetPlayerPause(2, true);
+    SetPlayerPause(2, true);    // unchanged
+    SetPlayerPause(1, true);    // 1 while paused is ignored
+    EXPECT_EQ(GetPlayerPause(), 2);
+    SetPlayerPause(0, true);
+    SetPlayerPause(2, false);   // no notification asked
+    SetPlayerFocus(false, false);
+    SetPlayerFocus(false, false);
+    SetPlayerFocus(false, true);    // forced
+    SetPlayerFocus(true, false);
+    PlayerLowMemory();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{ "pause 1", "pause 0", "focus 0", "focus 0", "focus 1", "low memory" }));
+    EXPECT_TRUE(GetPlayerFocus());
+}
+
+TEST_F(PlayerStateTest, QuitRefusedUnlessForced)
+{
+    SetWantsToQuitHandler([] { return false; });
+    EXPECT_FALSE(PlayerRequestQuit(false));
+    EXPECT_TRUE(g_Events.empty());
+    EXPECT_TRUE(PlayerRequestQuit(true));
+    EXPECT_EQ(g_Events, std::vector<std::string>{ "quitting" });
+}
+
+TEST(PlayerLoopRows, InstalledFromTheTableItself)
+{
+    int count = 0;
+    const PlayerLoopSystemRow* rows = GetPlayerLoopSystemRows(&count);
+    EXPECT_EQ(count, 44);
+    std::set<int> slots;
+    int withSystem = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        slots.insert(rows[i].slot);
+        withSystem += rows[i].system != nullptr;
+        if (i > 0)
+            EXPECT_LT(rows[i - 1].slot, rows[i].slot) << "rows in loop order";
+    }
+    EXPECT_EQ(int(slots.size()), count);
+    EXPECT_EQ(InstallPlayerLoopSystems(), withSystem);
+    for (int i = 0; i < count; ++i)
+        if (rows[i].system != nullptr)
+            EXPECT_EQ(GetPlayerLoopSlotTable().callbacks[rows[i].slot], rows[i].system);
+}
