@@ -195,6 +195,9 @@ private:
         ~LockScope() { pm.Unlock(taken); }
     };
 
+    // The pending entry's object for the id (read now requested), created when there is none.
+    Object* ProducePendingObject(int32_t instanceID, int32_t streamIndex, int64_t pathID, SerializedFile* file,
+                                 int lockState);
     void CloseStream(int32_t index, bool freeExcluded);
     void BuildIndexTables(int32_t index);
     bool IsExcluded(int32_t index, int64_t pathID) const;

@@ -100,6 +100,22 @@ Object* PersistentManager::GetOrProduceObject(int32_t instanceID, int lockState)
     return object;
 }
 
+Object* PersistentManager::ProducePendingObject(int32_t instanceID, int32_t streamIndex, int64_t pathID,
+                                                SerializedFile* file, int lockState)
+{
+    LockScope lock(*this, kIntegrationMutexLock, lockState);
+    auto it = m_Pending.find(instanceID);
+    if (it != m_Pending.end())
+    {
+        it->second.readRequested = true;
+        return it->second.object;
+    }
+    Object* object = CreateEmptyObject(file, streamIndex, pathID, instanceID, lockState | kIntegrationMutexLock);
+    if (object != nullptr)
+        m_Pending[instanceID] = PendingEntry{instanceID, nullptr, object, false, false, true};
+    return object;
+}
+
 Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, int32_t streamIndex, int64_t pathID, SerializedFile* file,
                                               bool persistent, int lockState)
 {
@@ -107,23 +123,9 @@ Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, int32_t stream
         file = GetFileForObject(streamIndex, pathID, lockState);
     if (file == nullptr)
         return nullptr;
-    Object* object = nullptr;
-    {
-        LockScope lock(*this, kIntegrationMutexLock, lockState);
-        auto it = m_Pending.find(instanceID);
-        if (it != m_Pending.end())
-        {
-            it->second.readRequested = true;
-            object = it->second.object;
-        }
-        else
-        {
-            object = CreateEmptyObject(file, streamIndex, pathID, instanceID, lockState | kIntegrationMutexLock);
-            if (object == nullptr)
-                return nullptr;
-            m_Pending[instanceID] = PendingEntry{instanceID, nullptr, object, false, false, true};
-        }
-    }
+    Object* object = ProducePendingObject(instanceID, streamIndex, pathID, file, lockState);
+    if (object == nullptr)
+        return nullptr;
     const TypeTree* tree = nullptr;
     bool usedConverter = false;
     bool ok;

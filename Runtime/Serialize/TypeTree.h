@@ -106,6 +106,9 @@ struct TypeTreeShareableData
     static TypeTreeShareableData* Create(MemLabelIdentifier label, bool withRoot);
 };
 
+// The data of one tree (nodes, string buffer, byte offsets), shareable between trees.
+typedef TypeTreeShareableData TypeTreeStorage;
+
 class TypeTree;
 
 class TypeTreeIterator

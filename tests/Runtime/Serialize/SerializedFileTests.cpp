@@ -498,3 +498,77 @@ TEST_F(PersistentManagerTest, StreamsUnloadWhenUnusedAndPathRemapsKeepTheFirstTa
     m_PM->SetStreamPathRemap(core::string("virtual/one"), core::string());
     EXPECT_NE(std::string(m_PM->ResolveStreamPath(core::string("virtual/one")).c_str()), path);
 }
+
+TEST(SerializedFileTest, MinimalFileLoadsAndASpareMetadataByteIsInvalid)
+{
+    auto build = [](bool spare) {
+        dynamic_array<uint8_t> meta(kMemTempAlloc);
+        for (const char* c = "4027.1.16e2"; *c; ++c)
+            meta.push_back(uint8_t(*c));
+        meta.push_back(0);
+        const uint8_t platform[4] = {9, 0, 0, 0};
+        meta.insert(meta.end(), platform, platform + 4);
+        meta.push_back(0); // no type trees
+        for (int i = 0; i < 5 * 4; ++i)
+            meta.push_back(0); // types, objects, script types, externals, reference types
+        meta.push_back(0);      // user information
+        if (spare)
+            meta.push_back(0);
+        dynamic_array<uint8_t> file(kMemTempAlloc);
+        file.resize_initialized(20 + meta.size(), 0);
+        PutBE32(file, 0, uint32_t(meta.size()));
+        PutBE32(file, 4, uint32_t(file.size()));
+        PutBE32(file, 8, 20);
+        PutBE32(file, 12, uint32_t(file.size()));
+        std::memcpy(&file[20], meta.data(), meta.size());
+        return file;
+    };
+    SerializedFile* file = nullptr;
+    EXPECT_EQ(Open(build(false), file), 0);
+    EXPECT_EQ(file->GetObjects().size(), 0u);
+    file->Release();
+    EXPECT_EQ(Open(build(true), file), -1);
+    file->Release();
+    CapturedLog().clear();
+}
+
+TEST(SerializedFileTest, TypeTreeStringOffsetsOutsideTheirBuffersAreInvalid)
+{
+    const dynamic_array<uint8_t> good = TwoObjectFile();
+    // First type record at 20 + 17 (version string, platform, tree flag); its
+    // tree follows class id, stripped flag, script index and signature (23 bytes).
+    const size_t nameRef = 20 + 17 + 23 + 8 + 8;
+    for (uint32_t ref : {0x00FFFFFFu, 0x80FFFFFFu})
+    {
+        dynamic_array<uint8_t> bytes(good);
+        std::memcpy(&bytes[nameRef], &ref, 4);
+        SerializedFile* file = nullptr;
+        EXPECT_EQ(Open(bytes, file), -1);
+        file->Release();
+    }
+    CapturedLog().clear();
+}
+
+TEST(FileCacherReadTest, ReadAheadThroughTheAsyncReadManager)
+{
+    AsyncReadManagerThreaded::Create();
+    const std::string dir = TempDir();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    for (int i = 0; i < 1000; ++i)
+        bytes.push_back(uint8_t(i * 7));
+    WriteBytes(dir + "/g.bin", bytes);
+    {
+        FileCacherRead cache(kMemTempAlloc, core::string((dir + "/g.bin").c_str()), 64, true);
+        CachedReader reader;
+        reader.InitRead(cache, 0, 1000);
+        dynamic_array<uint8_t> out(kMemTempAlloc);
+        out.resize_initialized(1000, 0);
+        for (size_t i = 0; i < 1000; i += 10)
+            reader.Read(&out[i], 10);
+        EXPECT_EQ(reader.End(), 1000u);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin()));
+    }
+    AsyncReadManagerThreaded::Destroy();
+    std::remove((dir + "/g.bin").c_str());
+    rmdir(dir.c_str());
+}
