@@ -103,3 +103,20 @@ TEST(PlayerLoopRows, InstalledFromTheTableItself)
         if (rows[i].system != nullptr)
             EXPECT_EQ(GetPlayerLoopSlotTable().callbacks[rows[i].slot], rows[i].system);
 }
+
+#include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "Runtime/Player/PlayerHostHooks.h"
+
+TEST_F(PlayerStateTest, HostHooksReachThePlayerEntries)
+{
+    ResetHostEngineHooks();
+    InstallPlayerHostMessageHooks();
+    SetPlayerFocus(true, true);
+    g_Events.clear();
+    ChangePlayerFocus(false);
+    ChangePlayerFocus(false);
+    EngineLowMemory();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{ "focus 0", "low memory" }));
+    SetPlayerFocus(true, true);
+    ResetHostEngineHooks();
+}

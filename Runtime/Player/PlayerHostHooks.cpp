@@ -1,0 +1,67 @@
+#include "Runtime/Player/PlayerHostHooks.h"
+
+#include <memory>
+
+#include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerLifecycle.h"
+#include "Runtime/Player/PlayerState.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/SceneOperations.h"
+
+namespace
+{
+// The first-scene operation as the host polls it; refreshed from the engine's
+// operation on every preload update.
+std::shared_ptr<FirstSceneOperation> s_FirstScene;
+LoadSceneOperation* s_FirstSceneOperation = nullptr;
+
+void SyncFirstScene()
+{
+    if (!s_FirstScene || s_FirstSceneOperation == nullptr)
+        return;
+    s_FirstSceneOperation->SetAllowSceneActivation(s_FirstScene->allowSceneActivation);
+    if (s_FirstSceneOperation->IsDone())
+    {
+        s_FirstScene->done = true;
+        s_FirstSceneOperation->Release();
+        s_FirstSceneOperation = nullptr;
+    }
+}
+} // namespace
+
+void InstallPlayerHostMessageHooks()
+{
+    HostEngineHooks& h = GetHostEngineHooks();
+    h.sendMessageToEveryone = [](const char* message, bool value) { SendMessageToEveryActiveGameObject(message, value); };
+    h.changePlayerFocus = [](bool focused) { SetPlayerFocus(focused, false); };
+    h.engineLowMemory = [] { PlayerLowMemory(); };
+    h.preloadUpdate = [] {
+        GetPreloadManager().UpdatePreloading();
+        SyncFirstScene();
+    };
+}
+
+void InstallPlayerHostStartHooks()
+{
+    HostEngineHooks& h = GetHostEngineHooks();
+    auto earlyStart = h.engineEarlyStart;
+    h.engineEarlyStart = [earlyStart] {
+        if (earlyStart)
+            earlyStart();
+        StartEngineRuntime();
+    };
+    h.playerInitEngineNoGraphics = [](const std::string& dataFolder, const std::string& bundlePath) {
+        return PlayerInitEngineNoGraphics(dataFolder, bundlePath);
+    };
+    h.playerInitEngineGraphics = [] { return PlayerInitEngineGraphics(); };
+    h.startFirstSceneLoad = [](bool async) {
+        s_FirstScene = std::make_shared<FirstSceneOperation>();
+        s_FirstSceneOperation = PlayerLoadFirstScene(async);
+        s_FirstScene->done = s_FirstSceneOperation == nullptr;
+        return s_FirstScene;
+    };
+    h.playerLoop = [] { PlayerLoop(); };
+    h.engineCleanup = [](bool forced) { PlayerCleanup(forced); };
+    h.engineFinalCleanup = [] { StopEngineRuntime(); };
+}
