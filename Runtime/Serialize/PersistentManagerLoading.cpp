@@ -44,7 +44,7 @@ Object* PersistentManager::CreateEmptyObject(SerializedFile* file, int32_t strea
     MemLabelIdentifier label = kMemBaseObject;
     if (file == nullptr || !file->GetProduceData(pathID, type, script, label))
         return nullptr;
-    Object* object = type ? Object::Produce(nullptr, type, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread) : nullptr;
+    Object* object = type ? Object::Produce(nullptr, type, instanceID, label, kCreateObjectFromNonMainThread) : nullptr;
     if (object == nullptr)
     {
         if (type)
@@ -119,6 +119,10 @@ Object* PersistentManager::ProducePendingObject(int32_t instanceID, int32_t stre
 Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, int32_t streamIndex, int64_t pathID, SerializedFile* file,
                                               bool persistent, int lockState)
 {
+    // The main mutex is held for the whole load, so that the pending mutex is
+    // always taken after it (object creation may resolve references).
+    LockScope mainLock(*this, kMutexLock, lockState);
+    lockState |= kMutexLock;
     if (file == nullptr)
         file = GetFileForObject(streamIndex, pathID, lockState);
     if (file == nullptr)
