@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -571,4 +572,115 @@ TEST(FileCacherReadTest, ReadAheadThroughTheAsyncReadManager)
     AsyncReadManagerThreaded::Destroy();
     std::remove((dir + "/g.bin").c_str());
     rmdir(dir.c_str());
+}
+
+namespace
+{
+// Hand-built files of older format versions, in either byte order.
+struct OldFileBuilder
+{
+    int version;
+    bool bigEndian;
+    dynamic_array<uint8_t> meta{kMemTempAlloc};
+
+    template<class T>
+    void Put(T v)
+    {
+        uint8_t b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        if (bigEndian)
+            std::reverse(b, b + sizeof(T));
+        meta.insert(meta.end(), b, b + sizeof(T));
+    }
+    void Align()
+    {
+        while (meta.size() % 4)
+            meta.push_back(0);
+    }
+    void Begin(int typeCount)
+    {
+        for (const char* c = "4027.1.16e2"; *c; ++c)
+            meta.push_back(uint8_t(*c));
+        meta.push_back(0);
+        Put<int32_t>(9);
+        meta.push_back(1); // type trees present
+        Put<int32_t>(typeCount);
+    }
+    void Type(int32_t classID, bool stripped)
+    {
+        Put<int32_t>(classID);
+        if (version >= 16)
+            meta.push_back(stripped ? 1 : 0);
+        for (int i = 0; i < 16; ++i)
+            meta.push_back(0); // type signature
+        Put<uint32_t>(0); // empty tree
+    }
+    void Object(int64_t pathID, uint32_t typeField, int16_t classID, bool stripped)
+    {
+        Align();
+        Put<int64_t>(pathID);
+        Put<uint32_t>(0);
+        Put<uint32_t>(0);
+        Put<uint32_t>(typeField);
+        if (version < 16)
+            Put<int16_t>(classID);
+        Put<int16_t>(-1);
+        meta.push_back(stripped ? 1 : 0);
+    }
+    dynamic_array<uint8_t> End()
+    {
+        Put<int32_t>(0); // script types
+        Put<int32_t>(0); // externals
+        meta.push_back(0);
+        dynamic_array<uint8_t> file(kMemTempAlloc);
+        file.resize_initialized(20 + meta.size(), 0);
+        PutBE32(file, 0, uint32_t(meta.size()));
+        PutBE32(file, 4, uint32_t(file.size()));
+        PutBE32(file, 8, uint32_t(version));
+        PutBE32(file, 12, uint32_t(file.size()));
+        file[16] = bigEndian ? 1 : 0;
+        std::memcpy(&file[20], meta.data(), meta.size());
+        return file;
+    }
+};
+} // namespace
+
+TEST(SerializedFileTest, Version15SplitsTypesSharedByTwoClassesInBothByteOrders)
+{
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian);
+        OldFileBuilder b{15, bigEndian};
+        b.Begin(1);
+        b.Type(kClassID_GameObject, false);
+        b.Put<int32_t>(2);
+        b.Object(1, kClassID_GameObject, kClassID_GameObject, false);
+        b.Object(2, kClassID_GameObject, kClassID_TagManager, false);
+        SerializedFile* file = nullptr;
+        ASSERT_EQ(Open(b.End(), file), 0);
+        EXPECT_EQ(file->IsSwapped(), bigEndian);
+        EXPECT_EQ(file->GetTypes().size(), 2u);
+        EXPECT_EQ(file->GetTypeOfObject(1), GameObject::GetTypeStatic());
+        ASSERT_NE(file->GetTypeOfObject(2), nullptr);
+        EXPECT_EQ(file->GetTypeOfObject(2)->persistentTypeID, kClassID_TagManager);
+        file->Release();
+    }
+}
+
+TEST(SerializedFileTest, Version16StrippedFlagsMustAgreeWithinAType)
+{
+    OldFileBuilder b{16, false};
+    b.Begin(1);
+    b.Type(kClassID_GameObject, false);
+    b.Put<int32_t>(2);
+    b.Object(1, 0, 0, false);
+    b.Object(2, 0, 0, true);
+    CapturedLog().clear();
+    SerializedFile* file = nullptr;
+    EXPECT_EQ(Open(b.End(), file), -1);
+    ASSERT_EQ(CapturedLog().size(), 2u);
+    EXPECT_EQ(CapturedLog()[0].message, "Invalid serialized file. File: \"MemoryStream\"");
+    EXPECT_EQ(CapturedLog()[1].message, "Unknown error occurred while loading 'mem.assets'.");
+    file->Release();
+    CapturedLog().clear();
 }
