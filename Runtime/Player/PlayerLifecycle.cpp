@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Player/PlayerState.h"
@@ -113,6 +114,8 @@ bool PlayerInitEngineGraphics()
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    if (BuiltinResourceManager* builtin = GetBuiltinResourceManager(); builtin && !builtin->IsInitialized())
+        builtin->InitializeResources();
     WaitForManagedDebugger();
     const std::string error = LoadGlobalManagersAndPreloadData(Join(s_DataFolder, "globalgamemanagers"),
                                                                Join(s_DataFolder, "globalgamemanagers.assets"),
@@ -163,6 +166,7 @@ bool PlayerCleanup(bool forceQuit)
     if (RuntimeSceneManager* scenes = GetSceneManager())
         scenes->ReleaseLoadingScenes();
     DestroyPreloadManager();
+    UnloadAllBuiltinResources();
     CleanupEngineCore();
     if (s_OwnedPersistentManager != nullptr)
     {
