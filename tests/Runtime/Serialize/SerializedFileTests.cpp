@@ -684,3 +684,23 @@ TEST(SerializedFileTest, Version16StrippedFlagsMustAgreeWithinAType)
     file->Release();
     CapturedLog().clear();
 }
+
+TEST(SerializedFileTest, SourcesOver4GBAreRefusedBeforeReading)
+{
+    struct HugeSource : public CacheReaderBase
+    {
+        void ReadUncached(void*, size_t, size_t) override { ADD_FAILURE(); }
+        void AcquireBlock(size_t, uint8_t**, uint8_t**) override { ADD_FAILURE(); }
+        void ReleaseBlock(size_t) override {}
+        size_t GetBlockSize() const override { return 256; }
+        core::string GetDisplayPath() const override { return core::string("huge"); }
+        size_t GetDataLength() const override { return 4294967295u; }
+    };
+    CapturedLog().clear();
+    SerializedFile* file = QUELT_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    EXPECT_EQ(file->InitializeReadFromSource(new HugeSource, core::string("huge.assets"), nullptr, 0), 2);
+    ASSERT_EQ(CapturedLog().size(), 1u);
+    EXPECT_NE(CapturedLog()[0].message.find("exceeds maximum. File name: 'huge.assets'."), std::string::npos);
+    file->Release();
+    CapturedLog().clear();
+}
