@@ -16,6 +16,11 @@ void (*s_CollectForTests)(bool, bool) = nullptr;
 MessageIdentifier kLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts);
 } // namespace
 
+const MessageIdentifier& GetLevelWasLoadedMessage()
+{
+    return kLevelWasLoaded;
+}
+
 void SetUnloadUnusedAssetsFunctionForTests(void (*collect)(bool, bool))
 {
     s_CollectForTests = collect;

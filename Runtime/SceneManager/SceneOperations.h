@@ -67,6 +67,10 @@ private:
     bool m_SecondOption;
 };
 
+class MessageIdentifier;
+// "OnLevelWasLoaded" (the scene's build index), sent after single loads.
+const MessageIdentifier& GetLevelWasLoadedMessage();
+
 // Allocates, queues and returns the operation with the creator's reference.
 UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation(bool includeSceneObjects, bool secondOption);
 

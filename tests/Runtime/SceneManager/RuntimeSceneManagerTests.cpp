@@ -6,6 +6,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -13,6 +15,29 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneOperations.h"
 #include "Runtime/Transform/Transform.h"
+
+// Records "OnLevelWasLoaded" with its build index.
+class LevelListener : public Component
+{
+    REGISTER_CLASS(LevelListener);
+
+public:
+    LevelListener(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void InitializeClass()
+    {
+        GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), GetLevelWasLoadedMessage(), &Record, nullptr);
+    }
+    static std::vector<int>& Received()
+    {
+        static std::vector<int> s_Received;
+        return s_Received;
+    }
+
+private:
+    static void Record(void*, int, MessageData& data) { Received().push_back(data.GetInt()); }
+};
+IMPLEMENT_REGISTER_CLASS(LevelListener, 6100, Component,
+                         ClassRegistrationOptions().Module("Test").Callbacks(&LevelListener::InitializeClass, nullptr, nullptr));
 
 namespace
 {
@@ -177,6 +202,14 @@ TEST_F(SceneManagerTest, SingleLoadReplacesScenesKeepsDontDestroyOnLoadAndCollec
     EXPECT_TRUE(manager->DontDestroyOnLoad(*kept));    // a component stands for its game object
     EXPECT_TRUE(manager->DontDestroyOnLoad(kept->GetGameObject()));
     EXPECT_EQ(manager->GetDontDestroyOnLoadScene().GetRoots().Size(), 1u);
+    LevelListener* listener = Object::Produce<LevelListener>();
+    kept->GetGameObject().AddComponentInternal(listener);
+    LevelListener::InitializeClass();    // the object model is brought up per test here
+    GetMessageHandler().ResolveCallbacks();
+    kept->GetGameObject().SetActive(true);
+    ASSERT_GT(CountActiveGameObjects(0) + CountActiveGameObjects(1), 0u);
+    ASSERT_TRUE(GetMessageHandler().HasMessageCallback(LevelListener::GetTypeStatic()->runtimeTypeIndex, GetLevelWasLoadedMessage().messageID));
+    LevelListener::Received().clear();
     const int32_t doomedId = doomed->GetGameObject().GetInstanceID();
 
     std::vector<SceneHandle> unloaded;
@@ -195,7 +228,14 @@ TEST_F(SceneManagerTest, SingleLoadReplacesScenesKeepsDontDestroyOnLoadAndCollec
     EXPECT_EQ(unloaded, std::vector<SceneHandle>{ firstHandle });
     EXPECT_EQ(Object::IDToPointer(doomedId), nullptr);
     EXPECT_EQ(manager->GetDontDestroyOnLoadScene().GetRoots().At(0), kept);
+    EXPECT_EQ(LevelListener::Received(), std::vector<int>{ 0 });    // single load, build index 0
     op->Release();
+
+    // An additive load sends no "OnLevelWasLoaded".
+    LoadSceneOperation* additive = manager->LoadSceneAsyncNameIndexInternal(core::string(), 1, 1, 0, false);
+    ASSERT_TRUE(UpdateUntil(additive, 1.0f));
+    EXPECT_EQ(LevelListener::Received(), std::vector<int>{ 0 });
+    additive->Release();
 
     manager->sceneUnloaded.Unregister(nullptr);
     child->SetParent(nullptr, false);
@@ -204,6 +244,8 @@ TEST_F(SceneManagerTest, SingleLoadReplacesScenesKeepsDontDestroyOnLoadAndCollec
     Object::Delete(childGo);
     Object::Delete(child);
     GameObject* keptGo = kept->GetGameObjectPtr();
+    keptGo->Deactivate();
+    Object::Delete(listener);
     Object::Delete(keptGo);
     Object::Delete(kept);
 }
