@@ -266,7 +266,7 @@ void CreateSystemBuffersGLES(QueltDisplaySurfaceGLES* s)
     ScopedGLESContext scope(s);
     DestroySystemBuffersGLES(s);
     CAEAGLLayer& layer = *s->layer;
-    if (GetPlayerSettings().preserveFramebufferAlpha)
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr(); settings && settings->preserveFramebufferAlpha)
     {
         layer.opaque = false;
         const float clear[4] = {1, 1, 1, 0};

@@ -6,44 +6,12 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sys/stat.h>
-
-PlayerSettings& GetPlayerSettings()
-{
-    static PlayerSettings settings;
-    return settings;
-}
-
-namespace
-{
-std::function<void(const std::string&)>& DeepLinkCallback()
-{
-    static std::function<void(const std::string&)> callback;
-    return callback;
-}
-} // namespace
-
-void SetDeepLinkCallback(std::function<void(const std::string&)> callback) { DeepLinkCallback() = std::move(callback); }
 
 void SetPlayerSettingsAbsoluteURL(const std::string& url)
 {
-    GetPlayerSettings().absoluteURL = url;
-    if (DeepLinkCallback())
-        DeepLinkCallback()(url);
-}
-
-int GetPlayerSettingsDefaultValue(const char* name)
-{
-    if (name && std::string(name) == "m_ActiveColorSpace")
-        return GetPlayerSettings().m_ActiveColorSpace;
-    return -1;
-}
-
-BuildSettings& GetBuildSettings()
-{
-    static BuildSettings settings;
-    return settings;
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->SetAbsoluteURL(core::string(url.c_str(), url.size()));
 }
 
 QualitySettings& GetQualitySettings()
@@ -60,84 +28,13 @@ GraphicsCaps& GetGraphicsCaps()
 
 int GetActiveColorGamut()
 {
-    for (int gamut : GetPlayerSettings().m_ColorGamuts)
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings)
+        return 0;
+    for (int32_t gamut : settings->m_ColorGamuts)
         if (gamut == 0 || (gamut == 3 && GetGraphicsCaps().wideColorSupported))
             return gamut;
     return 0;
-}
-
-std::vector<InputEvent>& QueuedGUIEventsForTesting()
-{
-    static std::vector<InputEvent> events;
-    return events;
-}
-
-void QueueGUIEvent(const InputEvent& event)
-{
-    auto& events = QueuedGUIEventsForTesting();
-    if (events.size() < 4096)
-        events.push_back(event);
-}
-
-namespace
-{
-struct NamedKey
-{
-    int code;
-    const char* name;
-};
-// The key names the host looks up (the input manager's table holds more).
-const NamedKey kKeyNames[] = {
-    {8, "backspace"}, {9, "tab"}, {13, "return"}, {27, "escape"}, {32, "space"},
-    {48, "0"}, {49, "1"}, {50, "2"}, {51, "3"}, {52, "4"}, {53, "5"}, {54, "6"}, {55, "7"}, {56, "8"}, {57, "9"},
-    {97, "a"}, {98, "b"}, {99, "c"}, {100, "d"}, {101, "e"}, {102, "f"}, {103, "g"}, {104, "h"}, {105, "i"},
-    {106, "j"}, {107, "k"}, {108, "l"}, {109, "m"}, {110, "n"}, {111, "o"}, {112, "p"}, {113, "q"}, {114, "r"},
-    {115, "s"}, {116, "t"}, {117, "u"}, {118, "v"}, {119, "w"}, {120, "x"}, {121, "y"}, {122, "z"},
-    {127, "delete"}, {273, "up"}, {274, "down"}, {275, "right"}, {276, "left"},
-    {330, "joystick button 0"}, {331, "joystick button 1"}, {332, "joystick button 2"}, {333, "joystick button 3"},
-};
-} // namespace
-
-const char* KeyCodeToName(int keyCode)
-{
-    for (const NamedKey& k : kKeyNames)
-        if (k.code == keyCode)
-            return k.name;
-    return "";
-}
-
-void InputManager::SetKeyState(int key, bool down)
-{
-    if (key < 0 || key >= kKeyCount)
-        return;
-    if (down && !keyHeld[key])
-        keyDown[key] = true;
-    if (!down && keyHeld[key])
-        keyUp[key] = true;
-    keyHeld[key] = down;
-}
-
-void InputManager::SetJoystickAxis(int row, int axis, float value)
-{
-    if (row < 0 || row >= kJoystickRows || axis < 0 || axis >= kJoystickAxes)
-        return;
-    joystickAxes[row][axis] = value;
-}
-
-int InputManager::GetKeyCodeForName(const std::string& name) const
-{
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const NamedKey& k : kKeyNames)
-        if (lower == k.name)
-            return k.code;
-    return 0;
-}
-
-InputManager& GetInputManager()
-{
-    static InputManager manager;
-    return manager;
 }
 
 namespace
@@ -255,7 +152,11 @@ void ResetHostEngineHooks()
     g_SplashRunning = false;
 }
 
-bool IsSplashScreenEnabled() { return GetPlayerSettings().m_ShowQueltSplashScreen; }
+bool IsSplashScreenEnabled()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings && settings->GetSplashScreen().GetShowSplashScreen();
+}
 bool IsSplashScreenRunning() { return g_SplashRunning; }
 void SetSplashScreenRunning(bool running) { g_SplashRunning = running; }
 void PauseSplashScreenClock(bool paused) { HostEngineLogAppend(paused ? "PauseSplashScreenClock 1" : "PauseSplashScreenClock 0"); }

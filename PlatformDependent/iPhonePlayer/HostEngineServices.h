@@ -1,53 +1,32 @@
 #pragma once
 // What the host layer needs of engine subsystems that are not built yet
-// (player, build and quality settings, graphics capabilities, the legacy input
-// manager, the screen manager's base, cameras) in the least form the host
-// relies on, under the names the engine uses, plus the engine's start-up and
-// frame steps as replaceable hooks. The real subsystems take these names over
-// when they land; until then the hooks keep the host's start-up, frame and
-// shutdown order observable (HostEngineLog).
-#include <bitset>
+// (quality settings, graphics capabilities, the screen manager's base,
+// cameras) in the least form the host relies on, under the names the engine
+// uses, plus the engine's start-up and frame steps as replaceable hooks. The
+// real subsystems take these names over when they land; until then the hooks
+// keep the host's start-up, frame and shutdown order observable
+// (HostEngineLog).
+//
+// Player and build settings and the legacy input manager are the engine's own
+// global managers (manager slots 0, 10 and 1). They exist only once the global
+// managers are loaded, so the host reaches them through GetPlayerSettingsPtr,
+// GetBuildSettingsPtr and GetInputManagerIfExists and falls back to the
+// settings' defaults while they are missing.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Player settings read by the host.
-struct PlayerSettings
-{
-    int defaultScreenOrientation = 4; // 0-3 fixed, 4 auto-rotation
-    int allowedAutorotateMask = 30;   // orientation bits allowed under auto-rotation
-    bool iosUseCustomAppBackgroundBehavior = false;
-    bool disableOldInputManagerSupport = false;
-    bool enableNativePlatformBackendsForNewInputSystem = false;
-    bool useOSAutorotation = true;
-    float accelerometerFrequency = 60.0f;
-    int resolutionScalingMode = 0; // 1 fixed DPI
-    int targetPixelDensity = 0;
-    bool m_ShowQueltSplashScreen = false;
-    bool preserveFramebufferAlpha = false;
-    bool disableDepthAndStencilBuffers = false;
-    bool metalFramebufferOnly = false;
-    int framebufferDepthMemorylessMode = 0; // 0 off, 1 always, 2 conditional
-    int m_ActiveColorSpace = 0;             // 1 linear
-    std::vector<int> m_ColorGamuts{0};
-    std::string bundleVersion = "1.0";
-    std::string absoluteURL;
-};
-PlayerSettings& GetPlayerSettings();
-// Stores the application's absolute URL; the script side's deep-link callback
-// receives it while the script manager exists.
-void SetPlayerSettingsAbsoluteURL(const std::string& url);
-void SetDeepLinkCallback(std::function<void(const std::string&)> callback);
-int GetPlayerSettingsDefaultValue(const char* name);
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
-struct BuildSettings
-{
-    // Renderers in priority order: 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal.
-    std::vector<int> m_GraphicsAPIs{16, 11, 8};
-};
-BuildSettings& GetBuildSettings();
+// Stores the application's absolute URL in the player settings (which also
+// hands it to the script side's deep-link callback while the script manager
+// exists); nothing happens without player settings.
+void SetPlayerSettingsAbsoluteURL(const std::string& url);
 
 struct QualitySettings
 {
@@ -65,42 +44,6 @@ GraphicsCaps& GetGraphicsCaps();
 // First gamut of the player settings' list that the device accepts: 0, or 3
 // when wide colour is supported.
 int GetActiveColorGamut();
-
-// Immediate-mode input events the host queues.
-struct InputEvent
-{
-    int type = 0; // 0 mouse down, 1 mouse up, 3 mouse drag, 4 key down, 5 key up
-    float x = 0, y = 0, deltaX = 0, deltaY = 0;
-    int button = 0, clickCount = 0;
-    float pressure = 0;
-    int keyCode = 0;
-    uint32_t character = 0;
-};
-void QueueGUIEvent(const InputEvent& event);
-std::vector<InputEvent>& QueuedGUIEventsForTesting();
-
-const char* KeyCodeToName(int keyCode);
-
-// The legacy input manager as the host uses it.
-class InputManager
-{
-public:
-    enum { kKeyCount = 670, kJoystickRows = 12, kJoystickAxes = 28 };
-    // Set by the script call Application.Quit: quit the process / unload only.
-    bool m_ShouldQuit = false;
-    bool m_ShouldUnload = false;
-    int m_ExitCode = 0;
-    std::bitset<kKeyCount> keyHeld, keyDown, keyUp;
-    std::string inputString;
-    float joystickAxes[kJoystickRows][kJoystickAxes] = {};
-    int touchMouseUpdates = 0;
-
-    void SetKeyState(int key, bool down);
-    void SetJoystickAxis(int row, int axis, float value);
-    int GetKeyCodeForName(const std::string& name) const;
-    void SimulateMouseWithTouches() { ++touchMouseUpdates; }
-};
-InputManager& GetInputManager();
 
 // A render surface as the display surfaces hand it to the engine.
 struct RenderSurfaceBase
@@ -202,7 +145,7 @@ public:
 };
 IXRDisplayDevice* GetXRDisplayDevice();
 
-// Splash screen state (player setting m_ShowQueltSplashScreen).
+// Splash screen state (player setting m_ShowQueltSplashScreen; off without player settings).
 bool IsSplashScreenEnabled();
 bool IsSplashScreenRunning();
 void SetSplashScreenRunning(bool running);

@@ -12,6 +12,7 @@
 #include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Bootstrap/BootConfig.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -166,10 +167,21 @@ void HostStartEngine(const char* bundlePath)
 
     if (!PlayerInitEngineNoGraphics(data, bundle))
         PrintFailure("engine initialization failed");
+    // Loading the global managers may have refused the player's data (build
+    // settings of an engine too old): shut down in order and exit with the
+    // requested status instead of running on unusable data.
+    int quitStatus = 0;
+    if (IsEngineQuitRequested(&quitStatus))
+    {
+        HostShutdown();
+        HostExit(quitStatus);
+    }
 
     ScreenManagerIPhone& screen = GetScreenManager();
     screen.ApplyAllowedOrientations();
-    const int orientation = GetPlayerSettings().defaultScreenOrientation;
+    // Without player settings the settings' default applies: auto-rotation.
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const int orientation = settings ? settings->defaultScreenOrientation : 4;
     if (orientation == 4)
         screen.RequestOrientation(5);
     else
@@ -183,7 +195,8 @@ void HostStartGraphics()
     GetScreenManager().GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
         PrintFailure("gfx intialization failed");
-    if (!GetPlayerSettings().disableOldInputManagerSupport)
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings || !settings->disableOldInputManagerSupport)
         StartMotionSensors();
     HostInputStart();
 }
@@ -243,13 +256,13 @@ void HostRunFrame(bool batchMode)
         RenderLoadingFrame(true);
     }
 
-    InputManager& input = GetInputManager();
-    if (input.m_ShouldQuit)
+    const InputManager* input = GetInputManagerIfExists();
+    if (input && input->m_ShouldQuit)
     {
         HostShutdown();
         HostQuit();
     }
-    else if (input.m_ShouldUnload)
+    else if (input && input->m_QuitRequested)
     {
         HostShutdown();
         HostStopDisplayLink();

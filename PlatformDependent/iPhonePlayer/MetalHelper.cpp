@@ -73,7 +73,7 @@ void CreateSystemRenderingSurfaceMTL(QueltDisplaySurfaceMTL* s)
     platform::CAMetalLayer& layer = *s->layer;
     layer.presentsWithTransaction = false;
     layer.drawsAsynchronously = true;
-    if (GetPlayerSettings().preserveFramebufferAlpha)
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr(); settings && settings->preserveFramebufferAlpha)
         layer.opaque = false;
     layer.device = s->device;
     layer.pixelFormat = format;

@@ -156,7 +156,8 @@ void QueltAppController::applicationWillResignActive(platform::UIApplication&)
     {
         HostSetFocus(false);
         g_ControllerState.pausedAtResign = HostIsPaused();
-        if (!g_ControllerState.pausedAtResign && !GetPlayerSettings().iosUseCustomAppBackgroundBehavior)
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        if (!g_ControllerState.pausedAtResign && !(settings && settings->iosUseCustomAppBackgroundBehavior))
         {
             HostWillPause();
             repaint();
@@ -549,12 +550,14 @@ void HostTextureDeleted(unsigned) {}
 
 int HostGraphicsAPIList(int capacity, int* out)
 {
-    const std::vector<int>& apis = GetBuildSettings().m_GraphicsAPIs;
-    const int n = std::min(capacity, static_cast<int>(apis.size()));
+    // Without build settings there is no list: OpenGL ES 2, as for an empty one.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    const int n = build ? std::min(capacity, static_cast<int>(build->m_GraphicsAPIs.size())) : 0;
     int count = 0;
     for (int i = 0; i < n; ++i)
     {
-        const int mapped = apis[i] == 8 ? apiOpenGLES2 : apis[i] == 11 ? apiOpenGLES3 : apis[i] == 16 ? apiMetal : 0;
+        const int32_t api = build->m_GraphicsAPIs[static_cast<size_t>(i)];
+        const int mapped = api == 8 ? apiOpenGLES2 : api == 11 ? apiOpenGLES3 : api == 16 ? apiMetal : 0;
         if (mapped)
             out[count++] = mapped;
     }
@@ -580,10 +583,10 @@ void HostScreenSize(int* width, int* height)
 
 float HostContentScale(platform::UIScreen* screen)
 {
-    const PlayerSettings& ps = GetPlayerSettings();
-    if (ps.resolutionScalingMode != 1 || ps.targetPixelDensity <= 0 || !screen)
+    const PlayerSettings* ps = GetPlayerSettingsPtr();
+    if (!ps || ps->resolutionScalingMode != 1 || ps->targetPixelDensity <= 0 || !screen)
         return -1.0f;
-    const float target = static_cast<float>(ps.targetPixelDensity) * GetQualitySettings().resolutionScalingFixedDPIFactor;
+    const float target = static_cast<float>(ps->targetPixelDensity) * GetQualitySettings().resolutionScalingFixedDPIFactor;
     const float screenDPI = GetScreenManager().GetDPI();
     if (screenDPI > target)
         return static_cast<float>(platform::ScreenNativeScale(*screen)) * (target / screenDPI);

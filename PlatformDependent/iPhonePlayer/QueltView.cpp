@@ -109,14 +109,15 @@ void QueltView::layoutSubviews()
 RenderingSurfaceParams QueltView::BuildSurfaceParams()
 {
     RenderingSurfaceParams p;
-    const PlayerSettings& ps = GetPlayerSettings();
+    // Without player settings every switch keeps its default (off).
+    const PlayerSettings* ps = GetPlayerSettingsPtr();
     p.msaaSamples = QualityMSAASamples();
     GetWantedRenderingResolution(&p.renderWidth, &p.renderHeight);
-    p.srgb = ps.m_ActiveColorSpace == 1;
+    p.srgb = ps && ps->GetActiveColorSpace() == 1;
     p.wideColor = GetActiveColorGamut() == 3;
-    p.metalFramebufferOnly = ps.metalFramebufferOnly;
-    p.memorylessDepth = (ps.framebufferDepthMemorylessMode == 1) && GetGraphicsCaps().hasMemorylessSupport;
-    p.disableDepthAndStencil = ps.disableDepthAndStencilBuffers;
+    p.metalFramebufferOnly = ps && ps->metalFramebufferOnly;
+    p.memorylessDepth = ps && ps->framebufferDepthMemorylessMode == 1 && GetGraphicsCaps().hasMemorylessSupport;
+    p.disableDepthAndStencil = ps && ps->disableDepthAndStencilBuffers;
     p.useCVTextureCache = 0;
     return p;
 }

@@ -62,10 +62,18 @@ void ScreenManager::SetAllowedAutorotation(int orientationBits, bool allowed)
 
 void ScreenManager::ApplyAllowedOrientations()
 {
-    // Player settings keep the mask as 1 << orientation; the screen manager
-    // as bit (orientation - 1).
+    // Player settings number the orientations 0 portrait, 1 upside down,
+    // 2 landscape right, 3 landscape left; the screen manager's bits are
+    // 0 portrait, 1 upside down, 2 landscape left, 3 landscape right. Without
+    // player settings all four are allowed (the settings' default).
+    static const int kScreenBitOfSetting[4] = {0, 1, 3, 2};
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    int allowed = 0;
+    for (int orientation = 0; orientation < 4; ++orientation)
+        if (!settings || settings->GetAutorotationAllowed(orientation))
+            allowed |= 1 << kScreenBitOfSetting[orientation];
     SetAllowedAutorotation(0xF, false);
-    SetAllowedAutorotation((GetPlayerSettings().allowedAutorotateMask >> 1) & 0xF, true);
+    SetAllowedAutorotation(allowed, true);
 }
 
 void ScreenManager::SetOrientationValue(int orientation)

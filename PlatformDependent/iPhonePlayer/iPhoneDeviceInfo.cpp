@@ -479,7 +479,9 @@ std::string GetApplicationVersion()
         v = bundle.objectForInfoDictionaryKey("CFBundleVersion");
     if (v.is_string())
         return v.get<std::string>();
-    return GetPlayerSettings().bundleVersion;
+    // Without player settings there is no version to report.
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? std::string(settings->bundleVersion.c_str(), settings->bundleVersion.size()) : std::string();
 }
 
 std::string GetInstallerName() { return HostInstallMode() == 1 ? "Apple Store" : ""; }

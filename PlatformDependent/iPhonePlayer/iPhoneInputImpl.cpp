@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 
+#include "Runtime/Input/InputHost.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 
@@ -105,22 +106,61 @@ void QueuePointerEvents(const platform::UITouchSet& touches)
     {
         InputEvent e;
         if (IsEnded(t->phase))
-            e.type = 1, e.clickCount = 1;
+            e.type = InputEvent::kMouseUp, e.clickCount = 1;
         else if (t->phase == 0)
-            e.type = 0, e.clickCount = 1;
+            e.type = InputEvent::kMouseDown, e.clickCount = 1;
         else if (t->phase == 1)
-            e.type = 3;
+            e.type = InputEvent::kMouseDrag;
         else
             continue;
         const platform::UIView* v = g_Input.engineView ? g_Input.engineView : t->view;
         const platform::CGPoint p = t->locationInView(v);
         const double scale = v && v->bounds().size.width > 0 ? s.screenWidth / v->bounds().size.width : 1.0;
-        e.x = static_cast<float>(p.x * scale);
-        e.y = static_cast<float>(s.screenHeight - p.y * scale);
+        e.mousePosition[0] = static_cast<float>(p.x * scale);
+        e.mousePosition[1] = static_cast<float>(s.screenHeight - p.y * scale);
         e.pressure = (t->type == 2 || ForceTouchAvailable()) ? static_cast<float>(t->force) : 1.0f;
-        QueueGUIEvent(e);
+        GetGUIEventManager().QueueEvent(e);
     }
 }
+bool HostTouchForInput(int32_t index, HostTouch& out)
+{
+    static_assert(sizeof(HostTouch) == sizeof(Touch), "input code reads the host's touch records as they are");
+    Touch t;
+    if (index < 0 || !HostGetTouch(static_cast<unsigned>(index), &t))
+        return false;
+    std::memcpy(&out, &t, sizeof(out));
+    return true;
+}
+
+bool HostAccelerationEventForInput(int32_t index, HostAccelerationEvent& out)
+{
+    std::lock_guard<std::mutex> lock(g_AccelMutex);
+    if (index < 0 || static_cast<unsigned>(index) >= g_AccelCount)
+        return false;
+    const AccelerationEvent& e = g_AccelEvents[index];
+    out = {e.x, e.y, e.z, e.deltaTime};
+    return true;
+}
+
+// What input code (touch queries, the touch-to-mouse simulation, sensors)
+// asks of the host.
+const InputHostFunctions kInputHostFunctions = [] {
+    InputHostFunctions f;
+    f.getTouchCount = [] { return static_cast<int32_t>(HostGetTouchCount()); };
+    f.getTouch = &HostTouchForInput;
+    f.getActiveTouchCount = [] { return static_cast<int32_t>(HostActiveTouchCount()); };
+    f.getAccelerationEventCount = [] { return static_cast<int32_t>(HostAccelerationEventCount()); };
+    f.getAccelerationEvent = &HostAccelerationEventForInput;
+    f.getAcceleration = [](float out[3]) { HostLastAcceleration(&out[0], &out[1], &out[2]); };
+    f.isMultiTouchEnabled = &HostMultiTouchEnabled;
+    f.setMultiTouchEnabled = &HostSetMultiTouchEnabled;
+    f.getDeviceOrientation = [] { return static_cast<int32_t>(HostDeviceOrientation()); };
+    f.isTouchPressureSupported = &HostTouchPressureSupported;
+    f.isStylusTouchSupported = &HostStylusSupported;
+    f.resetHostInput = &HostInputReset;
+    f.getScreenHeight = [] { return static_cast<float>(GetScreenState().screenHeight); };
+    return f;
+}();
 } // namespace
 
 void HostSetInputEngineView(platform::UIView* view) { g_Input.engineView = view; }
@@ -265,12 +305,14 @@ void HostInputFrame()
     }
     while (g_Input.activeCount > 0 && !g_Input.slots[g_Input.activeCount - 1].touch)
         --g_Input.activeCount;
-    GetInputManager().SimulateMouseWithTouches();
+    UpdateMouseFromTouches(0);
 }
 
 void HostInputStart()
 {
-    if (!GetPlayerSettings().disableOldInputManagerSupport)
+    SetInputHostFunctions(&kInputHostFunctions);
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings || !settings->disableOldInputManagerSupport)
     {
         g_Input.legacyTouchMode = true;
         g_Input.frame = 1;
@@ -382,32 +424,39 @@ bool HostStylusSupported() { return HostOSVersionAtLeast(kHostOS_9_1) && HostSty
 
 void HostKeyEvent(int keyCode, bool down)
 {
-    if (GetPlayerSettings().disableOldInputManagerSupport)
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings && settings->disableOldInputManagerSupport)
         return;
-    InputManager& input = GetInputManager();
-    input.SetKeyState(keyCode, down);
+    InputManager* input = GetInputManagerIfExists();
+    if (input)
+        input->SetKeyState(keyCode, down);
     InputEvent e;
-    e.type = down ? 4 : 5;
-    e.keyCode = keyCode;
+    e.type = down ? InputEvent::kKeyDown : InputEvent::kKeyUp;
+    e.keyCode = static_cast<uint16_t>(keyCode);
     if (keyCode >= 1 && keyCode <= 127)
     {
-        const char* name = KeyCodeToName(keyCode);
-        if (name && name[0] && !name[1])
+        const core::string name = KeyToString(keyCode);
+        if (name.size() == 1)
         {
             e.character = static_cast<unsigned char>(name[0]);
-            if (down)
-                input.inputString.push_back(name[0]);
+            if (down && input)
+                input->inputString.push_back(name[0]);
         }
     }
-    QueueGUIEvent(e);
+    GetGUIEventManager().QueueEvent(e);
 }
 
 // No new input system backend is built on this platform: the legacy path only.
 void HostKeyEventAll(int keyCode, bool down) { HostKeyEvent(keyCode, down); }
 
-void HostJoystickAxis(int row, int axis, float value) { GetInputManager().SetJoystickAxis(row, axis, value); }
+void HostJoystickAxis(int row, int axis, float value)
+{
+    InputManager* input = GetInputManagerIfExists();
+    if (input && row >= 0 && axis >= 0)
+        input->SetJoystickAxis(static_cast<uint32_t>(row), static_cast<uint32_t>(axis), value);
+}
 
-int HostKeyCodeForName(const char* name) { return name ? GetInputManager().GetKeyCodeForName(name) : 0; }
+int HostKeyCodeForName(const char* name) { return StringToKey(name); }
 
 bool HostMultiTouchEnabled()
 {

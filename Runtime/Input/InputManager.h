@@ -154,6 +154,13 @@ public:
     int32_t imeCompositionMode = 0;
     bool imeIsSelected = false;
     bool simulateMouseWithTouches = true;
+    // The scripts' quit request, read by the host at the end of each frame
+    // (not stored): Application.Quit sets both bytes and the exit code,
+    // Application.Unload only the first. The second byte means quit the
+    // process; the first alone means unload the engine and stop the frames.
+    bool m_QuitRequested = false;
+    bool m_ShouldQuit = false;
+    int32_t m_ExitCode = 0;
 
 private:
     template<class Predicate>

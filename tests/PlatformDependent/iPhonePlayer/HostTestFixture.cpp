@@ -14,7 +14,14 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/UIApplicationMain.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/InputHost.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -26,11 +33,37 @@
 namespace
 {
 [[noreturn]] void ThrowingExit(int status) { throw HostExitCalled{status}; }
+
+// The global managers the host reads, with their default values, as loading
+// them would leave them.
+template<class T>
+void CreateManager(int slot)
+{
+    T* manager = Object::Produce<T>();
+    manager->Reset();
+    SetManagerInContext(slot, manager);
+}
+
+void DestroyManager(int slot)
+{
+    if (Object* manager = GetManagerPtrFromContext(slot))
+    {
+        SetManagerInContext(slot, nullptr);
+        Object::Delete(manager);
+    }
+}
 } // namespace
 
 void HostTest::SetUp()
 {
     Thread::SetCurrentThreadAsMainThread();
+    InitializeObjectModel();
+    CreateManager<PlayerSettings>(kPlayerSettings);
+    CreateManager<BuildSettings>(kBuildSettings);
+    CreateManager<InputManager>(kInputManager);
+    // Rendering APIs in priority order: Metal, OpenGL ES 3, OpenGL ES 2.
+    GetBuildSettings().m_GraphicsAPIs = {16, 11, 8};
+    ResetEngineStartupStateForTests();
     m_Bundle = std::filesystem::temp_directory_path() / ("quelt_host_" + std::to_string(getpid()) + "_" +
                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_Bundle);
@@ -57,12 +90,10 @@ void HostTest::SetUp()
     ResetScreenStateForTesting();
     ResetTextureIdMapGLESForTesting();
     HostInputReset();
-    QueuedGUIEventsForTesting().clear();
-    GetPlayerSettings() = PlayerSettings();
-    GetBuildSettings() = BuildSettings();
+    GetGUIEventManager().Clear();
+    ResetTouchMouseSimulationState();
     GetQualitySettings() = QualitySettings();
     GetGraphicsCaps() = GraphicsCaps();
-    GetInputManager().m_ShouldQuit = GetInputManager().m_ShouldUnload = false;
     SetPlayerPauseValue(0);
     SetTargetFrameRate(-1);
     platform::MetalStandInSetDeviceAvailable(false);
@@ -85,6 +116,13 @@ void HostTest::TearDown()
     platform::NSUserDefaults::SetStandardPath("");
     HostSetExitFunction(nullptr);
     std::filesystem::remove_all(m_Bundle);
+    SetInputHostFunctions(nullptr);
+    GetGUIEventManager().Clear();
+    ResetEngineStartupStateForTests();
+    DestroyManager(kInputManager);
+    DestroyManager(kBuildSettings);
+    DestroyManager(kPlayerSettings);
+    CleanupObjectModel();
 }
 
 int HostTest::CountLog(const std::string& line)

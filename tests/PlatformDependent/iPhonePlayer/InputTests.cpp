@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
+#include "Runtime/Input/InputHost.h"
 #include "Runtime/Logging/LogAssert.h"
 
 using platform::UITouchObject;
@@ -130,11 +131,11 @@ TEST_F(InputTest, IgnoredViewsAndPointerEventsWithoutLegacyInput)
     HostTouchesChanged({f}, {f});
     f->phase = 3;
     HostTouchesChanged({f}, {f});
-    const auto& events = QueuedGUIEventsForTesting();
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].type, 0);
-    EXPECT_EQ(events[1].type, 1);
-    EXPECT_EQ(events[1].clickCount, 1);
+    GUIEventManager& events = GetGUIEventManager();
+    ASSERT_EQ(events.GetEventCount(), 2u);
+    EXPECT_EQ(events.GetEvent(0).type, InputEvent::kMouseDown);
+    EXPECT_EQ(events.GetEvent(1).type, InputEvent::kMouseUp);
+    EXPECT_EQ(events.GetEvent(1).clickCount, 1);
 }
 
 TEST_F(InputTest, AccelerationIsBoundedPerFrameAndKeysReachTheInputManager)
@@ -154,11 +155,25 @@ TEST_F(InputTest, AccelerationIsBoundedPerFrameAndKeysReachTheInputManager)
 
     HostKeyEvent(HostKeyCodeForName("a"), true);
     HostKeyEvent(97, false);
-    EXPECT_TRUE(GetInputManager().keyDown[97]);
-    EXPECT_TRUE(GetInputManager().keyUp[97]);
-    EXPECT_EQ(GetInputManager().inputString, "a");
+    EXPECT_TRUE(GetInputManager().GetKeyDown(97));
+    EXPECT_TRUE(GetInputManager().GetKeyUp(97));
+    EXPECT_STREQ(GetInputManager().inputString.c_str(), "a");
     EXPECT_EQ(HostKeyCodeForName("no such key"), 0);
     HostJoystickAxis(99, 0, 1.0f); // out of range: ignored
     HostJoystickAxis(1, 2, 0.5f);
-    EXPECT_FLOAT_EQ(GetInputManager().joystickAxes[1][2], 0.5f);
+    EXPECT_FLOAT_EQ(GetInputManager().GetJoystickAxis(1, 2), 0.5f);
+}
+
+TEST_F(InputTest, TouchesReachTheTouchToMouseSimulationThroughTheHostFunctions)
+{
+    UITouchObjectPtr f = Finger(50, 50, 0);
+    HostTouchesChanged({f}, {f});
+    HostInputFrame(); // publishes the touch, then simulates the mouse from it
+    EXPECT_EQ(GetTouchCount(), 1);
+    HostTouch t{};
+    ASSERT_TRUE(GetTouch(0, t));
+    EXPECT_FLOAT_EQ(t.position[0], 100.0f);
+    EXPECT_TRUE(GetInputManager().GetKeyDown(kMouseButton0Key));
+    EXPECT_FLOAT_EQ(GetInputManager().mousePosition.x, 100.0f);
+    EXPECT_FLOAT_EQ(GetInputManager().mousePosition.y, 300.0f);
 }

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/QueltAppController.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/RunLoop/NotificationCenter.h"
@@ -15,6 +16,7 @@
 #include "Platform/UIKit/UIApplicationMain.h"
 #include "Platform/UIKit/UIScreenExtras.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 
 #include <functional>
@@ -36,7 +38,7 @@ void LaunchAndStart(platform::RunLoop& loop)
 
 TEST_F(HostTest, LifeCycleRunsFramesPausesAndTerminatesWithItsConsoleLines)
 {
-    GetBuildSettings().m_GraphicsAPIs = {}; // nothing to render with on purpose: OpenGL ES 2 is tried
+    GetBuildSettings().m_GraphicsAPIs.clear(); // nothing to render with on purpose: OpenGL ES 2 is tried
     testing::internal::CaptureStdout();
     LaunchAndStart(*m_Loop);
     QueltAppController* controller = GetAppController();
@@ -165,12 +167,66 @@ TEST_F(HostTest, StartUpFailuresPrintTheirLineAndExitWithStatusOne)
     }
 }
 
+TEST_F(HostTest, RefusedPlayerDataShutsTheEngineDownAndExitsWithItsStatus)
+{
+    // Loading the global managers refuses the data (old build settings).
+    GetHostEngineHooks().playerInitEngineNoGraphics = [](const std::string&, const std::string&) {
+        HostEngineLogAppend("PlayerInitEngineNoGraphics");
+        RequestEngineQuit(1);
+        return true;
+    };
+    int status = -1;
+    try
+    {
+        HostStartEngine(m_Bundle.c_str());
+    }
+    catch (const HostExitCalled& e)
+    {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(LogHas("EngineCleanup"));
+    EXPECT_TRUE(LogHas("EngineFinalCleanup"));
+    EXPECT_FALSE(LogHas("CreateGfxDevice"));
+}
+
+TEST_F(HostTest, WithoutGlobalManagersTheHostRunsOnTheSettingsDefaults)
+{
+    for (int slot : {kPlayerSettings, kBuildSettings, kInputManager})
+    {
+        Object* manager = GetManagerPtrFromContext(slot);
+        SetManagerInContext(slot, nullptr);
+        Object::Delete(manager);
+    }
+    LaunchAndStart(*m_Loop);
+    EXPECT_TRUE(GetAppControllerState().engineReady);
+    EXPECT_EQ(GetScreenManager().GetAllowedAutorotateMask() & 0xF, 0xF); // every orientation allowed
+    m_Loop->RunFor(0.1);
+    EXPECT_GT(CountLog("PlayerLoop"), 0);
+    HostKeyEvent(97, true);
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 1u);
+    int list[3];
+    EXPECT_EQ(HostGraphicsAPIList(3, list), 1);
+    EXPECT_EQ(list[0], apiOpenGLES2);
+}
+
+TEST_F(HostTest, AllowedAutorotationComesFromThePlayerSettings)
+{
+    PlayerSettings& ps = GetPlayerSettings();
+    ps.allowedAutorotateToPortrait = false;
+    ps.allowedAutorotateToPortraitUpsideDown = false;
+    ps.allowedAutorotateToLandscapeRight = true; // screen bit 3
+    ps.allowedAutorotateToLandscapeLeft = false;
+    GetScreenManager().ApplyAllowedOrientations();
+    EXPECT_EQ(GetScreenManager().GetAllowedAutorotateMask() & 0xF, 0x8);
+}
+
 TEST_F(HostTest, QuitRequestShutsDownThenCallsTheHandlerOrExitsWithZero)
 {
     LaunchAndStart(*m_Loop);
     int handled = 0;
     GetAppController()->quitHandler = [&] { ++handled; };
-    GetInputManager().m_ShouldQuit = true;
+    GetInputManager().m_QuitRequested = GetInputManager().m_ShouldQuit = true; // as Application.Quit sets them
     m_Loop->RunFor(0.05);
     EXPECT_EQ(handled, 1);
     EXPECT_TRUE(LogHas("EngineFinalCleanup"));
@@ -190,22 +246,20 @@ TEST_F(HostTest, QuitRequestShutsDownThenCallsTheHandlerOrExitsWithZero)
         status = e.status;
     }
     EXPECT_EQ(status, 0);
-    GetInputManager().m_ShouldQuit = false;
 }
 
 TEST_F(HostTest, UnloadRequestStopsTheDisplayLink)
 {
     LaunchAndStart(*m_Loop);
-    GetInputManager().m_ShouldUnload = true;
+    GetInputManager().m_QuitRequested = true; // as Application.Unload sets it
     m_Loop->RunFor(0.05);
     EXPECT_EQ(GetAppController()->queltDisplayLink(), nullptr);
     EXPECT_TRUE(LogHas("EngineCleanup"));
-    GetInputManager().m_ShouldUnload = false;
 }
 
 TEST_F(HostTest, SplashScreenRendersLoadingFramesUntilTheSceneIsLoaded)
 {
-    GetPlayerSettings().m_ShowQueltSplashScreen = true;
+    GetPlayerSettings().GetSplashScreen().m_ShowQueltSplashScreen = true;
     LaunchAndStart(*m_Loop);
     EXPECT_TRUE(LogHas("StartFirstSceneLoad async"));
     EXPECT_FALSE(GetHostStartupState().firstSceneLoaded);
@@ -255,13 +309,9 @@ TEST_F(HostTest, OpenURLBuildsItsDictionaryAndStoresTheAbsoluteURL)
     const auto id = platform::NotificationCenter::Default().AddObserver("kQueltOnOpenURL", nullptr, [&](const platform::Notification& n) {
         seen = std::any_cast<platform::Value>(n.userInfo.at("userInfo"));
     });
-    std::string deepLink;
-    SetDeepLinkCallback([&](const std::string& url) { deepLink = url; });
     EXPECT_TRUE(UIApplicationDriver::OpenURL("quelt://open?x=1"));
     EXPECT_EQ(seen, platform::Value({{"url", "quelt://open?x=1"}}));
-    EXPECT_EQ(GetPlayerSettings().absoluteURL, "quelt://open?x=1");
-    EXPECT_EQ(deepLink, "quelt://open?x=1");
-    SetDeepLinkCallback(nullptr);
+    EXPECT_STREQ(GetPlayerSettings().GetAbsoluteURL().c_str(), "quelt://open?x=1");
     platform::NotificationCenter::Default().RemoveObserver(id);
 }
 
@@ -277,7 +327,7 @@ TEST_F(HostTest, RenderingAPIIsChosenFromTheFirstThreeBuildEntries)
     };
     for (const Case& c : cases)
     {
-        GetBuildSettings().m_GraphicsAPIs = c.build;
+        GetBuildSettings().m_GraphicsAPIs.assign(c.build.begin(), c.build.end());
         int list[3];
         const int n = HostGraphicsAPIList(3, list);
         EXPECT_EQ(std::vector<int>(list, list + n), c.list);

@@ -106,7 +106,7 @@ TEST_F(HostTest, SystemQueriesAndTheMemoryFallbackAboveFourGigabytes)
     EXPECT_EQ(GetProcessorFrequencyMHz(), 0);
     EXPECT_TRUE(SupportsAudio());
 
-    EXPECT_EQ(GetApplicationVersion(), GetPlayerSettings().bundleVersion); // no Info.plist version
+    EXPECT_EQ(GetApplicationVersion(), GetPlayerSettings().bundleVersion.c_str()); // no Info.plist version
     EXPECT_EQ(InstallModeFromProvisioningProfile(nullptr), 1);
     const std::string adhoc = "junk<plist version=\"1.0\"><dict><key>ProvisionedDevices</key><array><string>a</string></array>"
                               "<key>Entitlements</key><dict><key>get-task-allow</key><false/></dict></dict></plist>junk";

@@ -19,7 +19,7 @@ namespace
 // Launches with one rendering API and starts the engine.
 bool LaunchWith(platform::RunLoop& loop, std::vector<int> apis)
 {
-    GetBuildSettings().m_GraphicsAPIs = std::move(apis);
+    GetBuildSettings().m_GraphicsAPIs.assign(apis.begin(), apis.end());
     if (!platform::UIApplicationDriver::CreateDelegate("QueltAppController"))
         return false;
     platform::UIApplicationDriver::Launch();
