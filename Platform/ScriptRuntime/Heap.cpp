@@ -1,4 +1,5 @@
 // The managed heap: objects, strings, arrays, GC handles and the collector.
+#include "Platform/Text/Utf.h"
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/Corlib.h"
 #include "Platform/ScriptRuntime/Internal/State.h"
@@ -115,35 +116,9 @@ String* NewStringUtf8(const char* text, size_t byteCount)
 
 std::string StringToUtf8(const String* s)
 {
-    std::string out;
     if (!s)
-        return out;
-    out.reserve(static_cast<size_t>(s->length));
-    for (int32_t i = 0; i < s->length; ++i) {
-        uint32_t cp = s->chars[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s->length && s->chars[i + 1] >= 0xDC00 && s->chars[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s->chars[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
+        return std::string();
+    return platform::Utf16ToUtf8(std::u16string_view(s->chars, static_cast<size_t>(s->length)));
 }
 
 Array* NewArray(Class* elementClass, uintptr_t length)
