@@ -49,19 +49,19 @@ void InstallPlayerHostStartHooks()
     h.engineEarlyStart = [earlyStart] {
         if (earlyStart)
             earlyStart();
-        StartEngineRuntime();
+        PlayerLifecycle::StartEngineRuntime();
     };
     h.playerInitEngineNoGraphics = [](const std::string& dataFolder, const std::string& bundlePath) {
-        return PlayerInitEngineNoGraphics(dataFolder, bundlePath);
+        return PlayerLifecycle::PlayerInitEngineNoGraphics(dataFolder, bundlePath);
     };
-    h.playerInitEngineGraphics = [] { return PlayerInitEngineGraphics(); };
+    h.playerInitEngineGraphics = [] { return PlayerLifecycle::PlayerInitEngineGraphics(); };
     h.startFirstSceneLoad = [](bool async) {
         s_FirstScene = std::make_shared<FirstSceneOperation>();
-        s_FirstSceneOperation = PlayerLoadFirstScene(async);
+        s_FirstSceneOperation = PlayerLifecycle::PlayerLoadFirstScene(async);
         s_FirstScene->done = s_FirstSceneOperation == nullptr;
         return s_FirstScene;
     };
     h.playerLoop = [] { PlayerLoop(); };
-    h.engineCleanup = [](bool forced) { PlayerCleanup(forced); };
-    h.engineFinalCleanup = [] { StopEngineRuntime(); };
+    h.engineCleanup = [](bool forced) { PlayerLifecycle::PlayerCleanup(forced); };
+    h.engineFinalCleanup = [] { PlayerLifecycle::StopEngineRuntime(); };
 }

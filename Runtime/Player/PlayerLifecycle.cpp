@@ -46,6 +46,8 @@ core::string LowerAscii(const char* text)
 }
 } // namespace
 
+namespace PlayerLifecycle
+{
 PlayerLifecycleCallbacks& GetPlayerLifecycleCallbacks()
 {
     static PlayerLifecycleCallbacks callbacks;
@@ -187,3 +189,4 @@ void StopEngineRuntime()
     s_DataFolder.clear();
     ReleaseLoopDescriptions();
 }
+} // namespace PlayerLifecycle

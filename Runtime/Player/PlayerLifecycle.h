@@ -15,6 +15,11 @@
 
 class LoadSceneOperation;
 
+// In a namespace of their own: the host layer's dispatchers that call these
+// steps through its engine hooks carry the same names.
+namespace PlayerLifecycle
+{
+
 struct PlayerLifecycleCallbacks
 {
     CallbackArray<> engineStartedNoGraphics;
@@ -37,3 +42,4 @@ void StopEngineRuntime();
 
 // The data folder the engine was started with ("" before and after).
 const std::string& GetPlayerDataFolder();
+} // namespace PlayerLifecycle

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 namespace
@@ -18,6 +19,24 @@ namespace
 MessageIdentifier kApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts);
 MessageIdentifier kApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts);
 MessageIdentifier kApplicationQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);
+
+// The player's markers (category, name); all with flags 8.
+const ProfilerMarker gInitializePlayer(15, "Initialize Player", 8);
+const ProfilerMarker gInitializeGraphics(0, "Initialize Graphics", 8);
+const ProfilerMarker gLoadFirstScene(15, "LoadFirstScene", 8);
+const ProfilerMarker gPlayerInitState(16, "PlayerInitState", 8);
+const ProfilerMarker gDevicePresent(0, "Device.Present", 8);
+const ProfilerMarker gGraphicsPresentAndSync(0, "Graphics.PresentAndSync", 8);
+const ProfilerMarker gPlayerEndOfFrame(1, "PlayerEndOfFrame", 8);
+const ProfilerMarker gPlayerCleanupCachedData(4, "PlayerCleanupCachedData", 8);
+const ProfilerMarker gXRWaitForTargetFPS(18, "XR.WaitForTargetFPS", 8);
+const ProfilerMarker gLoadingUpdateWebStream(20, "Loading.UpdateWebStream", 8);
+const ProfilerMarker gLoadingUpdatePreloading(20, "Loading.UpdatePreloading", 8);
+const ProfilerMarker gCleanupUnusedCachedData(20, "Cleanup Unused Cached Data", 8);
+const ProfilerMarker gProcessRemoteInput(16, "ProcessRemoteInput", 8);
+const ProfilerMarker gGlobalEventQueue(20, "GlobalEventQueue", 8);
+const ProfilerMarker gSwitchToStandaloneDefaultSettings(15, "SwitchToStandaloneDefaultSettings", 8);
+const ProfilerMarker gInitializeAllBuiltinResources(15, "Initialize All BuiltinResources", 8);
 
 bool s_Focus = true;
 bool (*s_WantsToQuit)() = nullptr;
@@ -41,7 +60,9 @@ void NoWork() {}
 
 void UpdatePreloadingSystem()
 {
+    gLoadingUpdatePreloading.Begin();
     GetPreloadManager().UpdatePreloading();
+    gLoadingUpdatePreloading.End();
 }
 
 void MemoryFrameMaintenanceSystem()

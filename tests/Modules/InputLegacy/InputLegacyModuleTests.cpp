@@ -48,7 +48,9 @@ TEST(InputLegacyModule, MouseEventsRunOnlyWhilePlayingWithTheSwitchOn)
         PlayerLoop();    // latches the playing state and runs the PreUpdate slot
         EXPECT_EQ(g_Calls, c.calls) << c.playing << c.usesOnMouseEvents;
         if (c.calls)
+        {
             EXPECT_EQ(g_LastArgument, 1);
+        }
     }
 
     // Stop clears the flag; the slot keeps the system.

@@ -45,7 +45,9 @@ TEST(BuiltinResources, TableSortedLookupsByNameAndClassAndTheirErrors)
     for (size_t i = 0; i < entries.size(); ++i)
     {
         if (i > 0)
+        {
             EXPECT_LE(std::strcmp(entries[i - 1].name, entries[i].name), 0) << "sorted by name";
+        }
         arial += std::strcmp(entries[i].name, "Arial.ttf") == 0;
         visible += entries[i].visibleToScripts;
     }

@@ -21,6 +21,8 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneOperations.h"
 
+using namespace PlayerLifecycle;
+
 namespace
 {
 std::vector<std::string> g_Console;

@@ -95,7 +95,9 @@ TEST(PlayerLoopRows, InstalledFromTheTableItself)
         slots.insert(rows[i].slot);
         withSystem += rows[i].system != nullptr;
         if (i > 0)
+        {
             EXPECT_LT(rows[i - 1].slot, rows[i].slot) << "rows in loop order";
+        }
     }
     EXPECT_EQ(int(slots.size()), count);
     EXPECT_EQ(InstallPlayerLoopSystems(), withSystem);
@@ -119,4 +121,24 @@ TEST_F(PlayerStateTest, HostHooksReachThePlayerEntries)
     EXPECT_EQ(g_Events, (std::vector<std::string>{ "focus 0", "low memory" }));
     SetPlayerFocus(true, true);
     ResetHostEngineHooks();
+}
+
+#include "Runtime/Profiler/ProfilerManager.h"
+
+TEST(PlayerMarkers, RegisteredWithTheProfilerByName)
+{
+    CreateProfilerManagerForTests();
+    ProfilerManager* profiler = GetProfilerManagerPtr();
+    ASSERT_NE(profiler, nullptr);
+    struct Case { const char* name; uint16_t category; };
+    const Case cases[] = { { "Initialize Player", 15 }, { "Loading.UpdatePreloading", 20 }, { "PlayerEndOfFrame", 1 },
+                           { "XR.WaitForTargetFPS", 18 }, { "Initialize All BuiltinResources", 15 } };
+    for (const Case& c : cases)
+    {
+        const ProfilerMarker* m = profiler->FindMarker(c.name);
+        ASSERT_NE(m, nullptr) << c.name;
+        EXPECT_EQ(m->category, c.category);
+        EXPECT_EQ(m->flags, 8);
+    }
+    DestroyProfilerManagerForTests();
 }
