@@ -8,6 +8,7 @@
 #include <cmath>
 
 IMPLEMENT_REGISTER_CLASS(TimeManager, 5, GlobalGameManager, ClassRegistrationOptions());
+IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
 
 namespace
 {

@@ -4,6 +4,7 @@
 // and the "active" copy of whichever one the code running now should see.
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Serialize/SerializeObject.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ enum FrameTimingPhase : int32_t
 class TimeManager : public GlobalGameManager
 {
     REGISTER_CLASS(TimeManager);
+    DECLARE_OBJECT_SERIALIZE();
 
 public:
     static constexpr int kFrameHistorySize = 100;

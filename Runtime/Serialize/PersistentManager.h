@@ -163,9 +163,10 @@ public:
         return GetInstanceIDForFileAndLocalID(core::string(path.c_str(), path.size()), pathID);
     }
     void LoadInstanceIDs(const std::vector<int32_t>& ids) override { LoadObjectsAndFinish(ids.data(), ids.size()); }
+    // 0 on success, as the interface says (LoadWholeFileAndFinish answers true on success).
     int LoadFileCompletely(const std::string& path) override
     {
-        return LoadWholeFileAndFinish(core::string(path.c_str(), path.size())) ? 1 : 0;
+        return LoadWholeFileAndFinish(core::string(path.c_str(), path.size())) ? 0 : 1;
     }
 
 private:
