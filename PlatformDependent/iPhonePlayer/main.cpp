@@ -10,6 +10,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplicationMain.h"
+#include "Runtime/Player/PlayerHostHooks.h"
 
 #include <csignal>
 #include <cstdio>
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread watcher = StartSignalWatcher(set);
 
+    // The engine's own player steps stand behind the host's engine hooks.
+    InstallPlayerHostMessageHooks();
+    InstallPlayerHostStartHooks();
     HostPreparePlatform();
     HostStartRuntime(argc, const_cast<const char**>(argv));
     HostNSLog("-> registered mono modules %p\n", static_cast<const void*>(g_RegisteredModules));

@@ -79,8 +79,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     s_DataFolder = dataFolder;
     if (GetPersistentManager() == nullptr)
     {
-        s_OwnedPersistentManager = new PathNamePersistentManager();
-        SetPersistentManagerInstance(s_OwnedPersistentManager);
+        // Also the object model's loader and the time-sliced integration: a
+        // reference to an object in a file must load it.
+        s_OwnedPersistentManager = CreatePathNamePersistentManager();
     }
     PersistentManager* pm = GetPersistentManager();
     pm->SetStreamPathRemap(core::string("library/quelt default resources"),
@@ -172,8 +173,7 @@ bool PlayerCleanup(bool forceQuit)
     CleanupEngineCore();
     if (s_OwnedPersistentManager != nullptr)
     {
-        SetPersistentManagerInstance(nullptr);
-        delete s_OwnedPersistentManager;
+        DestroyPersistentManager();
         s_OwnedPersistentManager = nullptr;
     }
     return true;

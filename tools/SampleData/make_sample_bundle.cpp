@@ -71,7 +71,7 @@ static bool WriteGlobalManagers(const fs::path& data)
     AddManager<GraphicsSettings>(writer, made, kGraphicsSettings);
     AddManager<TimeManager>(writer, made, kTimeManager);
     BuildSettings* build = AddManager<BuildSettings>(writer, made, kBuildSettings);
-    build->m_Version = core::string(kSerializedFileEngineVersion);
+    build->m_Version = core::string("4027.1.16f2"); // the engine release this data is built for
     AddManager<QualitySettings>(writer, made, kQualitySettings);
     AddManager<RuntimeInitializeOnLoadManager>(writer, made, kRuntimeInitializeOnLoadManager);
     for (size_t i = 0; i < made.size(); ++i)

@@ -14,6 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
+#ifndef QUELT_SAMPLE_BUNDLE_TOOL
+#error "QUELT_SAMPLE_BUNDLE_TOOL must name the data builder"
+#endif
 #ifndef QUELT_PLAYER_PATH
 #error "QUELT_PLAYER_PATH must name the player binary"
 #endif
@@ -64,7 +67,10 @@ protected:
     void SetUp() override
     {
         m_Bundle = std::filesystem::temp_directory_path() / ("quelt_player_bundle_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_Bundle + "/Data");
+        std::filesystem::remove_all(m_Bundle);
+        // The bundle the data builder writes: Info.plist, boot.config and the global managers.
+        const std::string command = std::string(QUELT_SAMPLE_BUNDLE_TOOL) + " " + m_Bundle;
+        ASSERT_EQ(std::system(command.c_str()), 0);
         setenv("HOME", m_Bundle.c_str(), 1); // user defaults of the run stay in the bundle folder
     }
     void TearDown() override { std::filesystem::remove_all(m_Bundle); }
