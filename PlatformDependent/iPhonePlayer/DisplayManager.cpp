@@ -30,10 +30,10 @@ void AssertionFailure(const char* text, int line)
 
 bool IsGLES(int api) { return api == apiOpenGLES2 || api == apiOpenGLES3; }
 
-void DestroySurfaceRecord(QueltDisplaySurfaceBase*& surface)
+// Releases a surface's render target, depth buffer and rendering surface for
+// its rendering API; the record itself stays.
+void DestroySurfaceResources(QueltDisplaySurfaceBase* surface)
 {
-    if (!surface)
-        return;
     if (surface->api == apiMetal)
     {
         auto* s = static_cast<QueltDisplaySurfaceMTL*>(surface);
@@ -52,6 +52,13 @@ void DestroySurfaceRecord(QueltDisplaySurfaceBase*& surface)
         }
         DestroyRenderingSurfaceGLES(s);
     }
+}
+
+void DestroySurfaceRecord(QueltDisplaySurfaceBase*& surface)
+{
+    if (!surface)
+        return;
+    DestroySurfaceResources(surface);
     delete surface;
     surface = nullptr;
 }
@@ -539,27 +546,8 @@ void DisplayManagerReleaseAllResources()
 {
     if (!DisplayManager::Exists())
         return;
-    DisplayManager::Instance().enumerateDisplaysWithBlock([](DisplayConnection& c) {
-        QueltDisplaySurfaceBase* s = c.surface();
-        if (s->api == apiMetal)
-        {
-            auto* m = static_cast<QueltDisplaySurfaceMTL*>(s);
-            DestroyRenderTargetMTL(m);
-            DestroySharedDepthbufferMTL(m);
-            DestroyRenderingSurfaceMTL(m);
-        }
-        else if (IsGLES(s->api))
-        {
-            auto* g = static_cast<QueltDisplaySurfaceGLES*>(s);
-            if (g->context)
-            {
-                DestroySystemBuffersGLES(g);
-                DestroyRenderTargetGLES(g);
-                DestroySharedDepthbufferGLES(g);
-            }
-            DestroyRenderingSurfaceGLES(g);
-        }
-    });
+    DisplayManager::Instance().enumerateDisplaysWithBlock(
+        [](DisplayConnection& c) { DestroySurfaceResources(c.surface()); });
 }
 
 // The engine's display list.
