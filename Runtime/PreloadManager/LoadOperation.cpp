@@ -37,10 +37,7 @@ void LoadWithPersistentManager(PersistentManager& pm, const int32_t* ids, size_t
 
 void IntegrateWithPersistentManager(PersistentManager& pm, TimeSliceAwakeFromLoadQueue& queue)
 {
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    pm.ListPendingInstanceIds(ids);
-    for (int32_t id : ids)
-        queue.AddInstanceID(id);
+    pm.IntegrateThreadedObjects(queue);
 }
 } // namespace
 

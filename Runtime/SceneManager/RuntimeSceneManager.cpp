@@ -13,11 +13,74 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneNameQuery.h"
 #include "Runtime/SceneManager/SceneOperations.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/SceneManager/LevelGameManagers.h"
+#include "Runtime/SceneManager/SceneLoadServices.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
 RuntimeSceneManager* s_SceneManager = nullptr;
+constinit SceneManagerCallbacks s_Callbacks;
+
+// The script-side scene manager's events ("QueltEngine.SceneManagement.SceneManager");
+// nothing is called while no scripts are loaded. A scene reaches scripts as its handle.
+void InvokeManagedSceneEvent(const char* method, int32_t first, int32_t second, int argumentCount)
+{
+    if (GetScriptingManagerPtr() == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    invocation.InitWithAssemblyClassMethodName("QueltEngine.CoreModule.dll", "QueltEngine.SceneManagement",
+                                               "SceneManager", method);
+    if (invocation.method == nullptr)
+        return;
+    invocation.arguments.AddInt(first);
+    if (argumentCount > 1)
+        invocation.arguments.AddInt(second);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+void InvokeManagedSceneUnloaded(SceneHandle scene)
+{
+    InvokeManagedSceneEvent("Internal_SceneUnloaded", scene, 0, 1);
+}
+
+void InvokeManagedActiveSceneChanged(SceneHandle previous, SceneHandle active)
+{
+    InvokeManagedSceneEvent("Internal_ActiveSceneChanged", previous, active, 2);
+}
+
+// The unused-asset collection's roots: every listed scene keeps its managers.
+void CollectReferencedObjects()
+{
+    if (s_SceneManager == nullptr)
+        return;
+    for (int i = 0; i < s_SceneManager->GetSceneCount(); ++i)
+        if (QueltScene* scene = s_SceneManager->GetSceneAt(i))
+            for (int m = 0; m < kPerSceneManagerCount; ++m)
+                if (scene->GetManagerID(m) != 0)
+                    MarkInstanceIdReachable(scene->GetManagerID(m));
+}
+
+// Destroying the world before a single load: the scenes are marked before
+// the game objects go, and dropped after.
+void BeginWorldUnload()
+{
+    if (s_SceneManager)
+        s_SceneManager->DestroyWorldBeforeSingleLoad();
+}
+
+void FinishWorldUnload()
+{
+    if (s_SceneManager)
+        s_SceneManager->ReleaseUnloadedScenes();
+}
 
 void CreateSceneManagerStep(void*)
 {
@@ -85,10 +148,19 @@ RuntimeSceneManager::RuntimeSceneManager()
 {
     m_DontDestroyOnLoad = QueltScene::Create(kMemSceneManager, core::string("DontDestroyOnLoad"), core::string(), -1);
     m_DontDestroyOnLoad->SetLoadingState(QueltScene::kLoaded);
+    GetGlobalCallbacks().garbageCollectSharedAssetsMarkRoots.Register(&CollectReferencedObjects);
+    s_Callbacks.SceneUnloaded.Register(&InvokeManagedSceneUnloaded);
+    s_Callbacks.ActiveSceneChanged.Register(&InvokeManagedActiveSceneChanged);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
+    GetGlobalCallbacks().garbageCollectSharedAssetsMarkRoots.Unregister(&CollectReferencedObjects);
+    s_Callbacks.SceneUnloaded.Unregister(&InvokeManagedSceneUnloaded);
+    s_Callbacks.ActiveSceneChanged.Unregister(&InvokeManagedActiveSceneChanged);
+    // Managers that outlived the engine's object clean-up go with their scenes.
+    for (QueltScene* scene : m_Scenes)
+        scene->DestroyManagers();
     for (QueltScene* scene : m_Loading)
         scene->Release();
     for (QueltScene* scene : m_Scenes)
@@ -165,13 +237,30 @@ bool RuntimeSceneManager::SetActiveScene(QueltScene* scene)
         return false;
     QueltScene* previous = m_Active;
     m_Active = scene;
-    activeSceneChanged.Invoke(previous ? previous->GetHandle() : 0, scene->GetHandle());
+    scene->SetManagersInContext();
+    s_Callbacks.ActiveSceneChanged.Invoke(previous ? previous->GetHandle() : 0, scene->GetHandle());
     return true;
 }
 
 bool RuntimeSceneManager::ResolveScene(const core::string& name, int& buildIndex, core::string& path,
                                        core::string& levelFile, core::string& sharedAssets)
 {
+    if (buildIndex == -1 && !name.empty())
+    {
+        // A scene of a loaded bundle, when both its files are known to the persistent manager.
+        const SceneModuleHooks& hooks = GetSceneModuleHooks();
+        PersistentManager* pm = GetPersistentManager();
+        core::string bundlePath, bundleLevel, bundleShared;
+        if (hooks.findBundleScene && pm != nullptr &&
+            hooks.findBundleScene(name, bundlePath, bundleLevel, bundleShared) &&
+            pm->InsertPathName(bundleLevel, false) != -1 && pm->InsertPathName(bundleShared, false) != -1)
+        {
+            path = bundlePath;
+            levelFile = bundleLevel;
+            sharedAssets = bundleShared;
+            return true;
+        }
+    }
     BuildSettings* settings = GetBuildSettingsPtr();
     if (settings == nullptr)
         return false;
@@ -231,6 +320,10 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const core::string& path
     QueltScene* scene = QueltScene::Create(kMemSceneLoad, path, sharedAssetsFile, buildIndex);
     if (parameters.loadMode != kLoadSceneNotListed)
         m_Scenes.push_back(scene);    // the creator's reference becomes the list's
+    const SceneModuleHooks& hooks = GetSceneModuleHooks();
+    const int32_t physics2D = (parameters.localPhysicsMode & 1) && hooks.createPhysicsScene2D ? hooks.createPhysicsScene2D() : -1;
+    const int32_t physics3D = (parameters.localPhysicsMode & 2) && hooks.createPhysicsScene ? hooks.createPhysicsScene() : -1;
+    scene->SetPhysicsScenes(physics3D, physics2D);
     LoadSceneOperation* op = AsyncOperation::Create<LoadSceneOperation>(kMemFile);
     op->SetScene(scene, levelFile, parameters.loadMode, parameters.mustCompleteNextFrame);
     scene->SetLoadingState(QueltScene::kLoading);
@@ -264,16 +357,33 @@ void RuntimeSceneManager::FinishLoadingScene(int loadMode)
     if (m_LoadingStack.empty())
         return;
     QueltScene* scene = m_LoadingStack.back();
+    scene->AddRef();    // held through the events below
     scene->SetLoadingState(QueltScene::kLoaded);
     auto it = std::find(m_Loading.begin(), m_Loading.end(), scene);
-    m_LoadingStack.pop_back();
-    if (m_Active == nullptr && loadMode != kLoadSceneNotListed)
-        SetActiveScene(scene);
     if (it != m_Loading.end())
     {
         m_Loading.erase(it);
         scene->Release();
     }
+    m_LoadingStack.pop_back();
+    if (m_Active == nullptr)
+        SetActiveScene(scene);
+    InvokeManagedSceneEvent("Internal_SceneLoaded", scene->GetHandle(), loadMode, 2);
+    scene->Release();
+}
+
+void RuntimeSceneManager::RegisterLoadedSceneAndAwake(QueltScene& scene, AwakeFromLoadQueue& awakeQueue, int loadMode)
+{
+    scene.RegisterLoadedManagers(&awakeQueue);
+    if (loadMode != kLoadSceneAdditive && loadMode != kLoadSceneAdditiveAlt && loadMode != kLoadSceneNotListed)
+        scene.SetManagersInContext();
+    if (loadMode == kLoadSceneNotListed)
+        s_Callbacks.SceneLoadedNotListed.Invoke(scene.GetHandle(), awakeQueue, loadMode);
+    else
+        s_Callbacks.SceneLoaded.Invoke(scene.GetHandle(), awakeQueue, loadMode);
+    awakeQueue.PersistentManagerAwakeFromLoad();
+    if (loadMode != kLoadSceneNotListed)
+        s_Callbacks.SceneLoadedLate.Invoke(scene.GetHandle(), awakeQueue, loadMode);
 }
 
 bool RuntimeSceneManager::CanUnloadScene(QueltScene* scene)
@@ -323,9 +433,9 @@ bool RuntimeSceneManager::UnloadSceneImmediate(QueltScene* scene, int options)
 
 void RuntimeSceneManager::UnloadScene(QueltScene* scene, int options)
 {
+    scene->AddRef();    // held through the events below
     if (scene == m_Active)
     {
-        m_Active = nullptr;
         for (QueltScene* other : m_Scenes)
             if (other != scene && other->IsLoaded())
             {
@@ -336,12 +446,15 @@ void RuntimeSceneManager::UnloadScene(QueltScene* scene, int options)
     DestroyRoots(*scene);
     if (options & kUnloadAllEmbeddedSceneObjects)
     {
-        for (int32_t id : scene->GetOwnedObjects())
+        dynamic_array<int32_t> owned(kMemTempAlloc);
+        owned.swap(scene->GetOwnedObjects());
+        for (int32_t id : owned)
             Object::DestroyByInstanceID(id, true);
-        scene->GetOwnedObjects().clear();
     }
-    sceneUnloaded.Invoke(scene->GetHandle());
+    s_Callbacks.SceneUnloaded.Invoke(scene->GetHandle());
+    scene->DestroyManagers();
     scene->SetLoadingState(QueltScene::kNotLoaded);
+    scene->Release();
 }
 
 void RuntimeSceneManager::RemoveSceneFromList(QueltScene* scene)
@@ -357,25 +470,41 @@ void RuntimeSceneManager::RemoveSceneFromList(QueltScene* scene)
 
 void RuntimeSceneManager::DestroyWorldBeforeSingleLoad()
 {
-    dynamic_array<QueltScene*> kept(kMemSceneManager);
     for (QueltScene* scene : m_Scenes)
     {
         if (scene->GetLoadingState() == QueltScene::kLoaded || scene->GetLoadingState() == QueltScene::kUnloading)
         {
             scene->SetLoadingState(QueltScene::kUnloading);
-            DestroyRoots(*scene);
-            sceneUnloaded.Invoke(scene->GetHandle());
+            s_Callbacks.SceneUnloaded.Invoke(scene->GetHandle());
         }
     }
+}
+
+void RuntimeSceneManager::ReleaseUnloadedScenes()
+{
+    dynamic_array<QueltScene*> kept(kMemSceneManager);
+    dynamic_array<QueltScene*> dropped(kMemSceneManager);
     for (QueltScene* scene : m_Scenes)
-    {
-        if (scene->GetLoadingState() == QueltScene::kLoading)
-            kept.push_back(scene);
-        else
-            scene->Release();
-    }
+        (scene->GetLoadingState() == QueltScene::kLoading ? kept : dropped).push_back(scene);
     m_Scenes.swap(kept);
     m_Active = nullptr;
+    for (QueltScene* scene : dropped)
+    {
+        if (scene->GetLoadingState() == QueltScene::kUnloading)
+        {
+            // Their managers go with the world; whatever root survived is no longer the scene's.
+            scene->DestroyManagers();
+            TransformRootList& roots = scene->GetRoots();
+            while (!roots.Empty())
+                RemoveRootTransform(*roots.At(0));
+        }
+        scene->Release();
+    }
+}
+
+void RuntimeSceneManager::DestroyWorld()
+{
+    UnloadSceneObjects();
 }
 
 void RuntimeSceneManager::ReleaseLoadingScenes()
@@ -406,7 +535,20 @@ void RuntimeSceneManager::RemoveRootFromScene(Transform& transform)
 void RuntimeSceneManager::NotifyGameObjectSceneChange(GameObject& gameObject, QueltScene* newScene, QueltScene* oldScene)
 {
     if (newScene != oldScene)
-        gameObjectSceneChanged.Invoke(&gameObject);
+    {
+        s_Callbacks.GameObjectSceneChanging.Invoke(&gameObject, oldScene ? oldScene->GetHandle() : 0);
+        const int32_t new3D = newScene ? newScene->GetPhysicsScene() : -1;
+        const int32_t new2D = newScene ? newScene->GetPhysicsScene2D() : -1;
+        const int32_t old3D = oldScene ? oldScene->GetPhysicsScene() : -1;
+        const int32_t old2D = oldScene ? oldScene->GetPhysicsScene2D() : -1;
+        const SceneModuleHooks& hooks = GetSceneModuleHooks();
+        if ((new3D != old3D || new2D != old2D) && hooks.movePhysicsObjects)
+            hooks.movePhysicsObjects(gameObject, new3D, new2D);
+    }
+    const uint64_t newKey = newScene ? newScene->GetSortingKey() : 0;
+    const uint64_t oldKey = oldScene ? oldScene->GetSortingKey() : 0;
+    if (newKey != oldKey)
+        s_Callbacks.GameObjectSceneChanged.Invoke(&gameObject);
 }
 
 bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
@@ -445,6 +587,7 @@ void RuntimeSceneManager::MergeScenes(QueltScene* source, QueltScene* destinatio
         if (GameObject* go = t->GetGameObjectPtr())
             NotifyGameObjectSceneChange(*go, destination, source);
     }
+    s_Callbacks.ScenesMerged.Invoke(source->GetHandle(), destination->GetHandle());
     source->SetLoadingState(QueltScene::kUnloading);
     UnloadScene(source, kUnloadSceneNone);
     RemoveSceneFromList(source);
@@ -454,6 +597,7 @@ QueltScene* RuntimeSceneManager::CreateInitialScene()
 {
     QueltScene* scene = QueltScene::Create(kMemSceneManager, core::string(), core::string(), -1);
     m_Scenes.push_back(scene);
+    scene->RegisterLoadedManagers(nullptr);
     scene->SetLoadingState(QueltScene::kLoaded);
     SetActiveScene(scene);
     return scene;
@@ -472,6 +616,10 @@ void CreateSceneManager()
     services.NotifyGameObjectSceneChanged = &ServiceNotify;
     services.MoveGameObjectToScene = &ServiceMove;
     SetTransformSceneServices(services);
+    SceneUnloadHooks unloadHooks;
+    unloadHooks.BeginUnload = &BeginWorldUnload;
+    unloadHooks.FinishUnload = &FinishWorldUnload;
+    SetSceneUnloadHooks(unloadHooks);
 }
 
 void DestroySceneManager()
@@ -479,6 +627,7 @@ void DestroySceneManager()
     if (!s_SceneManager)
         return;
     SetTransformSceneServices(TransformSceneServices());
+    SetSceneUnloadHooks(SceneUnloadHooks());
     s_SceneManager->~RuntimeSceneManager();
     FreeWithLabel(s_SceneManager, kMemSceneManager);
     s_SceneManager = nullptr;
@@ -487,4 +636,9 @@ void DestroySceneManager()
 RuntimeSceneManager* GetSceneManager()
 {
     return s_SceneManager;
+}
+
+SceneManagerCallbacks& GetSceneManagerCallbacks()
+{
+    return s_Callbacks;
 }

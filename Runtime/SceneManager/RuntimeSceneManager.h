@@ -16,8 +16,32 @@
 
 class Object;
 class GameObject;
+class AwakeFromLoadQueue;
 class LoadSceneOperation;
 class UnloadSceneOperation;
+
+// The scene events. Lists are called in registration order; scenes are
+// passed by handle (0 for none).
+struct SceneManagerCallbacks
+{
+    // A scene was unloaded (its handle).
+    CallbackArray<SceneHandle> SceneUnloaded;
+    // The active scene changed (previous, new).
+    CallbackArray<SceneHandle, SceneHandle> ActiveSceneChanged;
+    // The source scene's roots moved to the destination (source, destination).
+    CallbackArray<SceneHandle, SceneHandle> ScenesMerged;
+    // A game object is about to move to another scene (game object, its old scene).
+    CallbackArray<GameObject*, SceneHandle> GameObjectSceneChanging;
+    // A game object moved to a scene of another sorting key.
+    CallbackArray<GameObject*> GameObjectSceneChanged;
+    // A loaded scene's managers are registered, its objects not yet awake
+    // (scene, the load's awake queue, load mode); mode 6 goes to the
+    // not-listed list instead. The late list runs after the objects' awake.
+    CallbackArray<SceneHandle, AwakeFromLoadQueue&, int> SceneLoaded;
+    CallbackArray<SceneHandle, AwakeFromLoadQueue&, int> SceneLoadedNotListed;
+    CallbackArray<SceneHandle, AwakeFromLoadQueue&, int> SceneLoadedLate;
+};
+SceneManagerCallbacks& GetSceneManagerCallbacks();
 
 enum LoadSceneMode
 {
@@ -90,23 +114,28 @@ public:
     // Called by the load operation.
     void PushLoadingScene(QueltScene* scene) { m_LoadingStack.push_back(scene); }
     void FinishLoadingScene(int loadMode);
-    // Destroys every loaded scene's roots (except DontDestroyOnLoad) before a single load.
+    // Activation of a loaded scene: its managers, the scene-loaded lists and
+    // the awake of its objects.
+    void RegisterLoadedSceneAndAwake(QueltScene& scene, AwakeFromLoadQueue& awakeQueue, int loadMode);
+    // Destroys the world before a single load: every game object that is not
+    // kept (DontDestroyOnLoad hierarchies carry hide flag 4 meanwhile); prints
+    // "UnloadTime". Loaded scenes are marked unloading first
+    // (DestroyWorldBeforeSingleLoad) and dropped after (ReleaseUnloadedScenes).
+    void DestroyWorld();
     void DestroyWorldBeforeSingleLoad();
+    void ReleaseUnloadedScenes();
     // Unloads the scene now (roots, owned objects) and notifies SceneUnloaded.
     void UnloadScene(QueltScene* scene, int options);
     void RemoveSceneFromList(QueltScene* scene);
     // At quit: scenes still loading are dropped.
     void ReleaseLoadingScenes();
 
-    // Scene event lists (handles; 0 for none).
-    CallbackArray<SceneHandle> sceneUnloaded;
-    CallbackArray<SceneHandle, SceneHandle> activeSceneChanged;
-    CallbackArray<SceneHandle, int> sceneLoaded;
-    CallbackArray<GameObject*> gameObjectSceneChanged;
-
-private:
+    // Resolves a scene by name (build index -1) or build index: a loaded
+    // bundle's scene first, else the build settings.
     bool ResolveScene(const core::string& name, int& buildIndex, core::string& path, core::string& levelFile,
                       core::string& sharedAssets);
+
+private:
     QueltScene* FindInList(QueltScene* scene);
 
     dynamic_array<QueltScene*> m_Scenes;

@@ -22,5 +22,3 @@ bool SceneNameMatches(const SceneNameQuery& query, const core::string& sceneName
         return false;
     return partLength == query.name.size() && StrICmp(part, query.name.c_str()) == 0;
 }
-
-constinit SceneLoadTimingCallbackArray SceneLoadTimingCallbacks;

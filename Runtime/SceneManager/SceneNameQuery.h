@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Containers/String.h"
 
 // One search for a loaded scene by name: the searched text and its last path
@@ -21,8 +20,3 @@ struct SceneNameQuery
 // name, so it matches no name here.
 bool SceneNameMatches(const SceneNameQuery& query, const core::string& sceneName);
 
-// Invoked when a scene load reports its timings: the scene's handle, four
-// durations in milliseconds and the scene's name. Constant-initialised, so
-// usable from any static initialiser.
-typedef CallbackArray<int32_t, float, float, float, float, const core::string&> SceneLoadTimingCallbackArray;
-extern SceneLoadTimingCallbackArray SceneLoadTimingCallbacks;

@@ -7,7 +7,14 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneNameQuery.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineStartup.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/LevelGameManagers.h"
+#include "Runtime/SceneManager/SceneLoadServices.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -28,7 +35,11 @@ void SetUnloadUnusedAssetsFunctionForTests(void (*collect)(bool, bool))
 
 // ---------------------------------------------------------------- load
 
-LoadSceneOperation::LoadSceneOperation(MemLabelIdentifier label) : LoadOperation(label), m_LevelPath(kMemString)
+constinit SceneLoadTimingCallbackArray SceneLoadTimings;
+constinit CallbackArray<> AfterSceneAwake;
+
+LoadSceneOperation::LoadSceneOperation(MemLabelIdentifier label)
+    : LoadOperation(label), m_LevelPath(kMemString), m_SceneAwakeQueue(kMemDynamicArray)
 {
 }
 
@@ -54,49 +65,163 @@ void LoadSceneOperation::SetScene(QueltScene* scene, const core::string& levelPa
 void LoadSceneOperation::ReportTimings(float threadMs, float completionMs, float slicesMs, float totalMs)
 {
     if (m_Scene != nullptr)
-        SceneLoadTimingCallbacks.Invoke(m_Scene->GetBuildIndex(), threadMs, completionMs, slicesMs, totalMs,
-                                        m_Scene->GetName());
+        SceneLoadTimings.Invoke(m_Scene->GetBuildIndex(), threadMs, completionMs, slicesMs, totalMs,
+                                m_Scene->GetName());
 }
 
-// Lists the objects of one file that the scene loads (global managers are
-// the engine's, not the scene's). False when the file cannot be read.
-bool LoadSceneOperation::ListFileObjects(const core::string& path, dynamic_array<int32_t>& ids)
+// The shared-assets file's PreloadData (its object 1) lists what the scene
+// needs loaded first; the asset-bundle module adds what its dependencies bring.
+void LoadSceneOperation::CollectPreloadList(PersistentManager& pm, dynamic_array<int32_t>& preload)
 {
-    PersistentManager* pm = GetPersistentManager();
-    if (pm == nullptr || pm->GetFileForPath(path) == nullptr)
-        return false;
-    dynamic_array<int64_t> localIDs(kMemTempAlloc);
-    dynamic_array<const Type*> types(kMemTempAlloc);
-    pm->GetLoadableObjects(path, localIDs, types);
-    const Type* globalManager = GlobalGameManager::GetTypeStatic();
-    for (size_t i = 0; i < localIDs.size(); ++i)
-    {
-        if (types[i] != nullptr && types[i]->IsDerivedFrom(globalManager))
-            continue;
-        ids.push_back(pm->GetInstanceIDForFileAndLocalID(path, localIDs[i]));
-    }
-    return true;
+    const core::string& shared = m_Scene->GetSharedAssetsFile();
+    if (shared.empty() || pm.GetFileForPath(shared) == nullptr)
+        return;
+    const int32_t id = pm.GetInstanceIDForFileAndLocalID(shared, 1);
+    Object* object = Object::FindLoadedObject(id);
+    if (object == nullptr)
+        object = pm.LoadObjectThreaded(id);
+    if (object == nullptr || !object->Is<PreloadData>())
+        return;
+    PreloadData& data = static_cast<PreloadData&>(*object);
+    for (const PPtr<Object>& asset : data.m_Assets)
+        preload.push_back(asset.GetInstanceID());
+    const SceneModuleHooks& hooks = GetSceneModuleHooks();
+    if (hooks.addPreloadDependencies)
+        hooks.addPreloadDependencies(data, preload);
+}
+
+// The level's objects are the scene's, not the file's: they leave the
+// persistent manager's books (a later load of the same level makes new ones,
+// and the world's destruction treats them as scene objects), and the file is
+// closed unless something keeps it loaded. The shared-assets objects stay
+// the file's assets.
+void LoadSceneOperation::FinishLevelFile(PersistentManager& pm)
+{
+    for (int q = 0; q < kMaxQueues; ++q)
+        for (size_t i = 0; i < m_SceneAwakeQueue.GetItemCount(q); ++i)
+            if (Object* object = m_SceneAwakeQueue.GetItem(q, i).registerObjectPtr)
+                Object::SetIsPersistent(object, false);
+    pm.ForgetFileInstanceIDs(m_LevelPath);
+    if (!pm.IsKeptLoaded(m_LevelPath))
+        pm.UnloadStream(m_LevelPath, true);
+    const core::string& shared = m_Scene->GetSharedAssetsFile();
+    if (!shared.empty() && !pm.IsKeptLoaded(shared))
+        pm.UnloadStream(shared, false);
+}
+
+// A level file that cannot be read is a failed load, and says so (the scene
+// still completes, empty).
+void LoadSceneOperation::ReportUnreadableLevel()
+{
+    m_Scene->SetLoadFailed(true);
+    ErrorStringMsg("Failed to load scene '%s': its file '%s' could not be read.", m_Scene->GetPath().c_str(),
+                   m_LevelPath.c_str());
 }
 
 void LoadSceneOperation::Perform()
 {
-    dynamic_array<int32_t>& ids = GetInstanceIDs();
-    ids.clear();
-    if (m_Scene != nullptr)
+    const SceneModuleHooks& hooks = GetSceneModuleHooks();
+    if (hooks.giSceneLoadStarted && m_LoadMode != kLoadSceneNotListed)
+        hooks.giSceneLoadStarted();
+    PersistentManager* pm = GetPersistentManager();
+    if (m_Scene == nullptr)
     {
-        const core::string& shared = m_Scene->GetSharedAssetsFile();
-        // A missing shared-assets file is normal for scenes without one; a
-        // level file that cannot be read is a failed load, and says so.
-        if (!shared.empty())
-            ListFileObjects(shared, ids);
-        if (!ListFileObjects(m_LevelPath, ids))
+        SetProgress(0.9f);
+        return;
+    }
+    if (pm == nullptr)
+    {
+        ReportUnreadableLevel();
+        SetProgress(0.9f);
+        return;
+    }
+    TimeSliceAwakeFromLoadQueue& timeSliced = GetAwakeQueue();
+
+    dynamic_array<int32_t> preload(kMemTempAlloc);
+    CollectPreloadList(*pm, preload);
+
+    // The level's objects: global managers are the engine's and skipped;
+    // objects that are no game object, component or scene manager belong to
+    // the scene and go with it; all but the time-sliced families wake with
+    // the scene at its activation.
+    dynamic_array<int32_t> levelList(kMemTempAlloc), owned(kMemTempAlloc), sceneAwake(kMemTempAlloc);
+    const bool levelReadable = pm->GetFileForPath(m_LevelPath) != nullptr;
+    if (levelReadable)
+    {
+        dynamic_array<int64_t> localIDs(kMemTempAlloc);
+        dynamic_array<const Type*> types(kMemTempAlloc);
+        pm->GetLoadableObjects(m_LevelPath, localIDs, types);
+        for (size_t i = 0; i < localIDs.size(); ++i)
         {
-            m_Scene->SetLoadFailed(true);
-            ErrorStringMsg("Failed to load scene '%s': its file '%s' could not be read.", m_Scene->GetPath().c_str(),
-                           m_LevelPath.c_str());
+            const Type* type = types[i];
+            if (type == nullptr || type->IsDerivedFrom(GlobalGameManager::GetTypeStatic()))
+                continue;
+            const int32_t id = pm->GetInstanceIDForFileAndLocalID(m_LevelPath, localIDs[i]);
+            if (!type->IsDerivedFrom(GameObject::GetTypeStatic()) && !type->IsDerivedFrom(Component::GetTypeStatic()) &&
+                !type->IsDerivedFrom(LevelGameManager::GetTypeStatic()))
+                owned.push_back(id);
+            if (!IsAwakenedInTimeSlices(type))
+                sceneAwake.push_back(id);
+            levelList.push_back(id);
         }
     }
-    LoadOperation::Perform();
+    else
+        ReportUnreadableLevel();
+
+    LoadProgressTracker tracker(*this, 0.9f, int(preload.size() + levelList.size()), timeSliced);
+    LoadProgress progress;
+    progress.total = int(preload.size() + levelList.size());
+    progress.callbacks.push_back(std::make_pair(
+        [](Object& o, void* t) { static_cast<LoadProgressTracker*>(t)->ObjectLoaded(o); }, static_cast<void*>(&tracker)));
+
+    pm->LoadObjectList(preload.data(), preload.size(), &progress, false);
+    preload.clear();
+
+    const core::string& shared = m_Scene->GetSharedAssetsFile();
+    if (!shared.empty() && pm->GetFileForPath(shared) != nullptr)
+    {
+        pm->LoadWholeFile(shared, nullptr, nullptr, -1, 0, &progress);
+        pm->IntegrateThreadedObjects(timeSliced);
+    }
+
+    if (levelReadable)
+    {
+        pm->LoadObjectList(levelList.data(), levelList.size(), &progress, true);
+        for (int32_t id : owned)
+            m_Scene->GetOwnedObjects().push_back(id);
+        pm->AddThreadLoadedObjectsToAwakeQueue(sceneAwake.data(), sceneAwake.size(), m_SceneAwakeQueue);
+    }
+    pm->IntegrateThreadedObjects(timeSliced);
+
+    // Script objects that stand alone belong to the scene too: scripts of the
+    // scriptable-object kinds, which are attached to no game object.
+    for (size_t i = 0; i < m_SceneAwakeQueue.GetItemCount(kScriptQueue); ++i)
+    {
+        const AwakeFromLoadQueue::Item& item = m_SceneAwakeQueue.GetItem(kScriptQueue, i);
+        Object* object = item.registerObjectPtr;
+        if (object != nullptr && object->IsScriptComponent() && object->Is<Component>() &&
+            static_cast<Component*>(object)->GetGameObjectPtr() == nullptr)
+            m_Scene->GetOwnedObjects().push_back(item.objectPPtr);
+    }
+
+    if (levelReadable && hooks.giSetSceneLightingData && m_LoadMode != kLoadSceneNotListed)
+    {
+        for (size_t i = 0; i < m_SceneAwakeQueue.GetItemCount(kManagersQueue); ++i)
+        {
+            const AwakeFromLoadQueue::Item& item = m_SceneAwakeQueue.GetItem(kManagersQueue, i);
+            if (item.registerObjectPtr == nullptr || !item.registerObjectPtr->Is<LightmapSettings>())
+                continue;
+            LightmapSettings& settings = static_cast<LightmapSettings&>(*item.registerObjectPtr);
+            hooks.giSetSceneLightingData(m_Scene->GetHandle(), settings.GetLightingDataAssetID());
+            break;
+        }
+        LightmapSettings* current = GetLightmapSettingsPtr();
+        if (current != nullptr && current->GetEnableRealtimeLightmaps() && hooks.giUpdateRealtimeSystems)
+            hooks.giUpdateRealtimeSystems();
+    }
+
+    if (levelReadable)
+        FinishLevelFile(*pm);
     SetProgress(0.9f);
 }
 
@@ -113,31 +238,102 @@ bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
 
 void LoadSceneOperation::ActivateAdditive()
 {
-    RuntimeSceneManager* manager = GetSceneManager();
-    if (manager != nullptr && m_Scene != nullptr)
-        manager->sceneLoaded.Invoke(m_Scene->GetHandle(), m_LoadMode);
+    m_SceneAwakeQueue.RegisterObjectInstanceIDs();
+    if (RuntimeSceneManager* manager = GetSceneManager())
+        if (m_Scene != nullptr)
+            manager->RegisterLoadedSceneAndAwake(*m_Scene, m_SceneAwakeQueue, m_LoadMode);
+    GetPreloadManager().LoadingTick.Invoke(true);
 }
+
+namespace
+{
+// Every object of the hierarchy under a root transform: its game objects and their components.
+void CollectHierarchy(Transform& transform, std::vector<Object*>& out)
+{
+    if (GameObject* go = transform.GetGameObjectPtr())
+    {
+        out.push_back(go);
+        for (size_t i = 0; i < go->GetComponentCount(); ++i)
+            if (Component* component = go->GetComponentAtIndex(i))
+                out.push_back(component);
+    }
+    else
+        out.push_back(&transform);
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectHierarchy(transform.GetChild(i), out);
+}
+} // namespace
 
 void LoadSceneOperation::ActivateSingle()
 {
     RuntimeSceneManager* manager = GetSceneManager();
+    const SceneModuleHooks& hooks = GetSceneModuleHooks();
+    if (hooks.prepareLevelChange)
+        hooks.prepareLevelChange();
+
+    // The DontDestroyOnLoad hierarchies are marked to survive the world's
+    // destruction; objects that carried the mark already keep it afterwards.
+    std::vector<int32_t> marked;
     if (manager != nullptr)
-        manager->DestroyWorldBeforeSingleLoad();
-    ActivateAdditive();
+    {
+        std::vector<Object*> kept;
+        TransformRootList& roots = manager->GetDontDestroyOnLoadScene().GetRoots();
+        for (size_t i = 0; i < roots.Size(); ++i)
+            CollectHierarchy(*roots.At(i), kept);
+        for (Object* object : kept)
+            if (!Object::IsDontUnloadFlagSet(object))
+            {
+                object->SetHideFlags(object->GetHideFlags() | kDontUnloadUnusedAsset);
+                marked.push_back(object->GetInstanceID());
+            }
+    }
+    GetPreloadManager().LoadingTick.Invoke(true);
+    if (hooks.audioLevelChangeStarted)
+        hooks.audioLevelChangeStarted();
+
+    if (manager != nullptr)
+        manager->DestroyWorld();
+    for (int32_t id : marked)
+        if (Object* object = Object::IDToPointer(id))
+            object->SetHideFlags(object->GetHideFlags() & ~uint32_t(kDontUnloadUnusedAsset));
+
+    if (hooks.finishLevelChange)
+        hooks.finishLevelChange();
+    m_SceneAwakeQueue.RegisterObjectInstanceIDs();
+    if (manager != nullptr && m_Scene != nullptr)
+        manager->RegisterLoadedSceneAndAwake(*m_Scene, m_SceneAwakeQueue, m_LoadMode);
+    FinishLevelLoad(0);
+    GetPreloadManager().LoadingTick.Invoke(true);
+
     if (m_LoadMode != kLoadSceneFirst && m_Scene != nullptr)
     {
         // To every active game object, with the scene's build index.
-        std::vector<GameObject*> targets;
+        std::vector<int32_t> targets;
         for (int list = 0; list < 2; ++list)
             for (size_t i = 0, n = CountActiveGameObjects(list); i < n; ++i)
                 if (GameObject* go = GetActiveGameObjectAt(list, i))
-                    targets.push_back(go);
-        for (GameObject* go : targets)
+                    targets.push_back(go->GetInstanceID());
+        for (int32_t id : targets)
         {
+            Object* object = Object::IDToPointer(id);
+            if (object == nullptr || !object->Is<GameObject>())
+                continue;
             MessageData data(nullptr, intptr_t(m_Scene->GetBuildIndex()));
-            go->SendMessage(kLevelWasLoaded, data);
+            static_cast<GameObject*>(object)->SendMessage(kLevelWasLoaded, data);
         }
     }
+    AfterSceneAwake.Invoke();
+    if (TimeManager* time = GetTimeManagerIfExists())
+        time->DidFinishLoadingLevel();
+}
+
+void LoadSceneOperation::ActivateFirstScene()
+{
+    ActivateSingle();
+    GetPreloadManager().LoadingTick.Invoke(true);
+    // The physics settings are applied again, now to the first scene's physics scenes.
+    if (PhysicsManager* physics = GetPhysicsManagerPtr())
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 void LoadSceneOperation::IntegrateMainThread()
@@ -145,11 +341,15 @@ void LoadSceneOperation::IntegrateMainThread()
     RuntimeSceneManager* manager = GetSceneManager();
     if (manager != nullptr && m_Scene != nullptr)
         manager->PushLoadingScene(m_Scene);
+    LoadOperation::IntegrateMainThread();    // frees the time-sliced queue
+    GetPreloadManager().LoadingTick.Invoke(true);
     switch (m_LoadMode)
     {
         case kLoadSceneSingle:
-        case kLoadSceneFirst:
             ActivateSingle();
+            break;
+        case kLoadSceneFirst:
+            ActivateFirstScene();
             break;
         case kLoadSceneAdditive:
         case kLoadSceneAdditiveAlt:
@@ -158,8 +358,12 @@ void LoadSceneOperation::IntegrateMainThread()
         default:
             break;
     }
+    GetPreloadManager().LoadingTick.Invoke(true);
     if (manager != nullptr && m_Scene != nullptr)
         manager->FinishLoadingScene(m_LoadMode);
+    if (m_LoadMode == kLoadSceneFirst || m_LoadMode == kLoadSceneFirstNoActivation)
+        RunInitializeOnLoadMethods(GetRuntimeInitializeOnLoadManager(), kAfterSceneLoad);
+    m_SceneAwakeQueue.Clear();
     LoadOperation::IntegrateMainThread();
     SetProgress(1.0f);
 }

@@ -5,8 +5,21 @@
 // scene activation is off, and activates the scene on the main thread one
 // update after its last object was awakened.
 
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/SceneManager/QueltScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+
+// Invoked when a scene load reports its timings: the scene's build index, the
+// four durations in milliseconds (thread part, completion step, time slices,
+// total) and the scene's name.
+typedef CallbackArray<int32_t, float, float, float, float, const core::string&> SceneLoadTimingCallbackArray;
+extern SceneLoadTimingCallbackArray SceneLoadTimings;
+// Invoked after a single-mode scene load has awakened its objects and sent
+// "OnLevelWasLoaded".
+extern CallbackArray<> AfterSceneAwake;
+
+class PersistentManager;
 
 class LoadSceneOperation : public LoadOperation
 {
@@ -17,6 +30,8 @@ public:
     void SetScene(QueltScene* scene, const core::string& levelPath, int loadMode, bool mustCompleteNextFrame);
     QueltScene* GetScene() const { return m_Scene; }
     int GetLoadMode() const { return m_LoadMode; }
+    // The scene's loaded objects waiting for its activation.
+    AwakeFromLoadQueue& GetSceneAwakeQueue() { return m_SceneAwakeQueue; }
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
@@ -28,12 +43,16 @@ public:
     core::string GetDebugName() override { return m_LevelPath; }
 
 private:
-    bool ListFileObjects(const core::string& path, dynamic_array<int32_t>& ids);
+    void CollectPreloadList(PersistentManager& pm, dynamic_array<int32_t>& preload);
+    void FinishLevelFile(PersistentManager& pm);
+    void ReportUnreadableLevel();
     void ActivateSingle();
     void ActivateAdditive();
+    void ActivateFirstScene();
 
     QueltScene* m_Scene = nullptr;
     core::string m_LevelPath;
+    AwakeFromLoadQueue m_SceneAwakeQueue;
     int m_LoadMode = 0;
     bool m_AllowSceneActivation = true;
     bool m_ActivationDeferred = false;
@@ -68,6 +87,7 @@ private:
 };
 
 class MessageIdentifier;
+class PersistentManager;
 // "OnLevelWasLoaded" (the scene's build index), sent after single loads.
 const MessageIdentifier& GetLevelWasLoadedMessage();
 

@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -114,6 +115,18 @@ public:
     void AwakePendingObjects();
     void TakePendingObjects(const int32_t* ids, size_t count, AwakeFromLoadQueue& queue, int lockState = 0);
     void ListPendingInstanceIds(dynamic_array<int32_t>& out, int lockState = 0);
+    // Scene loads. Moves those listed objects that were read on the loading
+    // thread and wait for integration into `queue` (room reserved first),
+    // taking them out of the waiting set; the others stay where they are.
+    void AddThreadLoadedObjectsToAwakeQueue(const int32_t* ids, size_t count, AwakeFromLoadQueue& queue,
+                                            int lockState = 0);
+    // Hands every object still waiting for integration to the time-sliced
+    // queue's plain ring, in the awake queue's bucket order; each is taken out
+    // of the waiting set when the main thread integrates it.
+    void IntegrateThreadedObjects(TimeSliceAwakeFromLoadQueue& queue, int lockState = 0);
+    // Whether a file stays open after the scene that read it finished loading
+    // (loaded explicitly, e.g. from a bundle, or marked to keep).
+    bool IsKeptLoaded(const core::string& path);
     Object* FindPendingObject(int32_t instanceID, int lockState = 0);
     Object* FindFinishedPendingObject(int32_t instanceID);
     Object* TakeAndAwakeFinishedObject(int32_t instanceID);

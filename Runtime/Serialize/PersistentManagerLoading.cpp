@@ -469,6 +469,40 @@ void PersistentManager::ListPendingInstanceIds(dynamic_array<int32_t>& out, int 
             out.push_back(queue.GetItem(q, i).objectPPtr);
 }
 
+void PersistentManager::AddThreadLoadedObjectsToAwakeQueue(const int32_t* ids, size_t count, AwakeFromLoadQueue& queue,
+                                                           int lockState)
+{
+    LockScope lock(*this, kIntegrationMutexLock, lockState);
+    queue.Reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto it = m_Pending.find(ids[i]);
+        if (it == m_Pending.end() || !it->second.readFinished || it->second.object == nullptr)
+            continue;
+        queue.Add(*it->second.object);
+        m_Pending.erase(it);
+    }
+}
+
+void PersistentManager::IntegrateThreadedObjects(TimeSliceAwakeFromLoadQueue& queue, int lockState)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ListPendingInstanceIds(ids, lockState);
+    for (int32_t id : ids)
+        queue.AddInstanceID(id);
+}
+
+bool PersistentManager::IsKeptLoaded(const core::string& path)
+{
+    if (IsStreamNameLoaded(path))
+        return true;
+    Mutex::AutoLock lock(m_Mutex);
+    const int32_t index = StreamIndexForPath(path, 0);
+    if (index < 0 || size_t(index) >= m_Streams.size() || m_Streams[size_t(index)].file == nullptr)
+        return false;
+    return m_Streams[size_t(index)].file->m_Keep || m_Streams[size_t(index)].file->m_ExplicitlyLoaded;
+}
+
 Object* PersistentManager::FindPendingObject(int32_t instanceID, int lockState)
 {
     LockScope lock(*this, kIntegrationMutexLock, lockState);

@@ -214,7 +214,7 @@ TEST_F(SceneManagerTest, SingleLoadReplacesScenesKeepsDontDestroyOnLoadAndCollec
 
     std::vector<SceneHandle> unloaded;
     static std::vector<SceneHandle>* s_Unloaded = &unloaded;
-    manager->sceneUnloaded.Register([](SceneHandle h) { s_Unloaded->push_back(h); });
+    GetSceneManagerCallbacks().SceneUnloaded.Register([](SceneHandle h) { s_Unloaded->push_back(h); });
 
     LoadSceneOperation* op = manager->LoadSceneAsyncNameIndexInternal(core::string(), 0, 0, 0, false);
     ASSERT_NE(op, nullptr);
@@ -237,7 +237,7 @@ TEST_F(SceneManagerTest, SingleLoadReplacesScenesKeepsDontDestroyOnLoadAndCollec
     EXPECT_EQ(LevelListener::Received(), std::vector<int>{ 0 });
     additive->Release();
 
-    manager->sceneUnloaded.Unregister(nullptr);
+    GetSceneManagerCallbacks().SceneUnloaded.Clear();
     child->SetParent(nullptr, false);
     RemoveRootTransform(*kept);
     RemoveRootTransform(*child);

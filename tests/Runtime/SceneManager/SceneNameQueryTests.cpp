@@ -17,12 +17,6 @@ TEST(SceneNameQuery, MatchesByNameIgnoringCase)
     EXPECT_TRUE(SceneNameMatches(q, core::string("Some/main")));  // only the part after the last "/"
 }
 
-TEST(SceneNameQuery, TimingListStartsEmpty)
-{
-    EXPECT_EQ(SceneLoadTimingCallbacks.GetNumRegistered(), 0u);
-    SceneLoadTimingCallbacks.Invoke(1, 1, 2, 3, 4, core::string("Level1"));  // calls nothing
-}
-
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
