@@ -92,6 +92,7 @@ const Row kTable[] = {
 };
 
 BuiltinResourceManager* s_Manager = nullptr;
+bool s_BuiltinResourcesInitialized = false;
 
 void CreateStep(void*) { CreateBuiltinResourceManager(); }
 void DestroyStep(void*) { DestroyBuiltinResourceManager(); }
@@ -171,7 +172,8 @@ Object* BuiltinResourceManager::GetResource(const Type* type, const char* name)
     }
     if (object != nullptr && object->GetType()->IsDerivedFrom(type))
         return object;
-    ErrorString(core::string("The resource ") + (name ? name : "") + " could not be loaded from the resource file!");
+    DebugStringToFile(core::string("The resource ") + (name ? name : "") + " could not be loaded from the resource file!",
+                      "./Runtime/Misc/ResourceManager.cpp", __LINE__, kError);
     return nullptr;
 }
 
@@ -188,6 +190,7 @@ void BuiltinResourceManager::UnloadAllResources()
         if (e.instanceID != 0 && Object::IDToPointer(e.instanceID) != nullptr)
             Object::DestroyByInstanceID(e.instanceID, false);
     m_Entries.clear();
+    m_Initialized = false;
 }
 
 BuiltinResourceManager* GetBuiltinResourceManager()
@@ -198,13 +201,27 @@ BuiltinResourceManager* GetBuiltinResourceManager()
 void InitializeBuiltinResources()
 {
     if (s_Manager)
+    {
         s_Manager->InitializeResources();
+        s_BuiltinResourcesInitialized = true;
+    }
+}
+
+bool AreBuiltinResourcesInitialized()
+{
+    return s_BuiltinResourcesInitialized;
+}
+
+Object* GetBuiltinResource(const Type* type, const char* name)
+{
+    return s_Manager ? s_Manager->GetResource(type, name) : nullptr;
 }
 
 void UnloadAllBuiltinResources()
 {
     if (s_Manager)
         s_Manager->UnloadAllResources();
+    s_BuiltinResourcesInitialized = false;
 }
 
 void CreateBuiltinResourceManager()

@@ -47,8 +47,17 @@ private:
 
 // The single instance between runtime start and stop; null outside.
 BuiltinResourceManager* GetBuiltinResourceManager();
+// Fills the table (once, during graphics start).
 void InitializeBuiltinResources();
+bool AreBuiltinResourcesInitialized();
 void UnloadAllBuiltinResources();
+// The built-in object of the class and name, or null (see GetResource).
+Object* GetBuiltinResource(const Type* type, const char* name);
+template<class T>
+T* GetBuiltinResource(const char* name)
+{
+    return static_cast<T*>(GetBuiltinResource(T::GetTypeStatic(), name));
+}
 // The runtime-list steps (tests call them directly).
 void CreateBuiltinResourceManager();
 void DestroyBuiltinResourceManager();
