@@ -8,6 +8,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/SerializeObject.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 
 namespace
@@ -55,8 +57,47 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { NamedObject::Transfer(transfer); }
 };
+// An older stored layout of the catalogue: dependency entries had a weight
+// before the object, and paths were stored as typed.
+struct OldDependency
+{
+    int32_t m_Weight = 5;
+    PPtr<Object> m_Object;
+    std::vector<PPtr<Object>> m_Dependencies;
+    static const char* GetTypeString() { return "ResourceManager_Dependency"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Weight, "m_Weight");
+        transfer.Transfer(m_Object, "m_Object");
+        transfer.Transfer(m_Dependencies, "m_Dependencies");
+        transfer.Align();
+    }
+};
+
+class OldResourceManager : public GlobalGameManager
+{
+    REGISTER_CLASS(OldResourceManager);
+    DECLARE_OBJECT_SERIALIZE();
+
+public:
+    OldResourceManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    std::vector<std::pair<core::string, PPtr<Object>>> container;
+    std::vector<OldDependency> dependencies;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        GlobalGameManager::Transfer(transfer);
+        transfer.TransferWithTypeString(container, "m_Container", "map");
+        transfer.Align();
+        transfer.Transfer(dependencies, "m_DependentAssets");
+        transfer.Align();
+    }
+};
 } // namespace
 
+IMPLEMENT_REGISTER_CLASS(OldResourceManager, 77502, GlobalGameManager, ClassRegistrationOptions());
+IMPLEMENT_OBJECT_SERIALIZE(OldResourceManager)
 IMPLEMENT_REGISTER_CLASS(TestScriptAsset, 77501, MonoScript, ClassRegistrationOptions());
 IMPLEMENT_OBJECT_SERIALIZE(TestScriptAsset)
 
@@ -207,4 +248,49 @@ TEST_F(ResourcesTest, PreloadLoadsScriptAssetsOfTheWholeTreeFirst)
     EXPECT_EQ(g_Created, (std::vector<int32_t>{scriptB, scriptA, text, root}));
     Object::Delete(rm);
     Unload({root, text, scriptA, scriptB});
+}
+
+TEST_F(ResourcesTest, OlderStoredLayoutsReadThroughTheConverterLowerCasedAndSorted)
+{
+    const std::string path = m_Dir + "/old.assets";
+    const core::string p(path.c_str());
+    const int32_t a = IdOf(path, 2), b = IdOf(path, 3), c = IdOf(path, 4);
+    OldResourceManager* old = Object::Produce<OldResourceManager>();
+    old->container = {{core::string("Zeta/Item"), Ref(a)}, {core::string("ALPHA/Item"), Ref(b)}, {core::string("alpha/item"), Ref(c)}};
+    OldDependency later, earlier;
+    later.m_Object = Ref(std::max(a, c));
+    later.m_Dependencies = {Ref(b)};
+    earlier.m_Object = Ref(std::min(a, c));
+    earlier.m_Dependencies = {Ref(b), Ref(std::max(a, c))};
+    old->dependencies = {later, earlier};
+
+    TypeTree tree(kMemTypeTree);
+    ASSERT_TRUE(GenerateTypeTree(*old, 0, tree));
+    tree.Root().SetType("ResourceManager");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    SerializedFileWriter writer;
+    m_PM->SetActiveWritingStream(m_PM->StreamIndexForPath(p, 1), &writer.GetExternals());
+    WriteObjectToVector(*old, bytes, kReadWriteFromSerializedFile);
+    m_PM->SetActiveWritingStream(-1);
+    Object::Delete(old);
+    writer.AddRawObject(1, ResourceManager::GetTypeStatic()->persistentTypeID, bytes, &tree);
+    ASSERT_TRUE(writer.WriteToFile(p));
+
+    auto* rm = dynamic_cast<ResourceManager*>(Object::IDToPointer(IdOf(path, 1)));
+    ASSERT_NE(rm, nullptr);
+    std::vector<std::string> keys;
+    for (auto it = rm->GetAllResources().first; it != rm->GetAllResources().second; ++it)
+        keys.push_back(it->first.c_str());
+    EXPECT_EQ(keys, (std::vector<std::string>{"alpha/item", "alpha/item", "zeta/item"}));
+    EXPECT_EQ(Ids(rm->GetPathRange(core::string("Alpha/Item"))), (std::vector<int32_t>{b, c}));
+    const auto& deps = rm->GetDependentAssets();
+    ASSERT_EQ(deps.size(), 2u);
+    EXPECT_EQ(deps[0].m_Object.GetInstanceID(), std::min(a, c));
+    ASSERT_EQ(deps[0].m_Dependencies.size(), 2u);
+    EXPECT_EQ(deps[0].m_Dependencies[1].GetInstanceID(), std::max(a, c));
+    EXPECT_EQ(deps[1].m_Object.GetInstanceID(), std::max(a, c));
+    dynamic_array<int32_t> list(kMemTempAlloc);
+    rm->CollectDependencies(std::min(a, c), list);
+    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), (std::vector<int32_t>{std::min(a, c), b, std::max(a, c)}));
+    Unload({IdOf(path, 1)});
 }

@@ -189,6 +189,31 @@ TEST_F(ResourcesCatalogueTest, LoadAsyncLoadsEveryEntryOfThePathWithItsDependenc
     op->Release();
 }
 
+namespace
+{
+std::vector<int32_t> g_Listed;
+bool g_SortedByFile = false;
+} // namespace
+
+TEST_F(ResourcesCatalogueTest, LoadAsyncListsEveryEntryAndDependencyOnceForAFileOrderRead)
+{
+    LoadOperationHooks hooks;
+    hooks.loadObjectsThreaded = [](const int32_t* ids, size_t count, LoadProgressTracker&, bool sortByFile) {
+        g_Listed.assign(ids, ids + count);
+        g_SortedByFile = sortByFile;
+    };
+    SetLoadOperationHooks(hooks);
+    LoadResourceOperation* op = LoadAsync(core::string("art/ICON"));
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    SetLoadOperationHooks(LoadOperationHooks());
+    // Both entries in catalogue order, then the sprite's needs (the texture once).
+    EXPECT_EQ(g_Listed, (std::vector<int32_t>{IdOf(m_Path, 6), IdOf(m_Path, 7), IdOf(m_Path, 8)}));
+    EXPECT_TRUE(g_SortedByFile);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->GetProgress(), 1.0f);
+    op->Release();
+}
+
 TEST_F(ResourcesCatalogueTest, LoadAsyncFromScriptsHandsOutTheQueuedOperation)
 {
     ScriptingObjectPtr request = ResourcesBindings::LoadAsyncInternal(Str("Texts/Farewell"), TypeObject("QueltEngine", "TextAsset"));
