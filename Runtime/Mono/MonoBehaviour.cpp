@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Utilities/Word.h"
 
 IMPLEMENT_REGISTER_CLASS(MonoBehaviour, 114, Behaviour,
@@ -267,6 +271,10 @@ void ManagedMonoBehaviourRef::RebuildInstance(MonoBehaviour& host, MonoScript* s
         host.RemoveFromManager();
     host.SetCachedScriptingObject(nullptr);
     m_Script = script ? script->GetInstanceID() : 0;
+    // A script asset read from a file is awoken as a threaded load, which does
+    // not build its cache: build it when a component first binds to it.
+    if (script != nullptr && script->GetScriptCache() == nullptr)
+        script->RebuildCache();
     SetScriptCache(script ? script->GetScriptCache() : nullptr);
     ScriptingClassPtr klass = GetClass();
     if (klass != nullptr && CanCreateInstance(host, script, klass))
@@ -778,15 +786,170 @@ bool MonoBehaviour::CanHandleMessage(void* receiver, int messageIndex, MessageDa
     return self.GetInstance() != nullptr && self.GetMethod(kMethodCommonCount + messageIndex) != nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// Script fields in the stored form, and what the serialized-file layer needs
+// of script components.
+
+namespace
+{
+std::mutex s_ScriptFieldsMutex;
+std::unordered_map<ScriptingClassPtr, std::vector<ScriptSerializedField>> s_ScriptFields;
+
+bool FieldKind(ScriptingTypePtr type, ScriptSerializedField::Kind& kind)
+{
+    if (type == nullptr || ScriptingTypeIsByRef(type))
+        return false;
+    switch (static_cast<scriptruntime::ElementType>(ScriptingTypeGetKind(type)))
+    {
+    case scriptruntime::ElementType::Boolean: kind = ScriptSerializedField::kBool; return true;
+    case scriptruntime::ElementType::I1: kind = ScriptSerializedField::kInt8; return true;
+    case scriptruntime::ElementType::U1: kind = ScriptSerializedField::kUInt8; return true;
+    case scriptruntime::ElementType::I2: kind = ScriptSerializedField::kInt16; return true;
+    case scriptruntime::ElementType::U2: kind = ScriptSerializedField::kUInt16; return true;
+    case scriptruntime::ElementType::Char: kind = ScriptSerializedField::kChar; return true;
+    case scriptruntime::ElementType::I4: kind = ScriptSerializedField::kInt32; return true;
+    case scriptruntime::ElementType::U4: kind = ScriptSerializedField::kUInt32; return true;
+    case scriptruntime::ElementType::I8: kind = ScriptSerializedField::kInt64; return true;
+    case scriptruntime::ElementType::U8: kind = ScriptSerializedField::kUInt64; return true;
+    case scriptruntime::ElementType::R4: kind = ScriptSerializedField::kFloat; return true;
+    case scriptruntime::ElementType::R8: kind = ScriptSerializedField::kDouble; return true;
+    case scriptruntime::ElementType::String: kind = ScriptSerializedField::kString; return true;
+    default: return false;
+    }
+}
+
+bool IsSerializedField(ScriptingFieldPtr field, ScriptingClassPtr serializeFieldAttribute)
+{
+    const uint16_t flags = ScriptingFieldGetFlags(field);
+    if (flags & (scriptruntime::kFieldAttrStatic | scriptruntime::kFieldAttrInitOnly | scriptruntime::kFieldAttrNotSerialized))
+        return false;
+    if ((flags & 0x7) == scriptruntime::kFieldAttrPublic)
+        return true;
+    return serializeFieldAttribute != nullptr && ScriptingFieldHasAttribute(field, serializeFieldAttribute);
+}
+
+std::vector<ScriptSerializedField> CollectScriptFields(ScriptingClassPtr klass)
+{
+    // The engine's own script classes (core module, core library) hold no
+    // serialized script fields: the walk stops at the first of them.
+    ScriptingClassPtr monoBehaviour = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "MonoBehaviour");
+    ScriptingImagePtr engineImage = monoBehaviour ? ScriptingClassGetImage(monoBehaviour) : nullptr;
+    ScriptingClassPtr serializeField = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "SerializeField");
+    std::vector<ScriptingClassPtr> chain;
+    for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
+    {
+        ScriptingImagePtr image = ScriptingClassGetImage(k);
+        if (image == engineImage || image == ScriptingGetCorlibImage())
+            break;
+        chain.push_back(k);
+    }
+    std::vector<ScriptSerializedField> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        std::vector<ScriptingFieldPtr> fields;
+        ScriptingClassGetFields(*it, fields);
+        for (ScriptingFieldPtr f : fields)
+        {
+            ScriptSerializedField::Kind kind;
+            if (ScriptingFieldGetClass(f) != *it || !IsSerializedField(f, serializeField) ||
+                !FieldKind(ScriptingFieldGetType(f), kind) || ScriptingFieldGetOffset(f) < 16)
+                continue;
+            out.push_back(ScriptSerializedField{ScriptingFieldGetName(f), kind, ScriptingFieldGetOffset(f)});
+        }
+    }
+    return out;
+}
+
+bool HookIsScriptObjectClass(const Type* type)
+{
+    return type != nullptr && type->IsDerivedFrom(MonoBehaviour::GetTypeStatic());
+}
+
+void HookSetScriptInstanceID(Object& object, int32_t scriptInstanceID)
+{
+    if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object))
+        behaviour->GetManagedReference().SetScriptInstanceID(scriptInstanceID);
+}
+
+void HookSetupScriptComponent(Object& object, Object* script, void*)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+    if (behaviour == nullptr)
+        return;
+    // The component builds and binds its own instance of the script's class.
+    behaviour->SetScript(dynamic_cast<MonoScript*>(script));
+}
+
+const char* HookScriptClassName(Object& script)
+{
+    MonoScript* monoScript = dynamic_cast<MonoScript*>(&script);
+    return monoScript ? monoScript->GetScriptClassName().c_str() : nullptr;
+}
+
+int32_t HookScriptInstanceID(Object& object)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+    return behaviour ? behaviour->GetManagedReference().GetScriptInstanceID() : 0;
+}
+
+bool HookGetScriptInstance(Object& object, void*& instance, size_t& instanceSize, uint64_t& scriptClassHash)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+    ScriptingObjectPtr managed = behaviour ? behaviour->GetInstance() : nullptr;
+    if (managed == nullptr)
+        return false;
+    ScriptingClassPtr klass = behaviour->GetClass();
+    instance = managed;
+    instanceSize = static_cast<size_t>(ScriptingClassGetInstanceSize(klass));
+    scriptClassHash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(klass)) | 1u;
+    return true;
+}
+} // namespace
+
+const std::vector<ScriptSerializedField>& GetScriptSerializedFields(ScriptingClassPtr klass)
+{
+    std::lock_guard<std::mutex> lock(s_ScriptFieldsMutex);
+    auto it = s_ScriptFields.find(klass);
+    if (it == s_ScriptFields.end())
+        it = s_ScriptFields.emplace(klass, klass ? CollectScriptFields(klass) : std::vector<ScriptSerializedField>()).first;
+    return it->second;
+}
+
+void ClearScriptSerializedFieldCache()
+{
+    std::lock_guard<std::mutex> lock(s_ScriptFieldsMutex);
+    s_ScriptFields.clear();
+}
+
+void SetScriptStringField(ScriptingObjectPtr instance, int32_t offset, const core::string& text)
+{
+    ScriptingStringPtr value = Scripting::NewStringWithLength(text.c_str(), text.size());
+    scriptruntime::WriteBarrier(reinterpret_cast<char*>(instance) + offset, value);
+}
+
 void MonoBehaviour::InitializeClass()
 {
     GetMessageHandler().RegisterAllMessagesHandler(GetTypeStatic(), &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
     // The field renames of this class ("m_EditorClassIdentifier") are among the serializer's built-in ones.
     MonoBehaviourPropertyBinding::Register();
+
+    ScriptObjectSerializationHooks hooks;
+    hooks.isScriptObjectClass = &HookIsScriptObjectClass;
+    hooks.setScriptInstanceID = &HookSetScriptInstanceID;
+    hooks.setupScriptComponent = &HookSetupScriptComponent;
+    hooks.scriptClassName = &HookScriptClassName;
+    hooks.scriptInstanceID = &HookScriptInstanceID;
+    SetScriptObjectSerializationHooks(hooks);
+    TypeTreeScriptingHooks treeHooks;
+    treeHooks.getScriptInstance = &HookGetScriptInstance;
+    SetTypeTreeScriptingHooks(treeHooks);
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    SetScriptObjectSerializationHooks(ScriptObjectSerializationHooks());
+    SetTypeTreeScriptingHooks(TypeTreeScriptingHooks());
+    ClearScriptSerializedFieldCache();
     MonoBehaviourPropertyBinding::Unregister();
 }
 

@@ -131,7 +131,15 @@ public:
             m_ManagedRef.SetScriptInstanceID(script.GetInstanceID());
         }
         transfer.Transfer(m_Name, "m_Name", 0x80001);
+        TransferScriptFields(transfer);
     }
+
+    // The serialized fields of the script instance, after the native fields:
+    // the public instance fields of the script class and its script-side bases
+    // (base first, in declaration order) whose type is a primitive or a string.
+    // Without an instance nothing follows.
+    template<class TransferFunction>
+    void TransferScriptFields(TransferFunction& transfer);
 
     // The managed reference and instance.
     ManagedMonoBehaviourRef& GetManagedReference() override { return m_ManagedRef; }
@@ -230,6 +238,72 @@ private:
     bool m_Destroying = false;
     void* m_AudioCustomFilter = nullptr;
 };
+
+// One serialized field of a script class: its name, its stored kind and its
+// byte offset inside an instance (header included).
+struct ScriptSerializedField
+{
+    enum Kind
+    {
+        kBool,
+        kInt8,
+        kUInt8,
+        kInt16,
+        kUInt16,
+        kChar,
+        kInt32,
+        kUInt32,
+        kInt64,
+        kUInt64,
+        kFloat,
+        kDouble,
+        kString,
+    };
+    const char* name;
+    Kind kind;
+    int32_t offset;
+};
+// The serialized fields of a script class (cached per class; empty for null).
+const std::vector<ScriptSerializedField>& GetScriptSerializedFields(ScriptingClassPtr klass);
+// Forgets the cached field lists (the script classes were reloaded).
+void ClearScriptSerializedFieldCache();
+// Stores a string read from the stored form into an instance's string field.
+void SetScriptStringField(ScriptingObjectPtr instance, int32_t offset, const core::string& text);
+
+template<class TransferFunction>
+void MonoBehaviour::TransferScriptFields(TransferFunction& transfer)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    for (const ScriptSerializedField& f : GetScriptSerializedFields(GetClass()))
+    {
+        char* at = reinterpret_cast<char*>(instance) + f.offset;
+        switch (f.kind)
+        {
+        case ScriptSerializedField::kBool: transfer.Transfer(*reinterpret_cast<bool*>(at), f.name); transfer.Align(); break;
+        case ScriptSerializedField::kInt8: transfer.Transfer(*reinterpret_cast<int8_t*>(at), f.name); transfer.Align(); break;
+        case ScriptSerializedField::kUInt8: transfer.Transfer(*reinterpret_cast<uint8_t*>(at), f.name); transfer.Align(); break;
+        case ScriptSerializedField::kInt16: transfer.Transfer(*reinterpret_cast<int16_t*>(at), f.name); transfer.Align(); break;
+        case ScriptSerializedField::kUInt16:
+        case ScriptSerializedField::kChar: transfer.Transfer(*reinterpret_cast<uint16_t*>(at), f.name); transfer.Align(); break;
+        case ScriptSerializedField::kInt32: transfer.Transfer(*reinterpret_cast<int32_t*>(at), f.name); break;
+        case ScriptSerializedField::kUInt32: transfer.Transfer(*reinterpret_cast<uint32_t*>(at), f.name); break;
+        case ScriptSerializedField::kInt64: transfer.Transfer(*reinterpret_cast<int64_t*>(at), f.name); break;
+        case ScriptSerializedField::kUInt64: transfer.Transfer(*reinterpret_cast<uint64_t*>(at), f.name); break;
+        case ScriptSerializedField::kFloat: transfer.Transfer(*reinterpret_cast<float*>(at), f.name); break;
+        case ScriptSerializedField::kDouble: transfer.Transfer(*reinterpret_cast<double*>(at), f.name); break;
+        case ScriptSerializedField::kString:
+        {
+            core::string text = Scripting::StringFieldToCore(at);
+            transfer.Transfer(text, f.name);
+            if (transfer.IsReading() && transfer.DidReadLastField())
+                SetScriptStringField(instance, f.offset, text);
+            break;
+        }
+        }
+    }
+}
 
 // Open while native code runs a script method of a script object. An object
 // that script code destroys meanwhile is torn down at once (its instance

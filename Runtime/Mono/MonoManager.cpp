@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -174,8 +175,10 @@ void MonoManager::AfterAssembliesLoaded()
     if (TypeManager::GetPtr() != nullptr && TypeManager::GetPtr()->AreTypesInitialized())
         BuildNativeClassMap();
     SetStackTraceProvider(&ScriptingStackTraceForLogEntry);
-    // The script serialization caches are built by the loaded-scripts callbacks
-    // of the serialization code.
+    // The script serialization caches: field lists are rebuilt on first use
+    // from the classes now loaded; the rest by the loaded-scripts callbacks of
+    // the serialization code.
+    ClearScriptSerializedFieldCache();
     GetGlobalCallbacks().afterScriptsReloaded.Invoke();
 }
 

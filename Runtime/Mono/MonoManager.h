@@ -2,6 +2,18 @@
 // The script manager: loads the script assemblies named in its serialized data
 // (only from the "Managed" folder), keeps the list of script assets, and
 // rebuilds everything that depends on the loaded script classes.
+//
+// What a player's data must hold for the assemblies to load: the script
+// manager's "m_AssemblyNames" list the assembly file names relative to the
+// "Managed" folder ("QueltEngine.dll", "QueltEngine.CoreModule.dll",
+// "Assembly-CSharp.dll"), with "m_AssemblyTypes" one kind per name (2 for the
+// engine's assemblies, 1 for the game's). The script runtime here reads no
+// assembly file: an assembly is the set of script classes that the linked
+// libraries declared under that file name, found by the name's last path
+// component, so nothing in "Data/Managed" is opened (the folder is still the
+// one the runtime is started with). A name that no linked library declares
+// leaves its slot without an image. Names that leave the folder ("/" first,
+// "..", "\" or ":") are refused with an error.
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeObject.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
 IMPLEMENT_REGISTER_CLASS(MonoScript, 115, TextAsset, ClassRegistrationOptions().Module("Core"));
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
@@ -60,6 +64,12 @@ void MonoScript::RebuildCache()
     ScriptingClassPtr klass = FindScriptingClass((std::string(m_AssemblyName.c_str()) + ".dll").c_str(), m_Namespace.c_str(), m_ClassName.c_str());
     if (klass == nullptr)
         klass = FindScriptingClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str());
+    // The stored form of a script asset may carry no assembly name (its type
+    // tree stops after the namespace): the class is then looked up by
+    // namespace and name in the loaded assemblies, in slot order.
+    for (int slot = 0; klass == nullptr && m_AssemblyName.empty() && slot < manager->GetAssemblyCount(); ++slot)
+        if (manager->GetAssemblyImage(slot) != nullptr)
+            klass = FindScriptingClass(manager->GetAssemblyName(slot).c_str(), m_Namespace.c_str(), m_ClassName.c_str());
     ReleaseCache();
     m_ScriptCache = MonoScriptCache::GetOrCreate(klass, this, m_ExecutionOrder);
     MonoScriptCache::Retain(m_ScriptCache);
@@ -132,4 +142,32 @@ MonoScript* MonoScript::FindByClass(const std::vector<int32_t>& scripts, Scripti
             if (script->GetClass() == klass)
                 return script;
     return nullptr;
+}
+
+void MonoScript::WriteStoredForm(dynamic_array<uint8_t>& bytes, TypeTree& tree)
+{
+    const uint32_t flags = kSerializedFileAlwaysOption | 0x2000;
+    tree.CreateSharedData(true);
+    TypeTreeTransfer declare(tree, flags, this, sizeof(MonoScript));
+    declare.BeginNode("Base", GetTypeStatic()->className, this, 0);
+    Transfer(declare);
+    declare.Transfer(m_AssemblyName, "m_AssemblyName");
+    declare.EndNode();
+
+    bytes.clear();
+    MemoryCacheWriter cache(bytes);
+    BinaryWriteTransfer write(kReadWriteFromSerializedFile, -2, 0);
+    write.GetCachedWriter().InitWrite(cache);
+    Transfer(write);
+    write.Transfer(m_AssemblyName, "m_AssemblyName");
+    if (!write.GetCachedWriter().CompleteWriting())
+        ErrorString("Error while writing serialized data.");
+}
+
+void AddMonoScriptToFile(SerializedFileWriter& writer, int64_t pathID, MonoScript& script)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    TypeTree tree(kMemTypeTree);
+    script.WriteStoredForm(bytes, tree);
+    writer.AddRawObject(pathID, MonoScript::GetTypeStatic()->persistentTypeID, bytes, &tree);
 }

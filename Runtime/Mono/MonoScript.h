@@ -7,6 +7,9 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class TypeTree;
 
 // The serialized properties hash: sixteen "UInt8" children "bytes[0]".."bytes[15]".
 struct ScriptPropertiesHash
@@ -51,6 +54,8 @@ public:
     }
 
     void RebuildCache();
+    // The stored form with the assembly name (AddMonoScriptToFile).
+    void WriteStoredForm(dynamic_array<uint8_t>& bytes, TypeTree& tree);
     ScriptingClassPtr GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     core::string GetScriptFullName() const;
@@ -78,6 +83,14 @@ private:
     core::string m_Namespace;
     core::string m_AssemblyName;
 };
+
+class SerializedFileWriter;
+// Adds a script asset to a file being written, in the stored form players
+// read: its declared fields followed by "m_AssemblyName" (in the type tree and
+// in the bytes). The engine's own declaration stops after "m_Namespace", and
+// without the assembly name the stream reader would run past the object's
+// data; data builders write script assets through this.
+void AddMonoScriptToFile(SerializedFileWriter& writer, int64_t pathID, MonoScript& script);
 
 // The script manager's list of script assets by instance id ("m_Scripts"),
 // kept sorted without duplicates.

@@ -378,8 +378,12 @@ TEST_F(ScriptCacheTest, ScriptComponentStoresItsObjectEnabledFlagScriptAndName)
     b->SetEnabled(false);
     MonoScript* script = b->GetScript();
     dynamic_array<uint8_t> bytes = Write(*b);
-    // game object (12), enabled + 3 padding, script (12), name: length 0 (the component's own name is empty)
-    ASSERT_EQ(bytes.size(), 12u + 4u + 12u + 4u);
+    // game object (12), enabled + 3 padding, script (12), name: length 0 (the
+    // component's own name is empty), then the script's public field "tag"
+    ASSERT_EQ(bytes.size(), 12u + 4u + 12u + 4u + 4u);
+    int32_t storedTag = 0;
+    std::memcpy(&storedTag, bytes.data() + 32, 4);
+    EXPECT_EQ(storedTag, 4);
     int32_t goID = 0, scriptID = 0;
     std::memcpy(&goID, bytes.data(), 4);
     std::memcpy(&scriptID, bytes.data() + 16, 4);
@@ -392,6 +396,10 @@ TEST_F(ScriptCacheTest, ScriptComponentStoresItsObjectEnabledFlagScriptAndName)
     EXPECT_EQ(copy->GetScript(), script);
     ASSERT_NE(copy->GetInstance(), nullptr) << "reading the script makes the instance";
     EXPECT_EQ(ScriptingObjectGetClassFast(copy->GetInstance()), GameClass("Messages"));
+    ScriptingFieldPtr tag = ScriptingClassGetField(GameClass("Messages"), "tag");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(copy->GetInstance()) + ScriptingFieldGetOffset(tag)), 4)
+        << "the script's field is read into the new instance";
     EXPECT_FALSE(copy->GetEnabled());
     copy->SetGameObjectInternal(nullptr);
     Scripting::DestroyObjectChecked(copy);
