@@ -229,9 +229,30 @@ TEST_F(SceneManagerBindingsTest, LoadsByNameAndIndexWithTheLoadErrorsAndAnswersS
     EXPECT_EQ(name(12345), nullptr);
     EXPECT_EQ(buildIndex(12345), -1);
 
+    // Scripts hold the scene back at 0.9 and let it go.
+    auto isDone = Call<bool (*)(ScriptingObjectPtr)>("QueltEngine.AsyncOperation::get_isDone");
+    auto progress = Call<float (*)(ScriptingObjectPtr)>("QueltEngine.AsyncOperation::get_progress");
+    auto allow = Call<void (*)(ScriptingObjectPtr, bool)>("QueltEngine.AsyncOperation::set_allowSceneActivation");
+    auto isLoading = Call<bool (*)()>("QueltEngine.Application::get_isLoadingLevel");
+    auto destroy = Call<void (*)(void*)>("QueltEngine.AsyncOperation::InternalDestroy");
+    ASSERT_TRUE(isDone && progress && allow && isLoading && destroy);
+    allow(wrapper, false);
+    for (int i = 0; i < 200000 && progress(wrapper) < 0.9f; ++i)
+    {
+        GetPreloadManager().UpdatePreloading();
+        sched_yield();
+    }
+    for (int i = 0; i < 5; ++i)
+        GetPreloadManager().UpdatePreloading();
+    EXPECT_FLOAT_EQ(progress(wrapper), 0.9f);
+    EXPECT_FALSE(isDone(wrapper));
+    EXPECT_TRUE(isLoading());
+    allow(wrapper, true);
     ASSERT_TRUE(Complete(op));
+    EXPECT_TRUE(isDone(wrapper));
+    EXPECT_FALSE(isLoading());
     EXPECT_EQ(g_ManagedEvents, std::vector<std::string>{ "loaded mode 1" });
-    op->Release();
+    destroy(op);    // the script object goes: its reference with it
 }
 
 TEST_F(SceneManagerBindingsTest, UnloadsByNameOrIndexAndRefusesTheLastScene)
