@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/Word.h"
 
 IMPLEMENT_REGISTER_CLASS(MonoManager, 116, GlobalGameManager, ClassRegistrationOptions().Module("Core").Sealed());
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 namespace
 {
@@ -25,55 +26,6 @@ std::string LastPathComponentWithoutExtension(const std::string& path)
     return std::string(last.c_str(), last.size());
 }
 
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
-    template<class T>
-    bool Read(T& value)
-    {
-        if (m_Size - m_Pos < sizeof(T))
-            return false;
-        std::memcpy(&value, m_Data + m_Pos, sizeof(T));
-        m_Pos += sizeof(T);
-        return true;
-    }
-    bool ReadBytes(std::string& out, size_t n)
-    {
-        if (m_Size - m_Pos < n)
-            return false;
-        out.assign(reinterpret_cast<const char*>(m_Data + m_Pos), n);
-        m_Pos += n;
-        return true;
-    }
-    bool Align()
-    {
-        size_t aligned = (m_Pos + 3) & ~size_t(3);
-        if (aligned > m_Size)
-            return false;
-        m_Pos = aligned;
-        return true;
-    }
-    size_t Remaining() const { return m_Size - m_Pos; }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_Pos = 0;
-};
-
-template<class T>
-void Write(std::vector<uint8_t>& out, const T& value)
-{
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), p, p + sizeof(T));
-}
-
-void Align(std::vector<uint8_t>& out)
-{
-    while (out.size() % 4)
-        out.push_back(0);
-}
 } // namespace
 
 MonoManager::MonoManager(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -194,69 +146,6 @@ int MonoManager::GetAssemblySlotOfImage(ScriptingImagePtr image) const
         if (m_AssemblyImages[i] == image)
             return static_cast<int>(i);
     return -1;
-}
-
-bool MonoManager::ReadBinary(const uint8_t* data, size_t size, std::string* error)
-{
-    Reader r(data, size);
-    auto fail = [&](const char* what) {
-        if (error)
-            *error = std::string("MonoManager data is damaged: ") + what;
-        return false;
-    };
-    int32_t count = 0;
-    if (!r.Read(count) || count < 0 || static_cast<size_t>(count) > r.Remaining() / 12)
-        return fail("script list");
-    std::vector<ScriptReference> scripts(static_cast<size_t>(count));
-    for (ScriptReference& s : scripts)
-        if (!r.Read(s.fileID) || !r.Read(s.pathID))
-            return fail("script reference");
-
-    if (!r.Read(count) || count < 0 || static_cast<size_t>(count) > r.Remaining() / 4)
-        return fail("assembly names");
-    std::vector<std::string> names(static_cast<size_t>(count));
-    for (std::string& n : names)
-    {
-        int32_t length = 0;
-        if (!r.Read(length) || length < 0 || !r.ReadBytes(n, static_cast<size_t>(length)) || !r.Align())
-            return fail("assembly name");
-    }
-    if (!r.Align() || !r.Read(count) || count < 0 || static_cast<size_t>(count) > r.Remaining() / 4)
-        return fail("assembly kinds");
-    std::vector<uint32_t> kinds(static_cast<size_t>(count));
-    for (uint32_t& k : kinds)
-        if (!r.Read(k))
-            return fail("assembly kind");
-    r.Align();
-
-    m_Scripts = std::move(scripts);
-    m_AssemblyNames.clear();
-    for (const std::string& n : names)
-        m_AssemblyNames.emplace_back(n.c_str(), n.size(), kMemString);
-    m_AssemblyKinds = std::move(kinds);
-    return true;
-}
-
-void MonoManager::WriteBinary(std::vector<uint8_t>& out) const
-{
-    Write(out, static_cast<int32_t>(m_Scripts.size()));
-    for (const ScriptReference& s : m_Scripts)
-    {
-        Write(out, s.fileID);
-        Write(out, s.pathID);
-    }
-    Write(out, static_cast<int32_t>(m_AssemblyNames.size()));
-    for (const core::string& n : m_AssemblyNames)
-    {
-        Write(out, static_cast<int32_t>(n.size()));
-        out.insert(out.end(), n.c_str(), n.c_str() + n.size());
-        Align(out);
-    }
-    Align(out);
-    Write(out, static_cast<int32_t>(m_AssemblyKinds.size()));
-    for (uint32_t k : m_AssemblyKinds)
-        Write(out, k);
-    Align(out);
 }
 
 MonoManager& GetMonoManager()

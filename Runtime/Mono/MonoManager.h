@@ -18,21 +18,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
 class MonoManager : public ScriptingManager
 {
     REGISTER_CLASS(MonoManager);
+    DECLARE_OBJECT_SERIALIZE();
 
 public:
-    // A serialized reference to a script asset.
-    struct ScriptReference
-    {
-        int32_t fileID = 0;
-        int64_t pathID = 0;
-        bool operator==(const ScriptReference& o) const { return fileID == o.fileID && pathID == o.pathID; }
-    };
-
     MonoManager(MemLabelIdentifier label, ObjectCreationMode mode);
     ~MonoManager() override;
 
@@ -44,23 +38,69 @@ public:
     int GetAssemblySlotOfImage(ScriptingImagePtr image) const;
     bool IsBeingDestroyed() const override { return m_BeingDestroyed; }
 
-    // The serialized form (version 3): m_Scripts, m_AssemblyNames, m_AssemblyTypes.
-    bool ReadBinary(const uint8_t* data, size_t size, std::string* error);
-    void WriteBinary(std::vector<uint8_t>& out) const;
+    // The serialized form (version 3, after the global manager's fields):
+    // "m_Scripts" (a "set" of PPtr<MonoScript>), "m_AssemblyNames" (a vector
+    // of strings) and "m_AssemblyTypes" (a vector of int, one kind per name).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     static constexpr int kSerializedVersion = 3;
 
     void SetAssemblies(const std::vector<std::string>& names, const std::vector<uint32_t>& kinds);
-    const std::vector<ScriptReference>& GetScripts() const { return m_Scripts; }
-    std::vector<ScriptReference>& GetScripts() { return m_Scripts; }
+    // "m_Scripts": every script asset of the build by instance id, sorted
+    // without duplicates (the runtime script list the script lookups read).
+    std::vector<int32_t>& GetScripts() { return GetRuntimeScriptList(); }
 
     // True when a serialized assembly name stays inside the assemblies folder.
     static bool IsSafeAssemblyName(const std::string& name);
 
 private:
-    std::vector<ScriptReference> m_Scripts;
     std::unordered_map<std::string, int> m_AssemblyNameMap;
     bool m_BeingDestroyed = false;
 };
+
+namespace MonoManagerDetail
+{
+// The reference remapper hands remapped references back only when it writes.
+template<class TransferFunction>
+bool WritesBackReferences(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.IsReadingPPtr(); })
+        return transfer.IsReadingPPtr();
+    else
+        return false;
+}
+} // namespace MonoManagerDetail
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    ScriptingManager::Transfer(transfer);
+    transfer.SetVersion(kSerializedVersion);
+
+    std::vector<PPtr<MonoScript>> scripts;
+    if (!transfer.IsReading())
+        for (int32_t id : GetScripts())
+            scripts.push_back(PPtr<MonoScript>::FromInstanceID(id));
+    transfer.TransferWithTypeString(scripts, "m_Scripts", "set");
+    if ((transfer.IsReading() && transfer.DidReadLastField()) || MonoManagerDetail::WritesBackReferences(transfer))
+    {
+        std::vector<int32_t>& list = GetScripts();
+        list.clear();
+        for (const PPtr<MonoScript>& script : scripts)
+            if (script.GetInstanceID() != 0)
+                AddToRuntimeScriptList(script.GetInstanceID());
+    }
+
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+    std::vector<int32_t> kinds(m_AssemblyKinds.begin(), m_AssemblyKinds.end());
+    transfer.Transfer(kinds, "m_AssemblyTypes");
+    if (transfer.IsReading())
+    {
+        // Every name keeps a kind slot: missing kinds read as 0, extra ones are dropped.
+        m_AssemblyKinds.assign(kinds.begin(), kinds.end());
+        m_AssemblyKinds.resize(m_AssemblyNames.size(), 0);
+    }
+}
 
 MonoManager& GetMonoManager();
 MonoManager* GetMonoManagerPtr();

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializeObject.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 IMPLEMENT_REGISTER_CLASS(MonoScript, 115, TextAsset, ClassRegistrationOptions().Module("Core"));
@@ -144,30 +141,7 @@ MonoScript* MonoScript::FindByClass(const std::vector<int32_t>& scripts, Scripti
     return nullptr;
 }
 
-void MonoScript::WriteStoredForm(dynamic_array<uint8_t>& bytes, TypeTree& tree)
-{
-    const uint32_t flags = kSerializedFileAlwaysOption | 0x2000;
-    tree.CreateSharedData(true);
-    TypeTreeTransfer declare(tree, flags, this, sizeof(MonoScript));
-    declare.BeginNode("Base", GetTypeStatic()->className, this, 0);
-    Transfer(declare);
-    declare.Transfer(m_AssemblyName, "m_AssemblyName");
-    declare.EndNode();
-
-    bytes.clear();
-    MemoryCacheWriter cache(bytes);
-    BinaryWriteTransfer write(kReadWriteFromSerializedFile, -2, 0);
-    write.GetCachedWriter().InitWrite(cache);
-    Transfer(write);
-    write.Transfer(m_AssemblyName, "m_AssemblyName");
-    if (!write.GetCachedWriter().CompleteWriting())
-        ErrorString("Error while writing serialized data.");
-}
-
 void AddMonoScriptToFile(SerializedFileWriter& writer, int64_t pathID, MonoScript& script)
 {
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    TypeTree tree(kMemTypeTree);
-    script.WriteStoredForm(bytes, tree);
-    writer.AddRawObject(pathID, MonoScript::GetTypeStatic()->persistentTypeID, bytes, &tree);
+    writer.AddObject(pathID, script);
 }

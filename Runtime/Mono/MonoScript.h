@@ -7,9 +7,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Utilities/GUID.h"
-#include "Runtime/Utilities/dynamic_array.h"
-
-class TypeTree;
 
 // The serialized properties hash: sixteen "UInt8" children "bytes[0]".."bytes[15]".
 struct ScriptPropertiesHash
@@ -48,14 +45,13 @@ public:
         transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", 0x10);
         transfer.Transfer(m_ClassName, "m_ClassName", 0x10);
         transfer.Transfer(m_Namespace, "m_Namespace", 0x10);
-        // The assembly name is read but never declared nor written.
-        if (transfer.IsReading())
-            transfer.Transfer(m_AssemblyName, "m_AssemblyName");
+        // The assembly name is declared and written too: the stream reader
+        // always reads it, so a script asset stored without it could not be
+        // read back. A converting read of data without it keeps it empty.
+        transfer.Transfer(m_AssemblyName, "m_AssemblyName");
     }
 
     void RebuildCache();
-    // The stored form with the assembly name (AddMonoScriptToFile).
-    void WriteStoredForm(dynamic_array<uint8_t>& bytes, TypeTree& tree);
     ScriptingClassPtr GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     core::string GetScriptFullName() const;
@@ -85,11 +81,8 @@ private:
 };
 
 class SerializedFileWriter;
-// Adds a script asset to a file being written, in the stored form players
-// read: its declared fields followed by "m_AssemblyName" (in the type tree and
-// in the bytes). The engine's own declaration stops after "m_Namespace", and
-// without the assembly name the stream reader would run past the object's
-// data; data builders write script assets through this.
+// Adds a script asset to a file being written (data builders), in the stored
+// form players read: the declared fields including "m_AssemblyName".
 void AddMonoScriptToFile(SerializedFileWriter& writer, int64_t pathID, MonoScript& script);
 
 // The script manager's list of script assets by instance id ("m_Scripts"),

@@ -158,6 +158,19 @@ TEST_F(SampleComponentTest, ClassIsDeclaredInTheGameAssembly)
     EXPECT_EQ(fields[0].kind, ScriptSerializedField::kInt32);
 }
 
+TEST_F(SampleComponentTest, ScriptAssetWithoutAssemblyNameFindsItsClassInTheLoadedAssemblies)
+{
+    MonoScript* script = Object::Produce<MonoScript>();
+    script->Reset();
+    script->Init(core::string(), core::string("SampleComponent"), core::string("QueltSample"), core::string());
+    script->RebuildCache();
+    EXPECT_EQ(script->GetClass(), FindScriptingClass("Assembly-CSharp.dll", "QueltSample", "SampleComponent"));
+    script->Init(core::string(), core::string("NoSuchComponent"), core::string("QueltSample"), core::string());
+    script->RebuildCache();
+    EXPECT_EQ(script->GetClass(), nullptr);
+    Scripting::DestroyObjectChecked(script);
+}
+
 TEST_F(SampleComponentTest, StoredComponentRunsInLoopOrderAndQuitsAfterItsFrames)
 {
     WriteSampleFile(5);

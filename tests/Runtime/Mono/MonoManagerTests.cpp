@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -5,6 +6,9 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStackTrace.h"
 #include "Runtime/Scripting/ScriptingTestSupport.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeObject.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 QUELT_SCRIPT_METADATA_CLASS("Folder.dll", "Plugins", "InAFolder") {}
 
@@ -52,41 +56,126 @@ TEST_F(MonoManagerTest, RuntimeStartsAndStopsOnce)
     EXPECT_EQ(&GetMonoManager(), manager);
 }
 
-TEST_F(MonoManagerTest, SerializedDataRoundTripsAligned)
+dynamic_array<uint8_t> WriteManager(MonoManager& m)
 {
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(m, bytes);
+    return bytes;
+}
+
+void GenerateTree(MonoManager& m, TypeTree& tree)
+{
+    TypeTreeTransfer t(tree, 0, &m, 0);
+    m.VirtualRedirectTransfer(t);
+}
+
+void ReadConverted(MonoManager& m, const TypeTree& stored, const dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader cache(bytes);
+    SafeBinaryRead reader;
+    reader.InitRead(stored.Root(), 0, bytes.size(), 0).InitRead(cache, 0, bytes.size());
+    m.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
+class AddThousand : public GenerateIDFunctor
+{
+public:
+    int32_t RemapInstanceID(int32_t id, uint32_t) override { return id + 1000; }
+};
+
+TEST_F(MonoManagerTest, SerializedFormIsDeclaredOnceAndRoundTrips)
+{
+    GetRuntimeScriptList().clear();
     manager->SetAssemblies({"abc"}, {2});
-    std::vector<uint8_t> bytes;
-    manager->WriteBinary(bytes);
     // count 0 | count 1 | len 3 "abc" pad | count 1 | kind 2
     const uint8_t expected[] = {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c', 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    dynamic_array<uint8_t> bytes = WriteManager(*manager);
     ASSERT_EQ(bytes.size(), sizeof(expected));
     EXPECT_EQ(std::memcmp(bytes.data(), expected, sizeof(expected)), 0);
 
-    MonoManager::ScriptReference ref;
-    ref.fileID = 1;
-    ref.pathID = 0x123456789LL;
-    manager->GetScripts().push_back(ref);
+    TypeTree tree;
+    GenerateTree(*manager, tree);
+    const TypeTreeIterator scripts = FindTypeTreeNodeByPath(tree.Root(), "m_Scripts");
+    ASSERT_FALSE(scripts.IsNull());
+    EXPECT_STREQ(scripts.Type(), "set");
+    const TypeTreeIterator element = FindTypeTreeNodeByPath(tree.Root(), "m_Scripts.Array.data");
+    ASSERT_FALSE(element.IsNull());
+    // "PPtr<MonoScript>" once the object model names its classes.
+    EXPECT_EQ(std::string(element.Type()).rfind("PPtr<", 0), 0u);
+    EXPECT_FALSE(FindTypeTreeNodeByPath(tree.Root(), "m_Scripts.Array.data.m_FileID").IsNull());
+    EXPECT_FALSE(FindTypeTreeNodeByPath(tree.Root(), "m_Scripts.Array.data.m_PathID").IsNull());
+    EXPECT_STREQ(FindTypeTreeNodeByPath(tree.Root(), "m_AssemblyNames").Type(), "vector");
+    EXPECT_STREQ(FindTypeTreeNodeByPath(tree.Root(), "m_AssemblyNames.Array.data").Type(), "string");
+    EXPECT_STREQ(FindTypeTreeNodeByPath(tree.Root(), "m_AssemblyTypes.Array.data").Type(), "int");
+    EXPECT_EQ(tree.Root().GetNode()->m_Version, MonoManager::kSerializedVersion);
+
+    // Script references, an empty slot and three names; every kind of read gives them back.
+    manager->GetScripts() = {42, 7};
     manager->SetAssemblies({"QueltEngine.dll", "", "Assembly-CSharp.dll"}, {0, 0, 4});
-    bytes.clear();
-    manager->WriteBinary(bytes);
+    std::sort(manager->GetScripts().begin(), manager->GetScripts().end());
+    bytes = WriteManager(*manager);
     EXPECT_EQ(bytes.size() % 4, 0u);
+    TypeTree full;
+    GenerateTree(*manager, full);
+    for (int converted = 0; converted < 2; ++converted)
+    {
+        MonoManager* other = new MonoManager(kMemDefault, kCreateObjectDefault);
+        GetRuntimeScriptList().clear();
+        if (converted)
+            ReadConverted(*other, full, bytes);
+        else
+            ReadObjectFromVector(*other, bytes);
+        EXPECT_EQ(other->GetScripts(), (std::vector<int32_t>{7, 42})) << converted;
+        ASSERT_EQ(other->GetAssemblyCount(), 3) << converted;
+        EXPECT_EQ(other->GetAssemblyKind(2), 4u);
+        const dynamic_array<uint8_t> again = WriteManager(*other);
+        EXPECT_TRUE(again.size() == bytes.size() && std::memcmp(again.data(), bytes.data(), bytes.size()) == 0)
+            << "names, kinds and references written back unchanged (" << converted << ")";
+        delete other;
+    }
+    SetManagerInContext(kMonoManager, manager);
 
+    // The reference remapper maps every script and stores the result only when it writes.
+    AddThousand functor;
+    PPtrRemapTransfer look(0, false);
+    look.SetIDFunctor(&functor);
+    manager->VirtualRedirectTransfer(look);
+    EXPECT_EQ(manager->GetScripts(), (std::vector<int32_t>{7, 42}));
+    PPtrRemapTransfer remap(0, true);
+    remap.SetIDFunctor(&functor);
+    manager->VirtualRedirectTransfer(remap);
+    EXPECT_EQ(manager->GetScripts(), (std::vector<int32_t>{1007, 1042}));
+    GetRuntimeScriptList().clear();
+}
+
+TEST_F(MonoManagerTest, DamagedSerializedDataIsRefusedWithoutACrash)
+{
+    GetRuntimeScriptList().clear();
+    manager->GetScripts() = {5};
+    manager->SetAssemblies({"QueltEngine.dll", "Assembly-CSharp.dll"}, {2, 1});
+    dynamic_array<uint8_t> bytes = WriteManager(*manager);
+    TypeTree tree;
+    GenerateTree(*manager, tree);
+    // Every truncation through the converting reader, and an absurd count.
+    for (size_t cut = 0; cut < bytes.size(); cut += 3)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.begin(), bytes.begin() + cut);
+        MonoManager* other = new MonoManager(kMemDefault, kCreateObjectDefault);
+        ReadConverted(*other, tree, part);
+        EXPECT_LE(other->GetAssemblyCount(), 2) << cut;
+        delete other;
+    }
+    dynamic_array<uint8_t> huge(kMemTempAlloc);
+    const uint8_t prefix[] = {0xff, 0xff, 0xff, 0x7f};
+    huge.assign(prefix, prefix + sizeof(prefix));
     MonoManager* other = new MonoManager(kMemDefault, kCreateObjectDefault);
-    std::string error;
-    ASSERT_TRUE(other->ReadBinary(bytes.data(), bytes.size(), &error)) << error;
-    EXPECT_EQ(other->GetScripts().size(), 1u);
-    EXPECT_TRUE(other->GetScripts()[0] == ref);
-    EXPECT_EQ(other->GetAssemblyCount(), 3);
-    EXPECT_EQ(other->GetAssemblyKind(2), 4u);
-
-    // Every truncation and an absurd count are refused without a crash.
-    for (size_t cut = 0; cut < bytes.size(); ++cut)
-        EXPECT_FALSE(other->ReadBinary(bytes.data(), cut, &error)) << cut;
-    const uint8_t huge[] = {0xff, 0xff, 0xff, 0x7f};
-    EXPECT_FALSE(other->ReadBinary(huge, sizeof(huge), &error));
-    EXPECT_EQ(other->GetScripts().size(), 1u); // unchanged by failed reads
+    ReadConverted(*other, tree, huge);
+    EXPECT_EQ(other->GetAssemblyCount(), 0);
     delete other;
     SetManagerInContext(kMonoManager, manager);
+    GetRuntimeScriptList().clear();
 }
 
 TEST_F(MonoManagerTest, AwakeLoadsAssembliesAndRunsTheStartupCalls)

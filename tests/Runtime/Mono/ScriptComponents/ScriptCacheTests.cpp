@@ -349,17 +349,14 @@ TEST_F(ScriptCacheTest, TextAssetKeepsEveryByteAndPadsToFour)
     EXPECT_EQ(managed->m_CachedPtr, nullptr);
 }
 
-TEST_F(ScriptCacheTest, MonoScriptWritesWithoutAndReadsWithTheAssemblyName)
+TEST_F(ScriptCacheTest, MonoScriptStoresItsNamesWithTheAssemblyName)
 {
     MonoScript* script = Object::Produce<MonoScript>();
-    script->Init(core::string("ignored"), core::string("Player"), core::string("Game"), core::string("Assembly-CSharp"));
+    script->Init(core::string("ignored"), core::string("Player"), core::string("Game"), core::string("Core"));
     script->SetExecutionOrder(-5);
     dynamic_array<uint8_t> bytes = Write(*script);
-    // name, order, 16 hash bytes, "Player" (4+6+2 pad), "Game" (4+4); no text, no assembly name
-    EXPECT_EQ(bytes.size(), 4u + 4u + 16u + 12u + 8u);
-    // The readers always take the assembly name after the namespace.
-    const uint8_t assembly[] = {4, 0, 0, 0, 'C', 'o', 'r', 'e'};
-    bytes.insert(bytes.end(), assembly, assembly + sizeof assembly);
+    // name, order, 16 hash bytes, "Player" (4+6+2 pad), "Game" (4+4), "Core" (4+4); no text
+    EXPECT_EQ(bytes.size(), 4u + 4u + 16u + 12u + 8u + 8u);
     MonoScript* copy = Object::Produce<MonoScript>();
     Read(*copy, bytes);
     EXPECT_EQ(copy->GetExecutionOrder(), -5);
