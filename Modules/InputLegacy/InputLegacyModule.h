@@ -1,7 +1,8 @@
 #pragma once
 // The legacy input module's share of the frame: once per frame, in PreUpdate,
 // the script side delivers mouse events to scene objects
-// (QueltEngine.SendMouseEvents.DoSendMouseEvents). The module installs that
+// (QueltEngine.SendMouseEvents.DoSendMouseEvents through
+// SendMouseEventsProxy, InputLegacyScriptingClasses.h). The module installs that
 // system when the engine core starts and keeps its slot afterwards.
 
 namespace InputLegacy
@@ -13,7 +14,4 @@ bool IsInstalled();
 
 // The player-loop system "PreUpdate/SendMouseEvents".
 void SendMouseEventsSystem();
-
-// Replaces the script call (tests); null restores the script method.
-void SetDoSendMouseEventsForTests(void (*call)(int mouseUsed));
 } // namespace InputLegacy
