@@ -101,7 +101,17 @@ int g_Collections = 0;
 void CountCollection(bool, bool) { ++g_Collections; }
 
 void OnUnloaded(SceneHandle) { g_Events.push_back("SceneUnloaded"); }
-void OnLoaded(SceneHandle, AwakeFromLoadQueue&, int mode) { g_Events.push_back("SceneLoaded " + std::to_string(mode)); }
+// The scene being activated counts as the active one while none is.
+void OnLoaded(SceneHandle scene, AwakeFromLoadQueue&, int mode)
+{
+    QueltScene* active = GetSceneManager()->GetActiveScene();
+    g_Events.push_back("SceneLoaded " + std::to_string(mode) + (active && active->GetHandle() == scene ? "" : " (another scene active)"));
+}
+std::vector<std::string> g_Timings;
+void OnTimings(int32_t buildIndex, float, float, float, float total, const core::string& name)
+{
+    g_Timings.push_back(std::to_string(buildIndex) + " " + name.c_str() + (total >= 0.0f ? "" : " negative"));
+}
 void OnLoadedLate(SceneHandle, AwakeFromLoadQueue&, int mode) { g_Events.push_back("SceneLoadedLate " + std::to_string(mode)); }
 void OnActiveChanged(SceneHandle previous, SceneHandle) { g_Events.push_back(previous ? "ActiveSceneChanged" : "ActiveSceneChanged from none"); }
 void OnAfterSceneAwake() { g_Events.push_back("AfterSceneAwake"); }
@@ -138,6 +148,8 @@ protected:
         callbacks.SceneLoadedLate.Register(&OnLoadedLate);
         callbacks.ActiveSceneChanged.Register(&OnActiveChanged);
         AfterSceneAwake.Register(&OnAfterSceneAwake);
+        SceneLoadTimings.Register(&OnTimings);
+        g_Timings.clear();
     }
 
     void TearDown() override
@@ -149,6 +161,7 @@ protected:
         callbacks.SceneLoadedLate.Unregister(&OnLoadedLate);
         callbacks.ActiveSceneChanged.Unregister(&OnActiveChanged);
         AfterSceneAwake.Unregister(&OnAfterSceneAwake);
+        SceneLoadTimings.Unregister(&OnTimings);
         // Everything the scenes made goes: game objects, then the scenes' managers and assets.
         manager->DestroyWorld();
         DestroySceneManager();
@@ -264,6 +277,7 @@ TEST_F(SceneFileLoadTest, SingleLoadRegistersManagersWakesObjectsAndFiresListsIn
     EXPECT_FALSE(scene->HasLoadFailed());
     EXPECT_EQ(g_Events, (std::vector<std::string>{ "SceneUnloaded", "SceneLoaded 0", "awake", "SceneLoadedLate 0",
                                                    "OnLevelWasLoaded 0", "AfterSceneAwake", "ActiveSceneChanged from none" }));
+    EXPECT_EQ(g_Timings, std::vector<std::string>{ "0 Castle" });
     EXPECT_EQ(Logged("Multiple managers are loaded of type: LightmapSettings"), 1);
 
     // The loaded managers are the scene's and in the table; missing classes got defaults.
@@ -325,7 +339,7 @@ TEST_F(SceneFileLoadTest, AdditiveLoadKeepsTheActiveScenesManagersAndUnloadDestr
     scene->AddRef();
     ASSERT_TRUE(Complete(op));
     op->Release();
-    EXPECT_EQ(g_Events, (std::vector<std::string>{ "SceneLoaded 1", "awake", "SceneLoadedLate 1" }));
+    EXPECT_EQ(g_Events, (std::vector<std::string>{ "SceneLoaded 1 (another scene active)", "awake", "SceneLoadedLate 1" }));
     EXPECT_EQ(manager->GetActiveScene(), initial);
     EXPECT_EQ(GetManagerPtrFromContext(kRenderSettings), initialRender);    // additive: the table stays
     ASSERT_EQ(scene->GetOwnedObjects().size(), 1u);

@@ -331,7 +331,13 @@ TEST_F(SceneManagerBindingsTest, CameraSceneAndDontDestroyOnLoadReachTheirNative
     }
     EXPECT_TRUE(raised);
 
+    static std::vector<SceneHandle> s_Changing;
+    s_Changing.clear();
+    GetSceneManagerCallbacks().GameObjectSceneChanging.Register([](GameObject*, SceneHandle old) { s_Changing.push_back(old); });
     EXPECT_TRUE(dontDestroy(wrapper));    // a component stands for its root game object
+    EXPECT_TRUE(dontDestroy(wrapper));    // already there: no second change
+    GetSceneManagerCallbacks().GameObjectSceneChanging.Clear();
+    EXPECT_EQ(s_Changing, std::vector<SceneHandle>{ initial->GetHandle() });
     EXPECT_EQ(t->GetSceneHandleInternal(), manager->GetDontDestroyOnLoadScene().GetHandle());
     EXPECT_FALSE(dontDestroy(nullptr));
 
