@@ -110,7 +110,8 @@ void QueltScene::DestroyManagers()
         m_Managers[i] = 0;
         if (id == 0)
             continue;
-        Object* manager = Object::IDToPointer(id);
+        // Only a manager that is alive goes; none is loaded just to be destroyed.
+        Object* manager = Object::FindLoadedObject(id);
         if (manager == nullptr)
             continue;
         // A manager in the table goes with its scene.
