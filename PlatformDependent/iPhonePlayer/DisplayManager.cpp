@@ -439,6 +439,14 @@ void DisplayManager::screenDidDisconnect(platform::UIScreen* screen)
 
 int GetDisplayCount() { return DisplayManager::Exists() ? static_cast<int>(DisplayManager::Instance().displayCount()) : 0; }
 
+bool IsDisplayActive(int index)
+{
+    if (!DisplayManager::Exists() || index < 0)
+        return false;
+    DisplayConnection* c = DisplayManager::Instance().displayAt(static_cast<std::size_t>(index));
+    return c != nullptr && c->surface() != nullptr;
+}
+
 void GetDisplaySystemResolution(platform::UIScreen* screen, int* width, int* height)
 {
     if (!screen || !DisplayManager::Exists())

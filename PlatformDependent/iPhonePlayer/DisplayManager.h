@@ -71,6 +71,10 @@ public:
     void screenDidDisconnect(platform::UIScreen* screen);
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     std::size_t displayCount() const { return m_Connections.size(); }
+    DisplayConnection* displayAt(std::size_t index) const
+    {
+        return index < m_Connections.size() ? m_Connections[index].second.get() : nullptr;
+    }
 
 private:
     DisplayManager();
@@ -80,6 +84,8 @@ private:
 };
 
 int GetDisplayCount();
+// Whether the display at `index` (connection order) has a surface to render to.
+bool IsDisplayActive(int index);
 void GetDisplaySystemResolution(platform::UIScreen* screen, int* width, int* height);
 void GetDisplayRenderingResolution(platform::UIScreen* screen, int* width, int* height);
 void ActivateDisplay(DisplayConnection* connection);

@@ -132,6 +132,7 @@ void InstallLeastHooks(HostEngineHooks& h)
     };
     h.changePlayerFocus = [](bool focused) { HostEngineLogAppend(focused ? "ChangePlayerFocus 1" : "ChangePlayerFocus 0"); };
     h.engineLowMemory = [] { HostEngineLogAppend("EngineLowMemory"); };
+    h.changePlayerPause = [](int state) { SetPlayerPauseValue(state); };
     h.displaysChanged = [] { HostEngineLogAppend("DisplaysChanged"); };
 }
 } // namespace
@@ -163,7 +164,7 @@ void PauseSplashScreenClock(bool paused) { HostEngineLogAppend(paused ? "PauseSp
 
 void ChangePlayerPauseState(int state)
 {
-    SetPlayerPauseValue(state);
+    GetHostEngineHooks().changePlayerPause(state);
     HostEngineLogAppend("ChangePlayerPauseState " + std::to_string(state));
 }
 

@@ -39,6 +39,9 @@ struct GraphicsCaps
 {
     bool hasMemorylessSupport = false;
     bool wideColorSupported = false;
+    // The back buffer has no sRGB write: copying a linear image to it needs
+    // the blit program's conversion.
+    bool blitNeedsLinearToSRGB = true;
 };
 GraphicsCaps& GetGraphicsCaps();
 // First gamut of the player settings' list that the device accepts: 0, or 3
@@ -107,6 +110,7 @@ struct HostEngineHooks
     std::function<void(const char* message, bool value)> sendMessageToEveryone;
     std::function<void(bool focused)> changePlayerFocus;
     std::function<void()> engineLowMemory;
+    std::function<void(int state)> changePlayerPause;
     std::function<void()> displaysChanged; // script side's display list rebuild and callback
 };
 // The hooks with their least behaviour installed.

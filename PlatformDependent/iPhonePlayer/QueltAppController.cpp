@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/BackBufferCopy.h"
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/GlesHelper.h"
+#include "PlatformDependent/iPhonePlayer/IosGlesContext.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/MetalHelper.h"
 #include "PlatformDependent/iPhonePlayer/QueltView.h"
@@ -344,10 +345,12 @@ void QueltAppController::repaint()
     StartFrameRenderingAllDisplays();
     HostInputFrame();
     HostRunFrame(false);
-    // End of the engine frame: the device presents what it rendered.
+    // End of the engine frame: what the device rendered is presented once
+    // (by the device itself when it presented during the frame).
     if (DisplayManager::Exists())
     {
-        HostPresent(nullptr);
+        if (!HostTakeDevicePresented())
+            HostPresent(nullptr);
         HostEndFrameRendering();
     }
 }

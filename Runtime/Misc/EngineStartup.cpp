@@ -9,8 +9,10 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Bootstrap/BootConfigParameters.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -32,6 +34,7 @@ bool s_LightingCallbackRegistered = false;
 bool s_TextFieldInputAtFrameStart = false;
 bool s_QuitRequested = false;
 int s_QuitExitCode = 0;
+int (*s_PlayerLoopSystemsInstaller)() = nullptr;
 
 void OnIncompatibleBuildData()
 {
@@ -53,6 +56,19 @@ void ClassStartupAndPlayerLoop()
 {
     RegisterInternalCalls();
     RegisterInputPlayerLoopSystems();
+    if (s_PlayerLoopSystemsInstaller)
+        s_PlayerLoopSystemsInstaller();
+}
+
+bool HasGfxDevice()
+{
+    return IsGfxDevice();
+}
+
+void SetDeviceLinearColorSpace(bool linear)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().SetSRGBWrite(linear);
 }
 
 void InstallDefaults(EngineStepHooks& h)
@@ -64,6 +80,8 @@ void InstallDefaults(EngineStepHooks& h)
     h.core[kEngineStepClassStartupAndPlayerLoop] = &ClassStartupAndPlayerLoop;
     h.cleanup[kCleanupStepShutdownCoreState] = &CleanupObjectModel;
     h.cleanup[kCleanupStepShutdownCoreServices] = &ShutdownJobSystem;
+    h.hasGfxDevice = &HasGfxDevice;
+    h.setGfxDeviceLinearColorSpace = &SetDeviceLinearColorSpace;
 }
 
 EngineStepHooks& Hooks()
@@ -134,6 +152,13 @@ void InputEndFrameSystem()
 {
     if (InputManager* input = GetInputManagerIfExists())
         input->EndFrame();
+}
+
+// The frame clock advances once per frame, first of all systems.
+void PlayerUpdateTimeSystem()
+{
+    if (TimeManager* time = GetTimeManagerIfExists())
+        time->Update();
 }
 
 void GUIClearEventsSystem()
@@ -222,7 +247,7 @@ void WaitForManagedDebugger()
         ShowDebuggerPrompt("You can attach a managed debugger now if you want");
 }
 
-bool InitializeEngineCore()
+bool InitializeEngine()
 {
     SetIncompatibleBuildDataHandler(&OnIncompatibleBuildData);
     for (int step = 0; step < kEngineCoreStepCount; ++step)
@@ -230,7 +255,7 @@ bool InitializeEngineCore()
     return true;
 }
 
-bool InitializeEngineGraphicsCore()
+bool InitializeEngineGraphics()
 {
     if (s_GraphicsInitialized)
         return true;
@@ -305,7 +330,7 @@ void CleanupAllObjects()
     callbacks.afterCleanup.Invoke();
 }
 
-void CleanupEngineCore()
+void CleanupEngine()
 {
     EngineStepHooks& h = Hooks();
     if (h.hasGfxDevice && h.hasGfxDevice())
@@ -329,9 +354,15 @@ void FinishLevelLoad(int)
     Run(Hooks().levelLoad[kLevelLoadStepApplyQualityLevel]);
 }
 
+void SetPlayerLoopSystemsInstaller(int (*installer)())
+{
+    s_PlayerLoopSystemsInstaller = installer;
+}
+
 void RegisterInputPlayerLoopSystems()
 {
     PlayerLoopSlotTable& table = GetPlayerLoopSlotTable();
+    table.callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = &PlayerUpdateTimeSystem;
     table.callbacks[kPlayerLoop_EarlyUpdate_UpdateInputManager] = &UpdateInputManagerSystem;
     table.callbacks[kPlayerLoop_PreUpdate_CheckTexFieldInput] = &CheckTexFieldInputSystem;
     table.callbacks[kPlayerLoop_PostLateUpdate_ResetInputAxis] = &ResetInputAxisSystem;

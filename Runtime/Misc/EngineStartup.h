@@ -86,17 +86,17 @@ void ResetEngineStepHooks();
 
 void WaitForNativeDebugger();
 void WaitForManagedDebugger();
-bool InitializeEngineCore();
-bool InitializeEngineGraphicsCore();
+bool InitializeEngine();
+bool InitializeEngineGraphics();
 void CleanupEngineGraphics();
 void CleanupAllObjects();
-void CleanupEngineCore();
+void CleanupEngine();
 void FinishLevelLoad(int argument);
 
 // A start-up step found the player's data unusable (build settings written by
 // an engine too old): the host shuts the engine down in order and exits with
 // the code instead of the process ending in the middle of loading.
-// InitializeEngineCore installs this as the build settings' refusal handler.
+// InitializeEngine installs this as the build settings' refusal handler.
 void RequestEngineQuit(int exitCode);
 bool IsEngineQuitRequested(int* exitCode = nullptr);
 
@@ -108,3 +108,7 @@ void SetHasTerminalQuery(bool (*query)());
 // The player-loop systems of the input manager, written into their slots by the
 // class start-up step.
 void RegisterInputPlayerLoopSystems();
+// The player's own loop systems: the player library sets its installer when it
+// is loaded, and InitializeEngine's class start-up step runs it after the
+// input systems. Survives ResetEngineStepHooks.
+void SetPlayerLoopSystemsInstaller(int (*installer)());

@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "PlatformDependent/iPhonePlayer/IosGlesContext.h"
+#include "PlatformDependent/iPhonePlayer/QueltAppController.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerState.h"
@@ -28,6 +32,26 @@ void SyncFirstScene()
         s_FirstSceneOperation = nullptr;
     }
 }
+
+// The OpenGL ES device over the host's contexts; with Metal (a recording
+// stand-in here) or no rendering API, a device without one behind it.
+bool CreatePlayerGfxDevice()
+{
+    const int api = HostRenderingAPI();
+    if (api == apiOpenGLES2 || api == apiOpenGLES3)
+    {
+        GfxDeviceGLES* device = new GfxDeviceGLES(IosGlesContext::GetHooks());
+        if (!device->Initialize())
+        {
+            delete device;
+            return false;
+        }
+        SetGfxDevice(device);
+        return true;
+    }
+    SetGfxDevice(new GfxDevice());
+    return true;
+}
 } // namespace
 
 void InstallPlayerHostMessageHooks()
@@ -36,6 +60,7 @@ void InstallPlayerHostMessageHooks()
     h.sendMessageToEveryone = [](const char* message, bool value) { SendMessageToEveryActiveGameObject(message, value); };
     h.changePlayerFocus = [](bool focused) { SetPlayerFocus(focused, false); };
     h.engineLowMemory = [] { PlayerLowMemory(); };
+    h.changePlayerPause = [](int state) { SetPlayerPause(state, true); };
     h.preloadUpdate = [] {
         GetPreloadManager().UpdatePreloading();
         SyncFirstScene();
@@ -54,7 +79,10 @@ void InstallPlayerHostStartHooks()
     h.playerInitEngineNoGraphics = [](const std::string& dataFolder, const std::string& bundlePath) {
         return PlayerLifecycle::PlayerInitEngineNoGraphics(dataFolder, bundlePath);
     };
+    h.createGfxDevice = [] { return CreatePlayerGfxDevice(); };
     h.playerInitEngineGraphics = [] { return PlayerLifecycle::PlayerInitEngineGraphics(); };
+    h.renderLoadingFrame = [] { PlayerRenderFrame(true); };
+    h.releaseGfxDevice = [] { DestroyGfxDevice(); };
     h.startFirstSceneLoad = [](bool async) {
         s_FirstScene = std::make_shared<FirstSceneOperation>();
         s_FirstSceneOperation = PlayerLifecycle::PlayerLoadFirstScene(async);

@@ -2,13 +2,18 @@
 
 #include <sys/stat.h>
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -16,6 +21,8 @@
 #include "Runtime/SceneManager/SceneOperations.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -30,8 +37,15 @@ std::string Join(const std::string& folder, const char* name)
     return folder + "/" + name;
 }
 
+// Through the file system, so that a mounted player data archive counts.
 bool IsRegularFile(const std::string& path)
 {
+    if (FileSystemExists())
+    {
+        FileSystemEntry entry(path.c_str());
+        if (entry.handler != nullptr && entry.Exists())
+            return !entry.IsDirectory();
+    }
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -48,12 +62,6 @@ core::string LowerAscii(const char* text)
 
 namespace PlayerLifecycle
 {
-PlayerLifecycleCallbacks& GetPlayerLifecycleCallbacks()
-{
-    static PlayerLifecycleCallbacks callbacks;
-    return callbacks;
-}
-
 const std::string& GetPlayerDataFolder()
 {
     return s_DataFolder;
@@ -63,7 +71,12 @@ void StartEngineRuntime()
 {
     if (s_RuntimeStarted)
         return;
+    Thread::SetCurrentThreadAsMainThread();
     s_RuntimeStarted = true;
+    GetMemoryManager();
+    MemoryManager::ThreadInitialize(0x100000);
+    if (!FileSystemExists())
+        CreateFileSystem();
     // Registered runtime statics start by their order value.
     ExecuteInitializations();
 }
@@ -88,12 +101,14 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
                            core::string(Join(applicationFolder, "Data/quelt default resources").c_str()));
     pm->SetStreamPathRemap(LowerAscii("Resources/quelt_builtin_extra"), core::string("Resources/quelt_builtin_extra"));
 
-    if (!InitializeEngineCore())
+    // Also installs the player's loop systems.
+    if (!InitializeEngine())
     {
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    InstallPlayerLoopSystems();
+    // A missing archive is no error: the data folder's own files are used.
+    GetFileSystem().InstallPlayerDataArchive(dataFolder.c_str(), Join(dataFolder, "data.quelt3d").c_str());
     const std::string managers = Join(dataFolder, "globalgamemanagers");
     if (!IsRegularFile(managers))
     {
@@ -106,13 +121,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
-    GetPlayerLifecycleCallbacks().engineStartedNoGraphics.Invoke();
+    GetGlobalCallbacks().EngineStartedNoGraphics.Invoke();
     return true;
 }
 
 bool PlayerInitEngineGraphics()
 {
-    if (!InitializeEngineGraphicsCore())
+    if (!InitializeEngineGraphics())
     {
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
@@ -128,7 +143,12 @@ bool PlayerInitEngineGraphics()
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    GetPlayerLifecycleCallbacks().graphicsStarted.Invoke();
+    if (IsGfxDevice())
+    {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        GetGfxDevice().SetSRGBWrite(settings != nullptr && settings->GetActiveColorSpace() == 1);
+    }
+    GetGlobalCallbacks().GraphicsStarted.Invoke();
     return true;
 }
 
@@ -138,7 +158,7 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous)
         CreateSceneManager();
     RuntimeSceneManager& scenes = *GetSceneManager();
     scenes.CreateInitialScene();
-    GetPlayerLifecycleCallbacks().beforeFirstSceneLoad.Invoke();
+    GetGlobalCallbacks().BeforeFirstSceneLoad.Invoke();
 
     // Whatever was kept from before the first scene is no longer kept.
     TransformRootList& kept = scenes.GetDontDestroyOnLoadScene().GetRoots();
@@ -165,12 +185,13 @@ bool PlayerCleanup(bool forceQuit)
         SetPlayerPauseValue(0);
         return false;
     }
-    GetPlayerLifecycleCallbacks().beforePlayerShutdown.Invoke();
+    GetGlobalCallbacks().BeforePlayerShutdown.Invoke();
     if (RuntimeSceneManager* scenes = GetSceneManager())
         scenes->ReleaseLoadingScenes();
     DestroyPreloadManager();
+    PlayerPrefsSync();
     UnloadAllBuiltinResources();
-    CleanupEngineCore();
+    CleanupEngine();
     if (s_OwnedPersistentManager != nullptr)
     {
         DestroyPersistentManager();
@@ -186,7 +207,9 @@ void StopEngineRuntime()
     s_RuntimeStarted = false;
     // Registered runtime statics stop in the reverse order.
     ExecuteCleanup();
+    DestroyFileSystem();
     s_DataFolder.clear();
     ReleaseLoopDescriptions();
+    GetMemoryManager().FrameMaintenance(true);
 }
 } // namespace PlayerLifecycle

@@ -11,8 +11,6 @@
 
 #include <string>
 
-#include "Runtime/Core/Callbacks/CallbackArray.h"
-
 class LoadSceneOperation;
 
 // In a namespace of their own: the host layer's dispatchers that call these
@@ -20,14 +18,9 @@ class LoadSceneOperation;
 namespace PlayerLifecycle
 {
 
-struct PlayerLifecycleCallbacks
-{
-    CallbackArray<> engineStartedNoGraphics;
-    CallbackArray<> graphicsStarted;
-    CallbackArray<> beforeFirstSceneLoad;
-    CallbackArray<> beforePlayerShutdown;
-};
-PlayerLifecycleCallbacks& GetPlayerLifecycleCallbacks();
+// The steps fire the global callback lists EngineStartedNoGraphics,
+// GraphicsStarted, BeforeFirstSceneLoad and BeforePlayerShutdown
+// (Runtime/Core/Callbacks/GlobalCallbacks.h).
 
 void StartEngineRuntime();
 bool IsEngineRuntimeStarted();

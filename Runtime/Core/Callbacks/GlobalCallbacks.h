@@ -29,8 +29,18 @@ struct GlobalCallbacks
     CallbackArray<> resetTime;
     CallbackArray<> beforeScriptDomainTeardown;
     CallbackArray<> afterScriptsReloaded;
-    CallbackArray<bool> applicationPauseChanged; // paused
-    CallbackArray<> lowMemory;
+
+    // The player's life-cycle events, under the names their subscribers know
+    // them by. EngineStartedNoGraphics: the global managers are loaded;
+    // GraphicsStarted: the manager assets are loaded and the device set up;
+    // BeforeFirstSceneLoad: the initial empty scene is active;
+    // BeforePlayerShutdown: the quit went ahead, nothing is torn down yet.
+    CallbackArray<> EngineStartedNoGraphics;
+    CallbackArray<> GraphicsStarted;
+    CallbackArray<> BeforeFirstSceneLoad;
+    CallbackArray<> BeforePlayerShutdown;
+    CallbackArray<bool> PlayerPauseChanged; // paused
+    CallbackArray<> LowMemory;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -66,7 +66,7 @@ TEST_F(EngineStartupTest, CoreStepsRunInOrder)
     for (int i = 0; i < kEngineCoreStepCount; ++i)
         h.core[i] = recorders[i];
     h.core[kEngineStepAsyncReadManager] = nullptr; // a subsystem not built: skipped
-    EXPECT_TRUE(InitializeEngineCore());
+    EXPECT_TRUE(InitializeEngine());
     const std::vector<std::string> expected = {"step0", "step1", "step2", "step3", "step4", "step5",
                                                "step7", "step8", "step9", "step10", "step11"};
     EXPECT_EQ(g_Steps, expected);
@@ -103,8 +103,8 @@ TEST_F(EngineStartupTest, GraphicsCoreOnceWithItsCallbacksAndColourSpace)
     settings->m_ActiveColorSpace = 1;
     SetManagerInContext(kPlayerSettings, settings);
 
-    EXPECT_TRUE(InitializeEngineGraphicsCore());
-    EXPECT_TRUE(InitializeEngineGraphicsCore());
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_TRUE(InitializeEngineGraphics());
     EXPECT_EQ(g_Steps, (std::vector<std::string>{"step0", "step1", "step2"}));
     EXPECT_EQ(initialized, 1);
     EXPECT_EQ(linear, std::vector<bool>{true});
@@ -145,7 +145,7 @@ TEST_F(EngineStartupTest, CleanupOrderDestroysObjectsAndManagers)
     SetManagerInContext(kPlayerSettings, settings);
     const int32_t inputID = input->GetInstanceID(), settingsID = settings->GetInstanceID();
 
-    CleanupEngineCore();
+    CleanupEngine();
     const std::vector<std::string> expected = {"step0", "beforeCleanup", "step1", "step2", "step3", "afterObjects",
                                                "step4", "afterCleanup", "step5", "step6", "step7", "step8", "step9"};
     EXPECT_EQ(g_Steps, expected);
@@ -330,7 +330,7 @@ TEST(EngineStartupDefaults, CoreStartsAndStops)
     SetConsoleHook([](int, const char*, va_list) { return false; });
     ResetEngineStepHooks();
     ResetEngineStartupStateForTests();
-    ASSERT_TRUE(InitializeEngineCore());
+    ASSERT_TRUE(InitializeEngine());
     EXPECT_TRUE(CurrentThreadIsMainThread());
     EXPECT_NE(GetPlayerLoopSlotTable().callbacks[kPlayerLoop_PostLateUpdate_InputEndFrame], nullptr);
     InputManager* input = Object::Produce<InputManager>();
@@ -339,7 +339,7 @@ TEST(EngineStartupDefaults, CoreStartsAndStops)
     SetManagerInContext(kPlayerSettings, settings);
     EXPECT_EQ(StringToKey("joystick 16 button 19"), 669);
 
-    CleanupEngineCore();
+    CleanupEngine();
     EXPECT_EQ(GetManagerPtrFromContext(kInputManager), nullptr);
     EXPECT_EQ(GetManagerPtrFromContext(kPlayerSettings), nullptr);
     for (int slot : {kPlayerLoop_EarlyUpdate_UpdateInputManager, kPlayerLoop_PreUpdate_CheckTexFieldInput,

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineStartup.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneOperations.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 using namespace PlayerLifecycle;
 
@@ -43,6 +45,10 @@ RuntimeInitializeAndCleanupHandle s_Late(&StartLate, &StopLate, 5);
 RuntimeInitializeAndCleanupHandle s_Early(&StartEarly, &StopEarly, -3);
 
 void Collect(bool, bool) {}
+
+std::vector<std::string> g_Steps;
+void OnBeforeFirstSceneLoad() { g_Steps.push_back("before first scene"); }
+void OnBeforePlayerShutdown() { g_Steps.push_back("before shutdown"); }
 
 class PlayerLifecycleTest : public ::testing::Test
 {
@@ -87,6 +93,7 @@ TEST(PlayerRuntime, StaticsStartByOrderAndStopInReverseOnce)
     StartEngineRuntime();
     StartEngineRuntime();
     EXPECT_TRUE(IsEngineRuntimeStarted());
+    EXPECT_TRUE(FileSystemExists());
     EXPECT_NE(GetProfilerManagerPtr(), nullptr);    // order -200
     EXPECT_NE(GetSceneManager(), nullptr);
     StopEngineRuntime();
@@ -94,6 +101,8 @@ TEST(PlayerRuntime, StaticsStartByOrderAndStopInReverseOnce)
     EXPECT_EQ(g_Order, (std::vector<std::string>{ "start -3", "start 5", "stop 5", "stop -3" }));
     EXPECT_EQ(GetProfilerManagerPtr(), nullptr);
     EXPECT_EQ(GetSceneManager(), nullptr);
+    EXPECT_FALSE(FileSystemExists());
+    EXPECT_EQ(GetPlayerDataFolder(), "");
 }
 
 TEST_F(PlayerLifecycleTest, MissingOrUnreadableGlobalManagersFailWithTheirConsoleLine)
@@ -121,8 +130,13 @@ TEST_F(PlayerLifecycleTest, FirstSceneLoadsAsLevel0AndCleanupCanBeCancelled)
     SetManagerInContext(kBuildSettings, settings);
     CreateSceneManager();
 
+    g_Steps.clear();
+    GetGlobalCallbacks().BeforeFirstSceneLoad.Register(&OnBeforeFirstSceneLoad);
+    GetGlobalCallbacks().BeforePlayerShutdown.Register(&OnBeforePlayerShutdown);
     LoadSceneOperation* op = PlayerLoadFirstScene(true);
+    GetGlobalCallbacks().BeforeFirstSceneLoad.Unregister(&OnBeforeFirstSceneLoad);
     ASSERT_NE(op, nullptr);
+    EXPECT_EQ(g_Steps, std::vector<std::string>{ "before first scene" });
     EXPECT_EQ(op->GetScene()->GetSharedAssetsFile(), "sharedassets0.assets");
     EXPECT_EQ(op->GetDebugName(), "level0");
     op->SetAllowSceneActivation(false);
@@ -140,6 +154,8 @@ TEST_F(PlayerLifecycleTest, FirstSceneLoadsAsLevel0AndCleanupCanBeCancelled)
     SetWantsToQuitHandler([] { return false; });
     EXPECT_FALSE(PlayerCleanup(false));
     EXPECT_EQ(GetPlayerPause(), 0);
+    GetGlobalCallbacks().BeforePlayerShutdown.Unregister(&OnBeforePlayerShutdown);
+    EXPECT_EQ(g_Steps.size(), 1u) << "a cancelled quit shuts nothing down";
     SetWantsToQuitHandler(nullptr);
     DestroyPreloadManager();
     DestroySceneManager();

@@ -6,6 +6,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerState.h"
@@ -32,17 +34,17 @@ protected:
         SetPlayerPauseValue(0);
         g_Events.clear();
         PlayerStateCallbacks& c = GetPlayerStateCallbacks();
-        c.playerPauseChanged.Register(&OnPause);
+        GetGlobalCallbacks().PlayerPauseChanged.Register(&OnPause);
         c.focusChanged.Register(&OnFocus);
-        c.lowMemory.Register(&OnLowMemory);
+        GetGlobalCallbacks().LowMemory.Register(&OnLowMemory);
         c.quitting.Register(&OnQuitting);
     }
     void TearDown() override
     {
         PlayerStateCallbacks& c = GetPlayerStateCallbacks();
-        c.playerPauseChanged.Unregister(&OnPause);
+        GetGlobalCallbacks().PlayerPauseChanged.Unregister(&OnPause);
         c.focusChanged.Unregister(&OnFocus);
-        c.lowMemory.Unregister(&OnLowMemory);
+        GetGlobalCallbacks().LowMemory.Unregister(&OnLowMemory);
         c.quitting.Unregister(&OnQuitting);
         SetWantsToQuitHandler(nullptr);
         SetPlayerPauseValue(0);
@@ -76,11 +78,26 @@ TEST_F(PlayerStateTest, PauseFocusAndLowMemoryAreSentExactlyOnce)
 
 TEST_F(PlayerStateTest, QuitRefusedUnlessForced)
 {
+    // The host reads the input manager's two bytes after the frame: a refused
+    // quit clears them, a forced one leaves them set.
+    InputManager* input = Object::Produce<InputManager>();
+    SetManagerInContext(kInputManager, input);
     SetWantsToQuitHandler([] { return false; });
     EXPECT_FALSE(PlayerRequestQuit(false));
     EXPECT_TRUE(g_Events.empty());
+    EXPECT_FALSE(input->m_QuitRequested);
+    EXPECT_FALSE(input->m_ShouldQuit);
     EXPECT_TRUE(PlayerRequestQuit(true));
     EXPECT_EQ(g_Events, std::vector<std::string>{ "quitting" });
+    EXPECT_TRUE(input->m_QuitRequested);
+    EXPECT_TRUE(input->m_ShouldQuit);
+
+    SetWantsToQuitHandler(nullptr);
+    input->m_QuitRequested = input->m_ShouldQuit = false;
+    EXPECT_TRUE(PlayerRequestQuit(false));
+    EXPECT_TRUE(input->m_ShouldQuit);
+    SetManagerInContext(kInputManager, nullptr);
+    Object::Delete(input);
 }
 
 TEST(PlayerLoopRows, InstalledFromTheTableItself)
@@ -118,7 +135,10 @@ TEST_F(PlayerStateTest, HostHooksReachThePlayerEntries)
     ChangePlayerFocus(false);
     ChangePlayerFocus(false);
     EngineLowMemory();
-    EXPECT_EQ(g_Events, (std::vector<std::string>{ "focus 0", "low memory" }));
+    ChangePlayerPauseState(2);
+    ChangePlayerPauseState(2);
+    ChangePlayerPauseState(0);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{ "focus 0", "low memory", "pause 1", "pause 0" }));
     SetPlayerFocus(true, true);
     ResetHostEngineHooks();
 }
@@ -141,4 +161,29 @@ TEST(PlayerMarkers, RegisteredWithTheProfilerByName)
         EXPECT_EQ(m->flags, 8);
     }
     DestroyProfilerManagerForTests();
+}
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Scripting/EngineRegistration.h"
+
+TEST_F(PlayerStateTest, ScriptApiReadsFocusAndRunInBackground)
+{
+    RegisterInternalCalls();
+    auto isFocused = reinterpret_cast<bool (*)()>(scriptruntime::LookupInternalCall("QueltEngine.Application::get_isFocused"));
+    auto getRun = reinterpret_cast<bool (*)()>(scriptruntime::LookupInternalCall("QueltEngine.Application::get_runInBackground"));
+    auto setRun = reinterpret_cast<void (*)(bool)>(scriptruntime::LookupInternalCall("QueltEngine.Application::set_runInBackground"));
+    ASSERT_TRUE(isFocused && getRun && setRun);
+    SetPlayerFocus(false, true);
+    EXPECT_FALSE(isFocused());
+    SetPlayerFocus(true, true);
+    EXPECT_TRUE(isFocused());
+
+    EXPECT_FALSE(getRun());
+    player->runInBackground = true;
+    EXPECT_TRUE(getRun());
+    setRun(false);    // no effect on this platform
+    EXPECT_TRUE(getRun());
+    SetManagerInContext(kPlayerSettings, nullptr);
+    EXPECT_FALSE(getRun());    // without player settings
+    SetManagerInContext(kPlayerSettings, player);
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The OpenGL ES device. The GL context belongs to the platform: the device
+// reaches it only through the context hooks the platform hands over (create,
+// acquire, release, present, default framebuffer, validity, destroy).
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+struct GlesContextHooks
+{
+    bool (*create)() = nullptr;
+    bool (*isValid)() = nullptr;
+    void (*destroy)() = nullptr;
+    bool (*getDefaultFramebuffer)(uint32_t* framebuffer) = nullptr;
+    bool (*acquire)() = nullptr;
+    void (*release)() = nullptr;
+    void (*present)() = nullptr;
+};
+
+class GfxDeviceGLES : public GfxDevice
+{
+public:
+    explicit GfxDeviceGLES(const GlesContextHooks& context);
+    ~GfxDeviceGLES() override;
+
+    // Creates the platform context; false when there is none to render with.
+    bool Initialize();
+
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame(int displayIndex = -1) override;
+    void FinishRendering(int blocking) override;
+    void SetBackBufferActive() override;
+
+private:
+    GlesContextHooks m_Context;
+    bool m_Initialized = false;
+};
