@@ -386,3 +386,50 @@ TEST_F(SceneFileLoadTest, FirstSceneLoadSendsNoLevelMessageAndReawakensThePhysic
     SetManagerInContext(kPhysicsManager, nullptr);
     Object::Delete(physics);
 }
+
+namespace
+{
+std::vector<std::string> g_ModuleCalls;
+}
+
+TEST_F(SceneFileLoadTest, ModuleStepsRunWhenTheModulesArePresent)
+{
+    SceneModuleHooks hooks;
+    hooks.giSceneLoadStarted = [] { g_ModuleCalls.push_back("gi load started"); };
+    hooks.giSetSceneLightingData = [](int32_t scene, int32_t) { g_ModuleCalls.push_back(scene ? "gi lighting data" : "gi lighting data of no scene"); };
+    hooks.giUpdateRealtimeSystems = [] { g_ModuleCalls.push_back("gi realtime"); };
+    hooks.createPhysicsScene = [] { g_ModuleCalls.push_back("3d scene"); return int32_t(7); };
+    hooks.createPhysicsScene2D = [] { g_ModuleCalls.push_back("2d scene"); return int32_t(8); };
+    hooks.isDefaultPhysicsScene = [](int32_t handle) { return handle == 7; };
+    hooks.destroyPhysicsScene = [](int32_t) { g_ModuleCalls.push_back("3d scene destroyed"); };
+    hooks.destroyPhysicsScene2D = [](int32_t handle) { g_ModuleCalls.push_back("2d scene " + std::to_string(handle) + " destroyed"); };
+    hooks.findBundleScene = [](const core::string& name, core::string& path, core::string& level, core::string& shared) {
+        if (name != "Bundled")
+            return false;
+        path = "Assets/Bundled.quelt";
+        level = "level0";
+        shared = "sharedassets0.assets";
+        return true;
+    };
+    g_ModuleCalls.clear();
+    SetSceneModuleHooks(hooks);
+
+    manager->CreateInitialScene();
+    // A loaded bundle's scene is found by name before the build settings.
+    LoadSceneOperation* op = manager->LoadSceneAsyncNameIndexInternal(core::string("Bundled"), -1, 1, 3, false);
+    ASSERT_NE(op, nullptr);
+    QueltScene* scene = op->GetScene();
+    EXPECT_EQ(scene->GetPath(), "Assets/Bundled.quelt");
+    EXPECT_EQ(scene->GetPhysicsScene(), 7);
+    EXPECT_EQ(scene->GetPhysicsScene2D(), 8);
+    ASSERT_TRUE(Complete(op));
+    op->Release();
+    // Real-time systems follow the active scene's lightmap settings, which have it off.
+    EXPECT_EQ(g_ModuleCalls, (std::vector<std::string>{ "2d scene", "3d scene", "gi load started", "gi lighting data" }));
+
+    // The scene's own physics scenes go with it; the module's default one stays.
+    g_ModuleCalls.clear();
+    EXPECT_TRUE(manager->UnloadSceneImmediate(scene, 0));
+    EXPECT_EQ(g_ModuleCalls, std::vector<std::string>{ "2d scene 8 destroyed" });
+    SetSceneModuleHooks(SceneModuleHooks());
+}
