@@ -184,6 +184,8 @@ void ScreenManagerIPhone::SetScreenOrientation(int)
     std::fflush(stdout);
 }
 
+ScreenManagerIPhone::ScreenManagerIPhone() : ScreenManager(), m_Cutouts(kMemDynamicArray) {}
+
 ScreenManagerIPhone& GetScreenManager()
 {
     static ScreenManagerIPhone manager;

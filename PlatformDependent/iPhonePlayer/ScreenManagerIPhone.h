@@ -4,6 +4,8 @@
 // ScreenManager is the engine's base in the least form the host relies on
 // (resolution requests, allowed auto-rotation, orientation value, the
 // lower-resolution blit texture). Main thread only.
+#include "Runtime/Utilities/dynamic_array.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +55,7 @@ protected:
 class ScreenManagerIPhone : public ScreenManager
 {
 public:
+    ScreenManagerIPhone();
     void RequestResolution(int width, int height, int fullScreenMode, int refreshRate) override;
     void SetAllowedAutorotation(int orientationBits, bool allowed) override;
     void GetResolutions(std::vector<ScreenResolution>& out) const;
@@ -71,10 +74,10 @@ public:
     int RequestOrientation(int orientation);
     int GetScreenOrientation() const;
     void SetScreenOrientation(int orientation);
-    void SetCutouts(const std::vector<ScreenRect>& list) { m_Cutouts = list; }
+    void SetCutouts(const std::vector<ScreenRect>& list) { m_Cutouts.assign(list.begin(), list.end()); }
 
 private:
-    std::vector<ScreenRect> m_Cutouts;
+    dynamic_array<ScreenRect> m_Cutouts;
 };
 
 ScreenManagerIPhone& GetScreenManager();

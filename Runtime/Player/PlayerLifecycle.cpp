@@ -26,6 +26,13 @@
 
 namespace
 {
+struct MarkerScope
+{
+    explicit MarkerScope(const ProfilerMarker& marker) : m(marker) { m.Begin(); }
+    ~MarkerScope() { m.End(); }
+    const ProfilerMarker& m;
+};
+
 bool s_RuntimeStarted = false;
 std::string s_DataFolder;
 PersistentManager* s_OwnedPersistentManager = nullptr;
@@ -88,6 +95,7 @@ bool IsEngineRuntimeStarted()
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
+    MarkerScope marker(gInitializePlayer);
     WaitForNativeDebugger();
     s_DataFolder = dataFolder;
     if (GetPersistentManager() == nullptr)
@@ -127,6 +135,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool PlayerInitEngineGraphics()
 {
+    MarkerScope marker(gInitializeGraphics);
     if (!InitializeEngineGraphics())
     {
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
@@ -154,6 +163,7 @@ bool PlayerInitEngineGraphics()
 
 LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous)
 {
+    MarkerScope marker(gLoadFirstScene);
     if (GetSceneManager() == nullptr)
         CreateSceneManager();
     RuntimeSceneManager& scenes = *GetSceneManager();

@@ -25,6 +25,11 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/Argv.h"
 
+// The start-up steps' markers (used by the player's life cycle).
+const ProfilerMarker gInitializePlayer(15, "Initialize Player", 8);
+const ProfilerMarker gInitializeGraphics(0, "Initialize Graphics", 8);
+const ProfilerMarker gLoadFirstScene(15, "LoadFirstScene", 8);
+
 namespace
 {
 MessageIdentifier kApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts);
@@ -32,9 +37,6 @@ MessageIdentifier kApplicationFocus("OnApplicationFocus", MessageIdentifier::kSe
 MessageIdentifier kApplicationQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);
 
 // The player's markers (category, name); all with flags 8.
-const ProfilerMarker gInitializePlayer(15, "Initialize Player", 8);
-const ProfilerMarker gInitializeGraphics(0, "Initialize Graphics", 8);
-const ProfilerMarker gLoadFirstScene(15, "LoadFirstScene", 8);
 const ProfilerMarker gPlayerInitState(16, "PlayerInitState", 8);
 const ProfilerMarker gDevicePresent(0, "Device.Present", 8);
 const ProfilerMarker gGraphicsPresentAndSync(0, "Graphics.PresentAndSync", 8);

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 
 struct PlayerStateCallbacks
 {
@@ -68,6 +69,11 @@ struct PlayerLoopSystemRow
 const PlayerLoopSystemRow* GetPlayerLoopSystemRows(int* count);
 // Writes every row that has a system into its slot; returns how many were written.
 int InstallPlayerLoopSystems();
+
+// Markers of the start-up steps.
+extern const ProfilerMarker gInitializePlayer;
+extern const ProfilerMarker gInitializeGraphics;
+extern const ProfilerMarker gLoadFirstScene;
 
 // Tests: focus back to 1, hooks and quit handler cleared.
 void ResetPlayerStateForTests();
