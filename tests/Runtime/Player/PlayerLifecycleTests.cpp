@@ -107,10 +107,17 @@ TEST(PlayerRuntime, StaticsStartByOrderAndStopInReverseOnce)
 
 TEST_F(PlayerLifecycleTest, MissingOrUnreadableGlobalManagersFailWithTheirConsoleLine)
 {
-    // A directory of that name counts as missing.
+    // A directory of that name counts as missing. The data archive is mounted
+    // before the check; one that cannot be read is reported and not fatal.
     std::filesystem::create_directory(folder + "/globalgamemanagers");
+    FILE* archive = fopen((folder + "/data.quelt3d").c_str(), "wb");
+    fputs("QueltFS", archive);
+    fclose(archive);
     EXPECT_FALSE(PlayerInitEngineNoGraphics(folder, folder + "/.."));
+    ASSERT_GE(g_Console.size(), 2u);
+    EXPECT_EQ(g_Console[g_Console.size() - 2], "Failed to install Player data archive: " + folder + "/data.quelt3d!\n");
     EXPECT_EQ(g_Console.back(), "No GlobalGameManagers file was found at " + folder + ", quitting player!\n");
+    std::filesystem::remove(folder + "/data.quelt3d");
 
     std::filesystem::remove(folder + "/globalgamemanagers");
     FILE* f = fopen((folder + "/globalgamemanagers").c_str(), "wb");
