@@ -11,9 +11,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -136,6 +138,12 @@ int PresentTiming()
     return IsGfxDevice() ? GetGfxDevice().GetPresentTiming() : -1;
 }
 
+void ExecuteMainThreadJobsSystem()
+{
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ExecuteMainThreadJobs();
+}
+
 void PresentBeforeUpdateSystem()
 {
     if (!IsBatchmode() && PresentTiming() == kGfxPresentBeforeUpdate && GetFramePendingPresent())
@@ -197,6 +205,9 @@ void PlayerSendFrameCompleteSystem()
     const bool device = IsGfxDevice();
     if (device)
         GetGfxDevice().BeginGpuSample();
+    // Calls waiting for the end of the frame (coroutines' WaitForEndOfFrame).
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->Update(kDelayedCallPassLate);
     if (GetPlayerFrameHooks().endOfFrame)
         GetPlayerFrameHooks().endOfFrame();
     if (device)
@@ -252,7 +263,7 @@ const PlayerLoopSystemRow kRows[] = {
     { kPlayerLoop_Initialization_PlayerUpdateTime, nullptr },
     { kPlayerLoop_Initialization_AsyncUploadTimeSlicedUpdate, nullptr },
     { kPlayerLoop_EarlyUpdate_GpuTimestamp, &NoWork },
-    { kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, nullptr },
+    { kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobsSystem },
     { kPlayerLoop_EarlyUpdate_ProcessMouseInWindow, nullptr },
     { kPlayerLoop_EarlyUpdate_ClearLines, &NoWork },
     { kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdateSystem },

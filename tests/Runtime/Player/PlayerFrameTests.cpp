@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineStartup.h"
@@ -71,6 +72,20 @@ PlayerLoopCallback RowSystem(PlayerLoopSlot slot)
 }
 
 std::vector<int> g_PresentHook;
+
+struct FixedTime : IDelayedCallTimeSource
+{
+    double GetFixedTime() const override { return 1; }
+    double GetDynamicTime() const override { return 1; }
+    double GetCurTime() const override { return 1; }
+    int GetFrameCount() const override { return 10; }
+};
+int g_EndOfFrameCalls = 0;
+int CountEndOfFrameCall(Object*, void*)
+{
+    ++g_EndOfFrameCalls;
+    return 0;
+}
 
 class PlayerFrameTest : public ::testing::Test
 {
@@ -154,6 +169,14 @@ TEST_F(PlayerFrameTest, FrameSystemsDoNothingWhileRenderingIsOff)
                                           kPlayerLoop_PostLateUpdate_PlayerSendFrameComplete,
                                           kPlayerLoop_PostLateUpdate_PresentAfterDraw,
                                           kPlayerLoop_PostLateUpdate_PlayerSendFramePostPresent };
+    // A call waiting for the end of the frame (a coroutine's WaitForEndOfFrame).
+    FixedTime time;
+    SetDelayedCallTimeSource(&time);
+    DelayedCallManager* calls = Object::Produce<DelayedCallManager>();
+    SetManagerInContext(kDelayedCallManager, calls);
+    g_EndOfFrameCalls = 0;
+    calls->CallDelayed(&CountEndOfFrameCall, settings->GetInstanceID(), nullptr, nullptr, kDelayedCallPassLate, 0, 0);
+
     RenderThisFrame() = false;
     for (PlayerLoopSlot slot : frameSlots)
     {
@@ -161,7 +184,7 @@ TEST_F(PlayerFrameTest, FrameSystemsDoNothingWhileRenderingIsOff)
         RowSystem(slot)();
     }
     EXPECT_TRUE(device->calls.empty());
-    EXPECT_EQ(s_EndOfFrame + s_PostPresent, 0);
+    EXPECT_EQ(s_EndOfFrame + s_PostPresent + g_EndOfFrameCalls, 0);
 
     RenderThisFrame() = true;
     for (PlayerLoopSlot slot : frameSlots)
@@ -171,6 +194,10 @@ TEST_F(PlayerFrameTest, FrameSystemsDoNothingWhileRenderingIsOff)
     EXPECT_EQ(s_PostPresent, 1);
     EXPECT_EQ(device->GetOpenGpuSamples(), 0);
     EXPECT_EQ(device->GetFrameStats().gpuSamples, 1u);
+    EXPECT_EQ(g_EndOfFrameCalls, 1);
+    SetManagerInContext(kDelayedCallManager, nullptr);
+    Object::Delete(calls);
+    SetDelayedCallTimeSource(nullptr);
 }
 
 TEST_F(PlayerFrameTest, PresentBeforeUpdatePresentsOnlyARenderedFrame)
