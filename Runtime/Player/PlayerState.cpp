@@ -25,6 +25,8 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/Argv.h"
 
 // The start-up steps' markers (used by the player's life cycle).
@@ -142,6 +144,13 @@ void ExecuteMainThreadJobsSystem()
 {
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
         queue->ExecuteMainThreadJobs();
+}
+
+// The script side's queued continuations (tasks posted to its synchronization context).
+void ScriptRunDelayedTasksSystem()
+{
+    if (GetScriptingManagerPtr() != nullptr)
+        Scripting::QueltEngine::QueltSynchronizationContextProxy::ExecuteTasks(nullptr);
 }
 
 void PresentBeforeUpdateSystem()
@@ -281,7 +290,7 @@ const PlayerLoopSystemRow kRows[] = {
     { kPlayerLoop_PreUpdate_CheckTexFieldInput, nullptr },
     { kPlayerLoop_Update_ScriptRunBehaviourUpdate, nullptr },
     { kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, nullptr },
-    { kPlayerLoop_Update_ScriptRunDelayedTasks, nullptr },
+    { kPlayerLoop_Update_ScriptRunDelayedTasks, &ScriptRunDelayedTasksSystem },
     { kPlayerLoop_PreLateUpdate_ScriptRunBehaviourLateUpdate, nullptr },
     { kPlayerLoop_PostLateUpdate_PlayerSendFrameStarted, &PlayerSendFrameStartedSystem },
     { kPlayerLoop_PostLateUpdate_ScriptRunDelayedDynamicFrameRate, nullptr },
