@@ -172,7 +172,7 @@ void DetachCamerasFromDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBas
     if (HostRenderingAPI() == apiOpenGLES2 || HostRenderingAPI() == apiOpenGLES3)
         if (EAGLContextIsCurrent())
             glFinish();
-    for (Camera* camera : Camera::FindAll())
+    for (HostCamera* camera : HostCamera::FindAll())
         if ((color && camera->targetColor == color) || (depth && camera->targetDepth == depth))
             camera->SetTargetTexture(nullptr);
 }

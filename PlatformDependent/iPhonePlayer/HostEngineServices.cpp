@@ -39,17 +39,17 @@ int GetActiveColorGamut()
 
 namespace
 {
-std::vector<Camera*>& Cameras()
+std::vector<HostCamera*>& Cameras()
 {
-    static std::vector<Camera*> cameras;
+    static std::vector<HostCamera*> cameras;
     return cameras;
 }
 } // namespace
 
-Camera::Camera() { Cameras().push_back(this); }
-Camera::~Camera() { Cameras().erase(std::remove(Cameras().begin(), Cameras().end(), this), Cameras().end()); }
+HostCamera::HostCamera() { Cameras().push_back(this); }
+HostCamera::~HostCamera() { Cameras().erase(std::remove(Cameras().begin(), Cameras().end(), this), Cameras().end()); }
 
-void Camera::SetTargetTexture(void* renderTexture)
+void HostCamera::SetTargetTexture(void* renderTexture)
 {
     hasTargetTexture = renderTexture != nullptr;
     if (!renderTexture)
@@ -59,7 +59,7 @@ void Camera::SetTargetTexture(void* renderTexture)
     }
 }
 
-std::vector<Camera*> Camera::FindAll() { return Cameras(); }
+std::vector<HostCamera*> HostCamera::FindAll() { return Cameras(); }
 
 std::vector<std::string>& HostEngineLog()
 {

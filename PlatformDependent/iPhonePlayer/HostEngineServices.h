@@ -67,20 +67,21 @@ struct RenderSurfaceBase
     RenderSurfaceBase* GetBackingSurface() { return backing ? backing : this; }
 };
 
-// Cameras, as far as display surfaces need them.
-class Camera
+// Cameras, as far as display surfaces need them (a stand-in of its own
+// name: the engine's Camera component carries no render targets yet).
+class HostCamera
 {
 public:
-    Camera();
-    ~Camera();
-    Camera(const Camera&) = delete;
-    Camera& operator=(const Camera&) = delete;
+    HostCamera();
+    ~HostCamera();
+    HostCamera(const HostCamera&) = delete;
+    HostCamera& operator=(const HostCamera&) = delete;
     RenderSurfaceBase* targetColor = nullptr;
     RenderSurfaceBase* targetDepth = nullptr;
     bool hasTargetTexture = false;
     // Null: render to the device's current back buffer again.
     void SetTargetTexture(void* renderTexture);
-    static std::vector<Camera*> FindAll();
+    static std::vector<HostCamera*> FindAll();
 };
 
 // Engine start-up, frame and shutdown steps the host calls. Each hook has a

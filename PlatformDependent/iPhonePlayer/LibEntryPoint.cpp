@@ -165,6 +165,9 @@ void HostStartEngine(const char* bundlePath)
     if (FileSystemExists())
         GetFileSystem().Mount(g_State.assetCatalogHandler);
 
+    // The data folder is the engine's current folder: the player's files
+    // name each other by bare names ("level0", "sharedassets0.assets").
+    VirtualFileSystem::SetCurrentDirectory(data.c_str());
     if (!PlayerInitEngineNoGraphics(data, bundle))
         PrintFailure("engine initialization failed");
     // Loading the global managers may have refused the player's data (build
@@ -213,7 +216,12 @@ void HostLoadFirstScene()
     {
         g_FirstSceneOperation = StartFirstSceneLoad(true);
         if (g_FirstSceneOperation)
+        {
             g_FirstSceneOperation->allowSceneActivation = false;
+            // The splash sequence runs while the scene loads; frames switch
+            // its activation on (otherwise no frame ever would).
+            SetSplashScreenRunning(true);
+        }
         else
             g_State.firstSceneLoaded = true;
     }

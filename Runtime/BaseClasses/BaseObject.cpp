@@ -365,6 +365,15 @@ Object* Object::LoadObjectForReference(int32_t instanceID, bool threaded)
     return IDToPointer(instanceID, false);
 }
 
+Object* Object::ResolveLinkForRead(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* live = FindLoadedObject(instanceID))
+        return live;
+    return s_PersistentManager != nullptr && instanceID > 0 ? s_PersistentManager->ProduceObjectForLink(instanceID) : nullptr;
+}
+
 bool Object::IsInstanceIDAvailable(int32_t instanceID)
 {
     if (instanceID == 0 || s_IDToPointer == nullptr)

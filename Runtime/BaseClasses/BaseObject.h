@@ -129,6 +129,8 @@ public:
     // The loaded object of an id, without asking the persistent manager.
     static Object* FindLoadedObject(int32_t instanceID);
     static Object* LoadObjectForReference(int32_t instanceID, bool threaded);
+    // The object of a link being read from a file (see IPersistentManager::ProduceObjectForLink).
+    static Object* ResolveLinkForRead(int32_t instanceID);
     static bool IsInstanceIDAvailable(int32_t instanceID);
     static void ClearLoadedInstanceIDs(int32_t* ids, size_t count);
     static void FindObjectsOfType(const Type* type, std::vector<Object*>& out, bool sorted = false);

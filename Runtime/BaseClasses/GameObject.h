@@ -241,6 +241,19 @@ const Type* GetRectTransformType();
 // ---------------------------------------------------------------------------
 // Field declarations.
 
+// The object a link names, as read: from a file, the linked object itself even
+// when it is not read yet (game objects and their components, and transforms,
+// name each other, so one of them is always read first); otherwise the plain
+// reference.
+template<class T, class TransferFunction>
+T* ResolveObjectLink(const PPtr<T>& ref, TransferFunction& transfer)
+{
+    if (!transfer.IsReading() || !(transfer.GetFlags() & kNeedsInstanceIDRemapping))
+        return ref;
+    Object* o = Object::ResolveLinkForRead(ref.GetInstanceID());
+    return o != nullptr && o->Is(T::GetTypeStatic()) ? static_cast<T*>(o) : nullptr;
+}
+
 template<class TransferFunction>
 void ComponentPair::Transfer(TransferFunction& transfer)
 {
@@ -248,7 +261,7 @@ void ComponentPair::Transfer(TransferFunction& transfer)
     transfer.Transfer(ref, "component");
     if (transfer.IsReading() || transfer.IsRemapPPtrTransfer())
     {
-        Component* c = ref;
+        Component* c = ResolveObjectLink(ref, transfer);
         typeIndex = c ? c->GetRuntimeTypeIndex() : 0;
         component = c;
     }
@@ -263,7 +276,7 @@ void Component::Transfer(TransferFunction& transfer)
     PPtr<GameObject> go(m_GameObject);
     transfer.Transfer(go, "m_GameObject", 0x41);
     if (transfer.IsReading() || transfer.IsRemapPPtrTransfer())
-        m_GameObject = go;
+        m_GameObject = ResolveObjectLink(go, transfer);
 }
 
 template<class TransferFunction>

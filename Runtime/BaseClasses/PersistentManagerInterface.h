@@ -27,6 +27,11 @@ public:
     virtual Object* LoadObjectByInstanceID(int32_t instanceID) = 0;
     // Lookup-or-load from a loading thread.
     virtual Object* LoadObjectThreaded(int32_t instanceID) = 0;
+    // A link read from a file (a game object's components, a component's game
+    // object, a transform's children and parent): during a read, the object
+    // itself, made without reading it (it is read after the current one);
+    // otherwise as LoadObjectByInstanceID.
+    virtual Object* ProduceObjectForLink(int32_t instanceID) { return LoadObjectByInstanceID(instanceID); }
     // The object a loading thread is still finishing for that id, or null.
     virtual Object* GetObjectBeingLoaded(int32_t instanceID) = 0;
     // Whether the id names a file object of a non-abstract class.

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptComponents.h"
 
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -93,6 +94,22 @@ void DestroyChecked(Object* object, bool)
 {
     Scripting::DestroyObjectChecked(object);
 }
+
+// Engine start and stop (the runtime statics): the behaviour update managers
+// and the script systems of the player loop exist for the whole run.
+void StartScriptComponentsStep(void*)
+{
+    CreateBehaviourManagers();
+    InitializeScriptComponents();
+}
+
+void StopScriptComponentsStep(void*)
+{
+    CleanupScriptComponents();
+    DestroyBehaviourManagers();
+}
+
+RuntimeInitializeAndCleanupHandle s_ScriptComponentsRegistration(StartScriptComponentsStep, StopScriptComponentsStep, 0);
 } // namespace
 
 void InitializeScriptComponents()

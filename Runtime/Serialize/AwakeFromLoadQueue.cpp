@@ -170,7 +170,11 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
         {
             Object* o = Object::FindLoadedObject(items[i].objectPPtr);
             if (o != nullptr)
+            {
+                // Checked once everything it references has been read.
+                o->CheckConsistency();
                 InvokeAwakeFromLoad(*o, kDidLoadThreaded);
+            }
         }
         if (q == kGameObjectQueue)
             SetExecutionRestrictions(previous);

@@ -163,6 +163,7 @@ public:
     // IPersistentManager.
     void MakeObjectUnpersistent(int32_t instanceID, int mode) override;
     Object* LoadObjectByInstanceID(int32_t instanceID) override { return LoadObjectForReference(instanceID); }
+    Object* ProduceObjectForLink(int32_t instanceID) override;
     Object* LoadObjectThreaded(int32_t instanceID) override;
     Object* GetObjectBeingLoaded(int32_t instanceID) override { return FindPendingObject(instanceID); }
     bool IsInstanceIDLoadable(int32_t instanceID) override { return IsObjectLoadable(instanceID); }

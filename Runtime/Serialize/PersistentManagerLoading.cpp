@@ -33,6 +33,7 @@ size_t PersistentManager::GetPendingCount()
 
 void PersistentManager::AwakeSingle(Object& object)
 {
+    object.CheckConsistency();
     object.AwakeFromLoad(kDidLoadThreaded);
 }
 
@@ -149,7 +150,8 @@ Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, int32_t stream
         Object::DestroyUnregistered(object);
         return nullptr;
     }
-    object->CheckConsistency();
+    // Its consistency check waits for its integration: the objects it
+    // references (a game object's components) may not be read yet.
     if (it != m_Pending.end())
     {
         it->second.typeTree = tree;
@@ -197,6 +199,18 @@ Object* PersistentManager::LoadObjectForReference(int32_t instanceID)
     if (object)
         FinishAllPendingObjects(kMutexLock);
     return Object::FindLoadedObject(instanceID);
+}
+
+Object* PersistentManager::ProduceObjectForLink(int32_t instanceID)
+{
+    {
+        // A read holds the main mutex throughout: an active reading stream
+        // seen under it is this thread's own read.
+        Mutex::AutoLock lock(m_Mutex);
+        if (m_ActiveReadingStream != -1)
+            return GetOrProduceObject(instanceID, kMutexLock);
+    }
+    return LoadObjectForReference(instanceID);
 }
 
 Object* PersistentManager::TakeAndAwakeFinishedObject(int32_t instanceID)

@@ -32,7 +32,9 @@ bool SerializedFile::ReadObject(int64_t pathID, int readMode, bool persistent, c
             record.layoutState = 1;
         else
         {
-            TypeTree current(kMemTempAlloc);
+            // Not a temporary label: the generated tree joins the process-wide
+            // cache, and a loading thread's temporary memory ends with the thread.
+            TypeTree current(kMemTypeTree);
             GenerateTypeTree(object, m_Options | kTypeTreeGenerationFlag, current);
             record.layoutState = AreTypeTreesEqual(current.Root(), record.typeTree->Root()) ? 0 : 1;
         }

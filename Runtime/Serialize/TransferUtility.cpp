@@ -41,7 +41,7 @@ void CopySerialized(Object& source, Object& destination)
     }
     if (source.IsScriptedObject())
     {
-        TypeTree a(kMemTempAlloc), b(kMemTempAlloc);
+        TypeTree a(kMemTypeTree), b(kMemTypeTree);    // the cache may keep them
         GenerateTypeTree(source, kIgnoreGameObjectComponentLinksFlag, a);
         GenerateTypeTree(destination, kIgnoreGameObjectComponentLinksFlag, b);
         if (!AreTypeTreesEqual(a.Root(), b.Root()))

@@ -239,8 +239,8 @@ void Transform::Transfer(TransferFunction& transfer)
             m_Children.clear();
             m_Children.reserve(children.size());
             for (auto& c : children)
-                m_Children.push_back(static_cast<Transform*>(c));
-            m_Father = father;
+                m_Children.push_back(ResolveObjectLink(c, transfer));
+            m_Father = ResolveObjectLink(father, transfer);
         }
     }
 

@@ -1,97 +1,173 @@
-// Starts the real player binary on a bundle folder and checks that it runs
-// its start-up and life cycle, exits cleanly when asked to stop, and fails
-// with status 1 when the engine cannot start.
+// Starts the real player binary on bundle folders that the data builder
+// generates and checks the whole road: start-up lines, the three engine
+// stages, the first scene with its script component in loop order, the quit
+// the script asks for, the stop signals, and the failure lines and status 1
+// for missing or damaged data files.
+#include "PlayerProcessSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-#ifndef QUELT_SAMPLE_BUNDLE_TOOL
-#error "QUELT_SAMPLE_BUNDLE_TOOL must name the data builder"
-#endif
-#ifndef QUELT_PLAYER_PATH
-#error "QUELT_PLAYER_PATH must name the player binary"
-#endif
+using namespace playerprocess;
 
 namespace {
-struct PlayerRun {
-    int status;
-    std::string output;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-
-// Runs the player on `bundle`; unless `sig` is 0, sends it once the player
-// has become active (start-up time varies with the machine's load, so this
-// waits for the line, bounded, rather than for a fixed time).
-PlayerRun RunPlayer(const std::string& bundle, int sig)
-{
-    const std::string out = std::filesystem::temp_directory_path() / ("quelt_player_out_" + std::to_string(getpid()));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* f = std::freopen(out.c_str(), "w", stdout);
-        (void)f;
-        dup2(fileno(stdout), fileno(stderr));
-        execl(QUELT_PLAYER_PATH, QUELT_PLAYER_PATH, "-bundle", bundle.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (sig != 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ReadFile(out).find("-> applicationDidBecomeActive()") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        kill(pid, sig);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::string text = ReadFile(out);
-    std::filesystem::remove(out);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
-}
 
 class PlayerProcess : public ::testing::Test {
 protected:
-    void SetUp() override
+    // One generated bundle per test suite; tests that damage files copy it.
+    static void SetUpTestSuite()
     {
-        m_Bundle = std::filesystem::temp_directory_path() / ("quelt_player_bundle_" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_Bundle);
-        // The bundle the data builder writes: Info.plist, boot.config and the global managers.
-        const std::string command = std::string(QUELT_SAMPLE_BUNDLE_TOOL) + " " + m_Bundle;
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        setenv("HOME", m_Bundle.c_str(), 1); // user defaults of the run stay in the bundle folder
+        s_Root = (std::filesystem::temp_directory_path() / ("quelt_player_bundles_" + std::to_string(getpid()))).string();
+        std::filesystem::remove_all(s_Root);
+        std::filesystem::create_directories(s_Root);
+        s_Sample = s_Root + "/Sample";
+        s_BuildStatus = MakeBundle(s_Sample);
     }
-    void TearDown() override { std::filesystem::remove_all(m_Bundle); }
-    std::string m_Bundle;
+    static void TearDownTestSuite() { std::filesystem::remove_all(s_Root); }
+
+    void SetUp() override { ASSERT_EQ(s_BuildStatus, 0) << "the data builder failed"; }
+
+    // A copy of the sample bundle the test may change.
+    std::string CopyOfSample(const std::string& name)
+    {
+        const std::string copy = s_Root + "/" + name;
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(s_Sample, copy, std::filesystem::copy_options::recursive);
+        return copy;
+    }
+
+    static std::string s_Root;
+    static std::string s_Sample;
+    static int s_BuildStatus;
 };
+std::string PlayerProcess::s_Root;
+std::string PlayerProcess::s_Sample;
+int PlayerProcess::s_BuildStatus = -1;
+
+// Every line in order, each after the previous one.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: \"" << line << "\"\n" << output;
+        at = found + line.size();
+    }
+}
+
 } // namespace
+
+TEST_F(PlayerProcess, RunsTheSampleSceneAndQuitsWhenItsScriptAsks)
+{
+    const PlayerRun run = RunPlayer(s_Sample, {"-batchmode"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {
+        "Built from 'main' branch, Version '4027.1.16f2', Build type 'Release', Scripting Backend 'qaot'",
+        "-> registered mono modules ",
+        "-> applicationDidFinishLaunching()",
+        "-> applicationDidBecomeActive()",
+        "Initialize engine version: ",
+        // The first scene's script component, in the player loop's order.
+        "SampleComponent.Awake",
+        "SampleComponent.Start",
+        "SampleComponent coroutine started",
+        "SampleComponent.Update 1",
+        "SampleComponent.Update 2",
+        "SampleComponent.Update 5",
+        "SampleComponent asks the application to quit",
+    });
+    // The frame in which the script asked is the last one.
+    EXPECT_EQ(run.output.find("SampleComponent.Update 6"), std::string::npos) << run.output;
+    // Nothing went wrong on the way.
+    for (const char* bad : {"ERROR: AddressSanitizer", "runtime error:", "Failed to load", "could not be read",
+                            "is corrupted", "Recursive Serialization", "broken GameObject reference",
+                            "engine initialization failed", "gfx intialization failed"})
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+}
+
+TEST_F(PlayerProcess, CoroutineResumesInLaterFrames)
+{
+    const PlayerRun run = RunPlayer(s_Sample, {"-batchmode", "-nographics"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"SampleComponent coroutine started", "SampleComponent.Update 1",
+                               "SampleComponent coroutine resumed", "SampleComponent coroutine finished",
+                               "SampleComponent asks the application to quit"});
+}
+
+TEST_F(PlayerProcess, QuitAfterFramesComesFromTheSceneDescription)
+{
+    const std::string bundle = s_Root + "/TwoFrames";
+    const std::string description = s_Root + "/two_frames.json";
+    ASSERT_TRUE(WriteFile(description, R"({
+      "scene": "Assets/Scenes/Short.quelt",
+      "scripts": [ { "name": "SampleComponent", "namespace": "QueltSample", "assembly": "Assembly-CSharp" } ],
+      "gameObjects": [ { "name": "Runner", "components": [
+        { "type": "MonoBehaviour", "script": "SampleComponent", "fields": { "quitAfterFrames": 2 } } ] } ]
+    })"));
+    ASSERT_EQ(MakeBundle(bundle, description), 0);
+    const PlayerRun run = RunPlayer(bundle, {"-batchmode"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"SampleComponent.Update 2", "SampleComponent asks the application to quit"});
+    EXPECT_EQ(run.output.find("SampleComponent.Update 3"), std::string::npos) << run.output;
+}
 
 TEST_F(PlayerProcess, ExitsCleanlyOnSigtermAndSigint)
 {
+    // A script that never asks to quit: the run ends on the signal.
+    const std::string bundle = s_Root + "/Endless";
+    const std::string description = s_Root + "/endless.json";
+    ASSERT_TRUE(WriteFile(description, R"({
+      "scene": "Assets/Scenes/Endless.quelt",
+      "scripts": [ { "name": "SampleComponent", "namespace": "QueltSample", "assembly": "Assembly-CSharp" } ],
+      "gameObjects": [ { "name": "Runner", "components": [
+        { "type": "MonoBehaviour", "script": "SampleComponent", "fields": { "quitAfterFrames": 0 } } ] } ]
+    })"));
+    ASSERT_EQ(MakeBundle(bundle, description), 0);
     for (int sig : {SIGTERM, SIGINT}) {
-        const PlayerRun run = RunPlayer(m_Bundle, sig);
+        const PlayerRun run = RunPlayer(bundle, {"-batchmode"}, sig, "SampleComponent.Update 2");
         EXPECT_EQ(run.status, 0) << run.output;
-        for (const char* line : {"Built from 'main' branch", "-> applicationDidFinishLaunching()",
-                                 "-> applicationDidBecomeActive()", "-> applicationWillTerminate()", "-> player stopped"})
-            EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+        ExpectInOrder(run.output, {"-> applicationDidBecomeActive()", "SampleComponent.Update 2",
+                                   "-> applicationWillTerminate()", "-> player stopped"});
+    }
+}
+
+// Missing or damaged data files end the run with the failure line of the
+// start-up stage that reads them and status 1, never with a crash.
+TEST_F(PlayerProcess, MissingOrDamagedDataFilesEndWithStatusOne)
+{
+    struct Case {
+        const char* name;
+        const char* file;      // under Data/
+        bool remove;           // else overwritten with damaged bytes
+        const char* line;
+    };
+    const Case cases[] = {
+        {"NoManagers", "globalgamemanagers", true, "   engine initialization failed\n"},
+        {"DamagedManagers", "globalgamemanagers", false, "   engine initialization failed\n"},
+        {"NoManagerAssets", "globalgamemanagers.assets", true, "   gfx intialization failed\n"},
+        {"DamagedManagerAssets", "globalgamemanagers.assets", false, "   gfx intialization failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bundle = CopyOfSample(c.name);
+        const std::string path = bundle + "/Data/" + c.file;
+        if (c.remove)
+            std::filesystem::remove(path);
+        else {
+            // The header survives, the rest is cut off.
+            const std::string bytes = ReadFile(path);
+            ASSERT_TRUE(WriteFile(path, bytes.substr(0, 64)));
+        }
+        const PlayerRun run = RunPlayer(bundle, {"-batchmode"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ERROR: AddressSanitizer"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("SampleComponent.Awake"), std::string::npos) << run.output;
     }
 }
 
 TEST_F(PlayerProcess, MissingDataFolderEndsWithStatusOne)
 {
-    const PlayerRun run = RunPlayer(m_Bundle + "/nonexistent", 0);
+    const PlayerRun run = RunPlayer(s_Root + "/nonexistent", {"-batchmode"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("   engine initialization failed\n"), std::string::npos) << run.output;
 }

@@ -180,7 +180,7 @@ TEST_F(HostTest, DisplayListKeepsEightScreensAndDisconnectDetachesCameras)
     DisplayConnection* external = DisplayManager::Instance().display(screens[0].get());
     ASSERT_NE(external, nullptr);
     ASSERT_NE(external->surface(), nullptr);
-    Camera a, b, c;
+    HostCamera a, b, c;
     a.targetColor = external->surface()->engineColorBuffer;
     b.targetDepth = external->surface()->engineDepthBuffer;
     c.targetColor = HostMainColorSurface();

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Serialize/SerializedFile.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +59,119 @@ TEST(SampleBundle, GlobalManagersLoadIntoTheirSlots)
     Object::FindObjectsOfType(Object::GetTypeStatic(), loaded);
     for (Object* o : loaded)
         Object::Delete(o);
+    DestroyPersistentManager();
+    CleanupObjectModel();
+    std::filesystem::remove_all(bundle);
+}
+
+namespace
+{
+std::string RunBuilder(const std::filesystem::path& bundle, const std::filesystem::path& description, int& status)
+{
+    const std::filesystem::path log = bundle.string() + ".log";
+    const std::string command = std::string(QUELT_SAMPLE_BUNDLE_TOOL) + " '" + bundle.string() + "' '" +
+                                description.string() + "' 2>'" + log.string() + "'";
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(log);
+    return text.str();
+}
+} // namespace
+
+// A mistake in the scene description stops the builder with a message that
+// names the entry, before anything half-made is used.
+TEST(SampleBundle, FaultyDescriptionsAreRefusedByName)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quelt_sample_descriptions_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string script =
+        R"("scripts": [ { "name": "SampleComponent", "namespace": "QueltSample", "assembly": "Assembly-CSharp" } ],)";
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{ \"scene\": ", "not valid JSON"},
+        {R"({ "gameObjects": [ { "name": "A" } ] })", "\"scene\" is missing"},
+        {R"({ "scene": "S", "gameObjects": [] })", "gameObjects: must be a non-empty array"},
+        {R"({ "scene": "S", "gameObjects": [ { "name": "A", "parent": "B" }, { "name": "B" } ] })",
+         "gameObjects[0].parent: \"B\" is not an earlier game object"},
+        {R"({ "scene": "S", "gameObjects": [ { "name": "A", "position": [1, 2] } ] })",
+         "gameObjects[0].position: must be an array of 3 numbers"},
+        {R"({ "scene": "S", "gameObjects": [ { "name": "A", "components": [ { "type": "Light" } ] } ] })",
+         "gameObjects[0].components[0].type: \"Light\" is not a component type"},
+        {R"({ "scene": "S", "gameObjects": [ { "name": "A", "components": [ { "type": "MonoBehaviour", "script": "X" } ] } ] })",
+         "gameObjects[0].components[0].script: \"X\" is not in the scripts list"},
+        {std::string("{ \"scene\": \"S\", ") + script +
+             R"( "gameObjects": [ { "name": "A", "components": [ { "type": "MonoBehaviour", "script": "SampleComponent", "fields": { "speed": 1 } } ] } ] })",
+         "has no serialized integer field \"speed\""},
+        {R"({ "scene": "S", "gameObjects": [ { "name": "A", "tag": "NoSuchTag" } ] })", "the tag \"NoSuchTag\" is not defined"},
+        {R"({ "scene": "S", "gameObjects": [ { "name": "A", "components": [ { "type": "Camera", "nearClip": 5, "farClip": 1 } ] } ] })",
+         "farClip must be greater than nearClip"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::filesystem::path description = dir / ("case" + std::to_string(index) + ".json");
+        std::ofstream(description) << c.text;
+        int status = 0;
+        const std::string message = RunBuilder(dir / ("bundle" + std::to_string(index++)), description, status);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The first scene's file holds the described game objects with their
+// transforms and components, and references its script asset in the global
+// assets file; the build settings name the scene; the Settings bundle and the
+// Managed folder exist.
+TEST(SampleBundle, SceneFilesHoldTheDescribedObjects)
+{
+    const std::filesystem::path bundle =
+        std::filesystem::temp_directory_path() / ("quelt_sample_scene_" + std::to_string(getpid()));
+    std::filesystem::remove_all(bundle);
+    const std::string command = std::string(QUELT_SAMPLE_BUNDLE_TOOL) + " " + bundle.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(bundle / "Settings.bundle" / "Root.plist"));
+    EXPECT_TRUE(std::filesystem::is_directory(bundle / "Data" / "Managed"));
+
+    InitializeObjectModel();
+    PersistentManager* pm = CreatePathNamePersistentManager();
+    const core::string level((bundle / "Data" / "level0").string().c_str());
+    SerializedFile* file = pm->GetFileForPath(level);
+    ASSERT_NE(file, nullptr);
+    dynamic_array<int64_t> ids(kMemTempAlloc);
+    dynamic_array<const Type*> types(kMemTempAlloc);
+    pm->GetLoadableObjects(level, ids, types);
+    std::map<std::string, int> counts;
+    for (const Type* t : types)
+        ++counts[t ? t->className : "?"];
+    EXPECT_EQ(counts["GameObject"], 3);
+    EXPECT_EQ(counts["Transform"], 3);
+    EXPECT_EQ(counts["Camera"], 1);
+    EXPECT_EQ(counts["MonoBehaviour"], 1);
+    ASSERT_EQ(file->GetExternalCount(), 1u);
+    EXPECT_EQ(std::string(file->GetExternal(0).pathName.c_str()), "globalgamemanagers.assets");
+
+    const std::string managers = (bundle / "Data" / "globalgamemanagers").string();
+    EXPECT_EQ(LoadGlobalManagersNoGraphics(managers), "");
+    ASSERT_NE(GetBuildSettingsPtr(), nullptr);
+    ASSERT_EQ(GetBuildSettingsPtr()->scenes.size(), 1u);
+    EXPECT_EQ(std::string(GetBuildSettingsPtr()->scenes[0].c_str()), "Assets/Scenes/Sample.quelt");
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        if (Object* manager = GetManagerPtrFromContext(slot))
+        {
+            SetManagerInContext(slot, nullptr);
+            Object::Delete(manager);
+        }
     DestroyPersistentManager();
     CleanupObjectModel();
     std::filesystem::remove_all(bundle);
