@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <string>
 
 // When the device presents the frame relative to the player loop.
 enum GfxPresentTiming
@@ -83,6 +84,9 @@ public:
 
     const GfxViewMatrices& GetViewMatrices() const { return m_ViewMatrices; }
     void SetViewMatrices(const GfxViewMatrices& matrices) { m_ViewMatrices = matrices; }
+
+    // Why the GPU falls below what the build needs; empty when it does not.
+    virtual std::string GetUnsupportedGpuReason() const { return std::string(); }
 
     GfxFrameStats& GetFrameStats() { return m_FrameStats; }
     void ResetFrameStats() { m_FrameStats = GfxFrameStats(); }

@@ -142,7 +142,19 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     if (BuiltinResourceManager* builtin = GetBuiltinResourceManager(); builtin && !builtin->IsInitialized())
+    {
+        MarkerScope builtinMarker(gInitializeAllBuiltinResources);
         builtin->InitializeResources();
+    }
+    if (IsGfxDevice())
+    {
+        const std::string reason = GetGfxDevice().GetUnsupportedGpuReason();
+        if (!reason.empty())
+        {
+            printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
+            return false;
+        }
+    }
     WaitForManagedDebugger();
     const std::string error = LoadGlobalManagersAndPreloadData(Join(s_DataFolder, "globalgamemanagers"),
                                                                Join(s_DataFolder, "globalgamemanagers.assets"),

@@ -33,6 +33,7 @@
 const ProfilerMarker gInitializePlayer(15, "Initialize Player", 8);
 const ProfilerMarker gInitializeGraphics(0, "Initialize Graphics", 8);
 const ProfilerMarker gLoadFirstScene(15, "LoadFirstScene", 8);
+const ProfilerMarker gInitializeAllBuiltinResources(15, "Initialize All BuiltinResources", 8);
 
 namespace
 {
@@ -53,7 +54,6 @@ const ProfilerMarker gCleanupUnusedCachedData(20, "Cleanup Unused Cached Data", 
 const ProfilerMarker gProcessRemoteInput(16, "ProcessRemoteInput", 8);
 const ProfilerMarker gGlobalEventQueue(20, "GlobalEventQueue", 8);
 const ProfilerMarker gSwitchToStandaloneDefaultSettings(15, "SwitchToStandaloneDefaultSettings", 8);
-const ProfilerMarker gInitializeAllBuiltinResources(15, "Initialize All BuiltinResources", 8);
 
 bool s_Focus = true;
 bool (*s_WantsToQuit)() = nullptr;

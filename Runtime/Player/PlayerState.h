@@ -74,6 +74,7 @@ int InstallPlayerLoopSystems();
 extern const ProfilerMarker gInitializePlayer;
 extern const ProfilerMarker gInitializeGraphics;
 extern const ProfilerMarker gLoadFirstScene;
+extern const ProfilerMarker gInitializeAllBuiltinResources;
 
 // Tests: focus back to 1, hooks and quit handler cleared.
 void ResetPlayerStateForTests();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineStartup.h"
@@ -127,6 +128,31 @@ TEST_F(PlayerLifecycleTest, MissingOrUnreadableGlobalManagersFailWithTheirConsol
     EXPECT_EQ(g_Console.back(), "PlayerInitEngineNoGraphics settings: Failed to load PlayerSettings (internal index "
                                 "#0).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and "
                                 "platform support versions.\n");
+}
+
+namespace
+{
+class OldGpu : public GfxDevice
+{
+public:
+    std::string GetUnsupportedGpuReason() const override { return "OpenGL ES 3.0 is required"; }
+};
+} // namespace
+
+TEST_F(PlayerLifecycleTest, GraphicsStartFailsWithItsConsoleLines)
+{
+    ASSERT_FALSE(PlayerInitEngineNoGraphics(folder, folder + "/.."));    // sets the data folder
+    SetGfxDevice(new OldGpu());
+    EXPECT_FALSE(PlayerInitEngineGraphics());
+    EXPECT_EQ(g_Console.back(), "PlayerInitEngineGraphics: GPU not supported; OpenGL ES 3.0 is required\n");
+
+    // A supported GPU goes on to the manager assets, which this folder lacks.
+    SetGfxDevice(new GfxDevice());
+    g_Console.clear();
+    EXPECT_FALSE(PlayerInitEngineGraphics());
+    ASSERT_FALSE(g_Console.empty());
+    EXPECT_EQ(g_Console.back(), "PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n");
+    DestroyGfxDevice();
 }
 
 TEST_F(PlayerLifecycleTest, FirstSceneLoadsAsLevel0AndCleanupCanBeCancelled)
