@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/ScriptingStackTrace.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -32,7 +33,29 @@ struct FieldMix : QueltEngine::MonoBehaviour
     static int32_t s_Count;
 };
 int32_t FieldMix::s_Count = 0;
+
+// Asks the engine's script side for the stack trace from inside a script call.
+struct Tracer : scriptruntime::Object
+{
+    static std::string& Captured()
+    {
+        static std::string text;
+        return text;
+    }
+    static void Capture(int32_t)
+    {
+        ScriptingInvocation invocation(FindScriptingMethod("QueltEngine.CoreModule.dll", "QueltEngine", "StackTraceUtility",
+                                                           "ExtractStackTrace"));
+        ScriptingExceptionPtr exception = nullptr;
+        Captured() = Scripting::StringToCore(static_cast<ScriptingStringPtr>(invocation.Invoke(&exception))).c_str();
+    }
+};
 } // namespace SampleTests
+
+QUELT_SCRIPT_CLASS(SampleTests::Tracer, "Assembly-CSharp.dll", "SampleTests", "Tracer")
+{
+    decl.Method<&SampleTests::Tracer::Capture>("Capture", {"depth"});
+}
 
 QUELT_SCRIPT_CLASS(SampleTests::FieldMix, "Assembly-CSharp.dll", "SampleTests", "FieldMix")
 {
@@ -261,6 +284,21 @@ TEST_F(SampleComponentTest, ScriptFieldsOfEveryStoredKindRoundTrip)
     EXPECT_TRUE(FindTypeTreeNodeByPath(tree.Root(), "hidden").IsNull());
     Scripting::DestroyObjectChecked(copy);
     Scripting::DestroyObjectChecked(source);
+}
+
+TEST_F(SampleComponentTest, EngineScriptSideFormatsStackTracesAndExceptions)
+{
+    ScriptingInvocation invocation(FindScriptingMethod("Assembly-CSharp.dll", "SampleTests", "Tracer", "Capture"));
+    invocation.arguments.AddInt(1);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(SampleTests::Tracer::Captured(), "SampleTests.Tracer:Capture (System.Int32 depth)\n");
+
+    ScriptingObjectPtr thrown = scriptruntime::NewException(nullptr, "System", "InvalidOperationException", "broken");
+    ManagedExceptionInfo info;
+    ExtractExceptionInfo(thrown, info);
+    EXPECT_EQ(std::string(info.message.c_str()), "System.InvalidOperationException: broken");
 }
 
 TEST_F(SampleComponentTest, ApplicationQuitCallsSetAndClearTheRequest)

@@ -1,0 +1,150 @@
+// Script-side classes of the core module that the engine's script bridge
+// calls or reads when the scripts are loaded: the debug-handler hook, the
+// stack-trace formatter, the unhandled-exception catcher, the synchronization
+// context, the component attributes and the engine's exception class.
+#include <string>
+
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Platform/ScriptRuntime/Corlib.h"
+
+namespace QueltEngine {
+
+using scriptruntime::Object;
+using scriptruntime::String;
+
+namespace {
+String* NewString(const std::string& text)
+{
+    return scriptruntime::NewStringUtf8(text.data(), text.size());
+}
+} // namespace
+
+struct Debug : Object {
+    // No script-side handler is installed: the engine logs the exception itself.
+    static bool CallOverridenDebugHandler(Object*, Object*) { return false; }
+};
+
+struct StackTraceUtility : Object {
+    static std::string& ProjectFolder()
+    {
+        static std::string folder;
+        return folder;
+    }
+
+    // The script frames of the calling thread, innermost first, one per line
+    // as "Namespace.Class:Method (parameters)"; the formatter's own frames are left out.
+    static String* ExtractStackTrace() { return NewString(Format(scriptruntime::CurrentStackTrace())); }
+
+    static void ExtractStringFromExceptionInternal(Object* exception, String*& message, String*& stackTrace)
+    {
+        std::string text;
+        if (exception != nullptr)
+        {
+            text = scriptruntime::TypeGetName(&exception->klass->byvalType);
+            const std::string own = scriptruntime::ExceptionMessage(exception);
+            if (!own.empty())
+                text += ": " + own;
+        }
+        scriptruntime::WriteBarrier(&message, NewString(text));
+        scriptruntime::WriteBarrier(&stackTrace, NewString(Format(scriptruntime::ExceptionStackTrace(exception))));
+    }
+
+    static void SetProjectFolder(String* folder) { ProjectFolder() = scriptruntime::StringToUtf8(folder); }
+
+    // "  at Ns.Class.Method (args) [0x00000] in <file>:0" -> "Ns.Class:Method (args)".
+    static std::string Format(const std::string& runtimeTrace)
+    {
+        std::string out;
+        size_t start = 0;
+        while (start < runtimeTrace.size())
+        {
+            size_t end = runtimeTrace.find('\n', start);
+            if (end == std::string::npos)
+                end = runtimeTrace.size();
+            std::string line = runtimeTrace.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind("  at ", 0) == 0)
+                line.erase(0, 5);
+            const size_t location = line.find(" [0x");
+            if (location != std::string::npos)
+                line.erase(location);
+            const size_t open = line.find(" (");
+            const size_t dot = line.rfind('.', open);
+            if (open == std::string::npos || dot == std::string::npos)
+                continue;
+            line[dot] = ':';
+            if (line.rfind("QueltEngine.StackTraceUtility:", 0) == 0)
+                continue;
+            out += line;
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+struct UnhandledExceptionHandler : Object {
+    // Unhandled exceptions of script code already reach the engine log at the
+    // invocation boundary; nothing more to hook.
+    static void RegisterUECatcher() {}
+};
+
+struct QueltSynchronizationContext : Object {
+    // Script code posts no continuations to the main thread here: nothing to run.
+    static void InitializeSynchronizationContext() {}
+    static void ExecuteTasks() {}
+};
+
+struct RequireComponent : System::Attribute {
+    Object* m_Type0;
+    Object* m_Type1;
+    Object* m_Type2;
+};
+
+struct DisallowMultipleComponent : System::Attribute {};
+
+struct QueltException : System::Exception {};
+
+} // namespace QueltEngine
+
+QUELT_SCRIPT_CLASS(QueltEngine::Debug, "QueltEngine.CoreModule.dll", "QueltEngine", "Debug")
+{
+    decl.Method<&QueltEngine::Debug::CallOverridenDebugHandler>("CallOverridenDebugHandler", {"exception", "obj"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::StackTraceUtility, "QueltEngine.CoreModule.dll", "QueltEngine", "StackTraceUtility")
+{
+    using S = QueltEngine::StackTraceUtility;
+    decl.Method<&S::ExtractStackTrace>("ExtractStackTrace")
+        .Method<&S::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal", {"exceptiono", "message", "stackTrace"})
+        .Method<&S::SetProjectFolder>("SetProjectFolder", {"folder"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::UnhandledExceptionHandler, "QueltEngine.CoreModule.dll", "QueltEngine", "UnhandledExceptionHandler")
+{
+    decl.Method<&QueltEngine::UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::QueltSynchronizationContext, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltSynchronizationContext")
+{
+    using C = QueltEngine::QueltSynchronizationContext;
+    decl.Method<&C::InitializeSynchronizationContext>("InitializeSynchronizationContext").Method<&C::ExecuteTasks>("ExecuteTasks");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::RequireComponent, "QueltEngine.CoreModule.dll", "QueltEngine", "RequireComponent")
+{
+    using R = QueltEngine::RequireComponent;
+    decl.Parent<System::Attribute>()
+        .Field<&R::m_Type0>("m_Type0")
+        .Field<&R::m_Type1>("m_Type1")
+        .Field<&R::m_Type2>("m_Type2")
+        .Attribute<System::AttributeUsageAttribute>([](System::AttributeUsageAttribute* u) {
+            u->m_attributeTarget = 4;
+            u->m_allowMultiple = true;
+            u->m_inherited = true;
+        });
+}
+QUELT_SCRIPT_CLASS(QueltEngine::DisallowMultipleComponent, "QueltEngine.CoreModule.dll", "QueltEngine", "DisallowMultipleComponent")
+{
+    // No usage declaration of its own: valid everywhere, inherited.
+    decl.Parent<System::Attribute>();
+}
+QUELT_SCRIPT_CLASS(QueltEngine::QueltException, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltException")
+{
+    decl.Parent<System::Exception>();
+}
