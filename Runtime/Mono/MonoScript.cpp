@@ -49,7 +49,10 @@ void MonoScript::MainThreadCleanup()
 void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     TextAsset::AwakeFromLoad(mode);
-    if (!(mode & 2))
+    // A copy made by code keeps the cache it was given; a script asset read
+    // from a file (also by the loading thread) resolves its class now, so the
+    // script lookups by class find it.
+    if (!(mode & kInstantiateOrCreateFromCodeAwakeFromLoad) || (mode & kDidLoadFromDisk))
         RebuildCache();
 }
 

@@ -151,6 +151,9 @@ protected:
         m_BehaviourID = m_PM->GetInstanceIDForFileAndLocalID(path, 2);
         auto* script = dynamic_cast<MonoScript*>(Object::IDToPointer(m_ScriptID));
         EXPECT_NE(script, nullptr);
+        if (script)
+            EXPECT_EQ(script->GetClass(), FindScriptingClass("Assembly-CSharp.dll", "QueltSample", "SampleComponent"))
+                << "the loaded script asset resolved its class when awoken";
 
         return dynamic_cast<MonoBehaviour*>(Object::IDToPointer(m_BehaviourID));
     }
@@ -201,6 +204,7 @@ TEST_F(SampleComponentTest, StoredComponentRunsInLoopOrderAndQuitsAfterItsFrames
     ASSERT_NE(behaviour, nullptr);
     MonoScript* script = behaviour->GetScript();
     ASSERT_NE(script, nullptr);
+    EXPECT_NE(script->GetScriptCache(), nullptr) << "a script read from a file resolves its class when awoken";
     EXPECT_EQ(std::string(script->GetScriptClassName().c_str()), "SampleComponent");
     EXPECT_EQ(std::string(script->GetNameSpace().c_str()), "QueltSample");
     EXPECT_EQ(behaviour->GetClass(), FindScriptingClass("Assembly-CSharp.dll", "QueltSample", "SampleComponent"));
