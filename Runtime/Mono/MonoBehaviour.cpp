@@ -877,7 +877,12 @@ void HookSetupScriptComponent(Object& object, Object* script, void*)
     if (behaviour == nullptr)
         return;
     // The component builds and binds its own instance of the script's class.
-    behaviour->SetScript(dynamic_cast<MonoScript*>(script));
+    // A script asset not read yet names no class: the component's own read
+    // binds it then.
+    MonoScript* monoScript = dynamic_cast<MonoScript*>(script);
+    if (monoScript == nullptr || monoScript->GetScriptClassName().empty())
+        return;
+    behaviour->SetScript(monoScript);
 }
 
 const char* HookScriptClassName(Object& script)

@@ -125,7 +125,10 @@ public:
         const int32_t current = m_ManagedRef.GetScriptInstanceID();
         PPtr<MonoScript> script = PPtr<MonoScript>::FromInstanceID(current);
         transfer.Transfer(script, "m_Script");
-        if ((transfer.IsReading() || transfer.IsRemapPPtrTransfer()) && script.GetInstanceID() != current)
+        // A component whose script was named before its read (the file's script
+        // table) but could not be bound then gets its instance now.
+        const bool unbound = transfer.IsReading() && script.GetInstanceID() != 0 && GetInstance() == nullptr;
+        if ((transfer.IsReading() || transfer.IsRemapPPtrTransfer()) && (script.GetInstanceID() != current || unbound))
         {
             m_ManagedRef.RebuildInstance(*this, script);
             m_ManagedRef.SetScriptInstanceID(script.GetInstanceID());

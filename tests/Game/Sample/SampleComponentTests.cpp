@@ -305,6 +305,38 @@ TEST_F(SampleComponentTest, EngineScriptSideFormatsStackTracesAndExceptions)
     EXPECT_EQ(std::string(info.message.c_str()), "System.InvalidOperationException: broken");
 }
 
+TEST_F(SampleComponentTest, ComponentNamedBeforeItsScriptWasReadIsBoundByItsOwnRead)
+{
+    const ScriptObjectSerializationHooks& hooks = GetScriptObjectSerializationHooks();
+    ASSERT_NE(hooks.setupScriptComponent, nullptr);
+    EXPECT_TRUE(IsScriptObjectClass(MonoBehaviour::GetTypeStatic()));
+    EXPECT_FALSE(IsScriptObjectClass(MonoScript::GetTypeStatic()));
+
+    // What the file's script table does before either object is read.
+    MonoScript* script = Object::Produce<MonoScript>();
+    MonoBehaviour* behaviour = Object::Produce<MonoBehaviour>();
+    hooks.setScriptInstanceID(*behaviour, script->GetInstanceID());
+    hooks.setupScriptComponent(*behaviour, script, nullptr);
+    EXPECT_EQ(behaviour->GetInstance(), nullptr) << "a script asset not read yet names no class";
+    EXPECT_EQ(hooks.scriptInstanceID(*behaviour), script->GetInstanceID());
+
+    // The script is read, then the component: its read binds the instance and its fields.
+    script->Init(core::string(), core::string("SampleComponent"), core::string("QueltSample"), core::string("Assembly-CSharp"));
+    script->RebuildCache();
+    EXPECT_STREQ(hooks.scriptClassName(*script), "SampleComponent");
+    MonoBehaviour* source = Object::Produce<MonoBehaviour>();
+    source->SetScript(script);
+    QuitAfterFrames(source) = 9;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*source, bytes);
+    ReadObjectFromVector(*behaviour, bytes);
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(QuitAfterFrames(behaviour), 9);
+    Scripting::DestroyObjectChecked(source);
+    Scripting::DestroyObjectChecked(behaviour);
+    Scripting::DestroyObjectChecked(script);
+}
+
 TEST_F(SampleComponentTest, ApplicationQuitCallsSetAndClearTheRequest)
 {
     using Quit = void (*)(int32_t);
