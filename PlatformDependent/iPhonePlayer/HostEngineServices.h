@@ -92,6 +92,9 @@ struct FirstSceneOperation
     bool allowSceneActivation = true;
     bool done = false;
     int updatesUntilDone = 2;
+    // Done, but the first scene's files could not be read: the player has no
+    // content to run.
+    bool failed = false;
 };
 
 struct HostEngineHooks

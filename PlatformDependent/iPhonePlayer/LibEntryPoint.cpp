@@ -45,6 +45,15 @@ void PrintFailure(const char* text)
     HostExit(1);
 }
 
+// The first scene's files could not be read (the scene load has said which):
+// with no content to run, the engine shuts down and the process ends with 1.
+void FirstSceneFailure()
+{
+    ConsolePrintf("   %s\n", "first scene load failed");
+    HostShutdown();
+    HostExit(1);
+}
+
 bool ConsoleHookToSystemLog(int, const char* format, va_list args)
 {
     va_list copy;
@@ -209,7 +218,9 @@ void HostLoadFirstScene()
     HostPublishDisplays();
     if (!IsSplashScreenEnabled() || GetXRDisplayDevice())
     {
-        StartFirstSceneLoad(false);
+        std::shared_ptr<FirstSceneOperation> loaded = StartFirstSceneLoad(false);
+        if (loaded && loaded->failed)
+            FirstSceneFailure();
         g_State.firstSceneLoaded = true;
     }
     else
@@ -249,6 +260,8 @@ void HostRunFrame(bool batchMode)
             g_FirstSceneOperation->done = true;
         if (g_FirstSceneOperation->done)
         {
+            if (g_FirstSceneOperation->failed)
+                FirstSceneFailure();
             g_FirstSceneOperation.reset();
             g_State.firstSceneLoaded = true;
             SetSplashScreenRunning(false);

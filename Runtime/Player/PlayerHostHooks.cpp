@@ -11,6 +11,8 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/QueltScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneOperations.h"
 
 namespace
@@ -20,6 +22,14 @@ namespace
 std::shared_ptr<FirstSceneOperation> s_FirstScene;
 LoadSceneOperation* s_FirstSceneOperation = nullptr;
 
+// The first scene is the active one once it is loaded.
+bool FirstSceneFailed()
+{
+    RuntimeSceneManager* scenes = GetSceneManager();
+    QueltScene* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    return scene == nullptr || scene->HasLoadFailed();
+}
+
 void SyncFirstScene()
 {
     if (!s_FirstScene || s_FirstSceneOperation == nullptr)
@@ -28,6 +38,7 @@ void SyncFirstScene()
     if (s_FirstSceneOperation->IsDone())
     {
         s_FirstScene->done = true;
+        s_FirstScene->failed = FirstSceneFailed();
         s_FirstSceneOperation->Release();
         s_FirstSceneOperation = nullptr;
     }
@@ -87,6 +98,7 @@ void InstallPlayerHostStartHooks()
         s_FirstScene = std::make_shared<FirstSceneOperation>();
         s_FirstSceneOperation = PlayerLifecycle::PlayerLoadFirstScene(async);
         s_FirstScene->done = s_FirstSceneOperation == nullptr;
+        s_FirstScene->failed = s_FirstScene->done && FirstSceneFailed();
         return s_FirstScene;
     };
     h.playerLoop = [] { PlayerLoop(); };

@@ -145,6 +145,8 @@ TEST_F(PlayerProcess, MissingOrDamagedDataFilesEndWithStatusOne)
         {"DamagedManagers", "globalgamemanagers", false, "   engine initialization failed\n"},
         {"NoManagerAssets", "globalgamemanagers.assets", true, "   gfx intialization failed\n"},
         {"DamagedManagerAssets", "globalgamemanagers.assets", false, "   gfx intialization failed\n"},
+        {"NoLevel", "level0", true, "   first scene load failed\n"},
+        {"DamagedLevel", "level0", false, "   first scene load failed\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
