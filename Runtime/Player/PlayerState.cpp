@@ -382,7 +382,8 @@ bool GetRunInBackground()
 void PlayerLowMemory()
 {
     GetGlobalCallbacks().LowMemory.Invoke();
-    GetPlayerStateCallbacks().lowMemory.Invoke();
+    if (GetScriptingManagerPtr() != nullptr)
+        GetPlayerStateCallbacks().lowMemory.Invoke();
 }
 
 void SetWantsToQuitHandler(bool (*handler)())
