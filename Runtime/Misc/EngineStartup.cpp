@@ -1,5 +1,7 @@
 #include "Runtime/Misc/EngineStartup.h"
 
+#include "Runtime/Misc/BuiltinResourceManager.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -263,6 +265,9 @@ bool InitializeEngineGraphics()
     printf_console("Initialize engine version: %s\n", kEngineVersion);
     EngineStepHooks& h = Hooks();
     Run(h.graphics[kGraphicsStepInitializeGraphicsParts]);
+    // The built-in resources resolve against the default resources file from here on.
+    if (!AreBuiltinResourcesInitialized())
+        InitializeBuiltinResources();
     if (h.hasGraphicsSettings && h.hasGraphicsSettings())
     {
         if (!s_GraphicsSettingsCallbackRegistered)

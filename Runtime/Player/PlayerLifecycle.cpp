@@ -141,11 +141,6 @@ bool PlayerInitEngineGraphics()
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    if (BuiltinResourceManager* builtin = GetBuiltinResourceManager(); builtin && !builtin->IsInitialized())
-    {
-        MarkerScope builtinMarker(gInitializeAllBuiltinResources);
-        builtin->InitializeResources();
-    }
     if (IsGfxDevice())
     {
         const std::string reason = GetGfxDevice().GetUnsupportedGpuReason();

@@ -201,6 +201,8 @@ ProfilerManager::~ProfilerManager()
         m->id.store(-1, std::memory_order_release);
         m->callbacks.store(nullptr, std::memory_order_release);
     }
+    for (const ProfilerMarker* m : m_SharingMarkers)
+        m->id.store(-1, std::memory_order_release);
 }
 
 const char* ProfilerManager::GetCategoryName(uint16_t id)
@@ -229,6 +231,7 @@ const ProfilerMarker* ProfilerManager::RegisterLocked(const ProfilerMarker* mark
         if (it->second->category == marker->category)
         {
             marker->id.store(it->second->GetId(), std::memory_order_release);
+            m_SharingMarkers.push_back(marker);
             return nullptr;
         }
     m_Names.emplace(std::string_view(marker->name), marker);

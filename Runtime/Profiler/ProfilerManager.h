@@ -132,6 +132,7 @@ private:
     std::shared_mutex m_NameLock;
     std::unordered_multimap<std::string_view, const ProfilerMarker*, NameHash> m_Names;
     std::vector<uintptr_t> m_AllMarkers;    // low bit: static marker
+    std::vector<const ProfilerMarker*> m_SharingMarkers; // took the id of an earlier (name, category) entry
     CallbackList<ProfilerCategoryCreatedCallback> m_CategoryCallbacks;
     CallbackList<ProfilerMarkerCreatedCallback> m_MarkerCallbacks;
     CallbackList<ProfilerThirdCallback> m_ThirdCallbacks;

@@ -85,7 +85,7 @@ void SetObjectField(ScriptingObjectPtr object, const char* name, ScriptingObject
 }
 } // namespace
 
-namespace ResourcesBindings
+namespace ScriptBindings::QueltEngine::Resources
 {
 ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
 {
@@ -161,9 +161,9 @@ ScriptingObjectPtr GetBuiltinResource(ScriptingObjectPtr systemTypeInstance, Scr
         return nullptr;
     return wrapper;
 }
-} // namespace ResourcesBindings
+} // namespace ScriptBindings::QueltEngine::Resources
 
-QUELT_INTERNAL_CALL("QueltEngine.Resources::Load", &ResourcesBindings::Load);
-QUELT_INTERNAL_CALL("QueltEngine.Resources::LoadAll", &ResourcesBindings::LoadAll);
-QUELT_INTERNAL_CALL("QueltEngine.Resources::LoadAsyncInternal", &ResourcesBindings::LoadAsyncInternal);
-QUELT_INTERNAL_CALL("QueltEngine.Resources::GetBuiltinResource", &ResourcesBindings::GetBuiltinResource);
+QUELT_INTERNAL_CALL("QueltEngine.Resources::Load", &ScriptBindings::QueltEngine::Resources::Load);
+QUELT_INTERNAL_CALL("QueltEngine.Resources::LoadAll", &ScriptBindings::QueltEngine::Resources::LoadAll);
+QUELT_INTERNAL_CALL("QueltEngine.Resources::LoadAsyncInternal", &ScriptBindings::QueltEngine::Resources::LoadAsyncInternal);
+QUELT_INTERNAL_CALL("QueltEngine.Resources::GetBuiltinResource", &ScriptBindings::QueltEngine::Resources::GetBuiltinResource);

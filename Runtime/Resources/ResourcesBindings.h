@@ -7,7 +7,7 @@
 // LoadAll); missing arguments raise the script argument exceptions.
 #include "Runtime/Scripting/ScriptingApi.h"
 
-namespace ResourcesBindings
+namespace ScriptBindings::QueltEngine::Resources
 {
 // The first entry stored under the path whose object is of the type.
 ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance);
@@ -20,4 +20,4 @@ ScriptingObjectPtr LoadAsyncInternal(ScriptingStringPtr path, ScriptingObjectPtr
 // The built-in resource of the name and type, or null; an empty path raises
 // "Invalid path".
 ScriptingObjectPtr GetBuiltinResource(ScriptingObjectPtr systemTypeInstance, ScriptingStringPtr path);
-} // namespace ResourcesBindings
+} // namespace ScriptBindings::QueltEngine::Resources

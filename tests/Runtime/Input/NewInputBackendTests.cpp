@@ -134,7 +134,10 @@ TEST(NewInputBackend, EventsDevicesAndLimits)
 
 TEST(NewInputBackend, RegistrationsStopAt65535)
 {
-    for (int i = 1; i <= 65535; ++i)
+    // Ids go on across shutdowns, so start from wherever earlier tests left them.
+    const int first = NewInputBackend::RegisterDevice(core::string("d"), nullptr);
+    ASSERT_GE(first, 1);
+    for (int i = first + 1; i <= 65535; ++i)
         ASSERT_EQ(NewInputBackend::RegisterDevice(core::string("d"), nullptr), i);
     EXPECT_EQ(NewInputBackend::RegisterDevice(core::string("one too many"), nullptr), 0);
     EXPECT_EQ(NewInputBackend::RegisterDevice(core::string("and another"), nullptr), 0);

@@ -74,6 +74,17 @@ TEST_F(ProfilerManagerTest, StaticMarkersShareIdsByNameAndCategory)
     EXPECT_EQ(manager->FindMarker("Test.Alone"), &gTestAlone);
     EXPECT_EQ(manager->FindMarker("Nobody"), nullptr);
 
+    // A later manager (engine restart) gives the sharing markers one id again,
+    // whichever of them registers first.
+    for (int restart = 0; restart < 2; ++restart)
+    {
+        DestroyProfilerManagerForTests();
+        CreateProfilerManagerForTests();
+        manager = GetProfilerManagerPtr();
+        EXPECT_EQ(gTestA.GetId(), gTestB.GetId());
+        EXPECT_NE(gTestA.GetId(), gTestOtherCategory.GetId());
+    }
+
     // A marker made after start-up registers itself and is announced.
     g_Seen.clear();
     manager->RegisterMarkerCallback(&OnMarker, nullptr);

@@ -115,28 +115,28 @@ TEST_F(ResourcesCatalogueTest, LoadFindsTheFirstEntryOfTheTypeUnderThePathInAnyC
 {
     ScriptingObjectPtr textType = TypeObject("QueltEngine", "TextAsset");
     ScriptingObjectPtr objectType = TypeObject("QueltEngine", "Object");
-    ScriptingObjectPtr greeting = ResourcesBindings::Load(Str("TEXTS/greeting"), textType);
+    ScriptingObjectPtr greeting = ScriptBindings::QueltEngine::Resources::Load(Str("TEXTS/greeting"), textType);
     ASSERT_NE(greeting, nullptr);
     EXPECT_EQ(NameOf(greeting), "greeting");
     EXPECT_EQ(std::string(static_cast<TextAsset*>(ScriptingObjectGetCachedPtr(greeting))->GetScript().c_str()), "hello");
-    EXPECT_EQ(ResourcesBindings::Load(Str("texts/greeting"), objectType), greeting);
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::Load(Str("texts/greeting"), objectType), greeting);
 
     // Two assets under one path: the type picks, the catalogue order breaks ties.
-    EXPECT_EQ(NameOf(ResourcesBindings::Load(Str("Art/Icon"), objectType)), "icon");
-    EXPECT_EQ(NameOf(ResourcesBindings::Load(Str("Art/Icon"), TypeObject("QueltEngine", "Sprite"))), "icon sprite");
+    EXPECT_EQ(NameOf(ScriptBindings::QueltEngine::Resources::Load(Str("Art/Icon"), objectType)), "icon");
+    EXPECT_EQ(NameOf(ScriptBindings::QueltEngine::Resources::Load(Str("Art/Icon"), TypeObject("QueltEngine", "Sprite"))), "icon sprite");
     // The sprite's dependencies were loaded with it.
     EXPECT_TRUE(Loaded(8));
-    EXPECT_EQ(ResourcesBindings::Load(Str("Art/Icon"), textType), nullptr);
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::Load(Str("Art/Icon"), textType), nullptr);
 
     // Unknown paths, paths that look like files, objects missing from the
     // file and types that are no engine objects: null, nothing else loads.
     for (const char* path : {"texts", "texts/greeting/", "../texts/greeting", "/etc/passwd", "Missing", ""})
-        EXPECT_EQ(ResourcesBindings::Load(Str(path), objectType), nullptr) << path;
-    EXPECT_EQ(ResourcesBindings::Load(Str("texts/greeting"), TypeObject("System", "String")), nullptr);
+        EXPECT_EQ(ScriptBindings::QueltEngine::Resources::Load(Str(path), objectType), nullptr) << path;
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::Load(Str("texts/greeting"), TypeObject("System", "String")), nullptr);
     EXPECT_FALSE(Loaded(5));
 
-    EXPECT_EQ(Raised([&] { ResourcesBindings::Load(nullptr, objectType); }), "ArgumentNullException: Value cannot be null. (path)");
-    EXPECT_EQ(Raised([&] { ResourcesBindings::Load(Str("texts/greeting"), nullptr); }),
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::Load(nullptr, objectType); }), "ArgumentNullException: Value cannot be null. (path)");
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::Load(Str("texts/greeting"), nullptr); }),
               "ArgumentNullException: Value cannot be null. (systemTypeInstance)");
 }
 
@@ -145,18 +145,18 @@ TEST_F(ResourcesCatalogueTest, LoadAllTakesAFolderAndWhatIsBelowIt)
     ScriptingObjectPtr textType = TypeObject("QueltEngine", "TextAsset");
     ScriptingObjectPtr objectType = TypeObject("QueltEngine", "Object");
     const std::vector<std::string> texts = {"farewell", "greeting", "deep"};
-    EXPECT_EQ(Names(ResourcesBindings::LoadAll(Str("Texts"), textType)), texts);
-    EXPECT_EQ(Names(ResourcesBindings::LoadAll(Str("texts/"), objectType)), texts);
-    EXPECT_EQ(Names(ResourcesBindings::LoadAll(Str("texts/sub"), objectType)), std::vector<std::string>{"deep"});
-    EXPECT_EQ(Names(ResourcesBindings::LoadAll(Str("texts/greeting"), objectType)), std::vector<std::string>{"greeting"});
-    EXPECT_EQ(Names(ResourcesBindings::LoadAll(Str("art"), TypeObject("QueltEngine", "Sprite"))),
+    EXPECT_EQ(Names(ScriptBindings::QueltEngine::Resources::LoadAll(Str("Texts"), textType)), texts);
+    EXPECT_EQ(Names(ScriptBindings::QueltEngine::Resources::LoadAll(Str("texts/"), objectType)), texts);
+    EXPECT_EQ(Names(ScriptBindings::QueltEngine::Resources::LoadAll(Str("texts/sub"), objectType)), std::vector<std::string>{"deep"});
+    EXPECT_EQ(Names(ScriptBindings::QueltEngine::Resources::LoadAll(Str("texts/greeting"), objectType)), std::vector<std::string>{"greeting"});
+    EXPECT_EQ(Names(ScriptBindings::QueltEngine::Resources::LoadAll(Str("art"), TypeObject("QueltEngine", "Sprite"))),
               std::vector<std::string>{"icon sprite"});
     // The whole catalogue: every loadable object, in path order.
-    EXPECT_EQ(Names(ResourcesBindings::LoadAll(Str(""), objectType)),
+    EXPECT_EQ(Names(ScriptBindings::QueltEngine::Resources::LoadAll(Str(""), objectType)),
               (std::vector<std::string>{"icon", "icon sprite", "farewell", "greeting", "deep", "other"}));
     for (const char* path : {"tex", "texts/sub/deep/more", "../texts", "nowhere"})
-        EXPECT_EQ(ScriptingArrayLength(ResourcesBindings::LoadAll(Str(path), objectType)), 0) << path;
-    EXPECT_EQ(Raised([&] { ResourcesBindings::LoadAll(Str("texts"), nullptr); }),
+        EXPECT_EQ(ScriptingArrayLength(ScriptBindings::QueltEngine::Resources::LoadAll(Str(path), objectType)), 0) << path;
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::LoadAll(Str("texts"), nullptr); }),
               "ArgumentNullException: Value cannot be null. (systemTypeInstance)");
 }
 
@@ -216,14 +216,14 @@ TEST_F(ResourcesCatalogueTest, LoadAsyncListsEveryEntryAndDependencyOnceForAFile
 
 TEST_F(ResourcesCatalogueTest, LoadAsyncFromScriptsHandsOutTheQueuedOperation)
 {
-    ScriptingObjectPtr request = ResourcesBindings::LoadAsyncInternal(Str("Texts/Farewell"), TypeObject("QueltEngine", "TextAsset"));
+    ScriptingObjectPtr request = ScriptBindings::QueltEngine::Resources::LoadAsyncInternal(Str("Texts/Farewell"), TypeObject("QueltEngine", "TextAsset"));
     ASSERT_NE(request, nullptr);
     auto* op = static_cast<::AsyncOperation*>(reinterpret_cast<QueltEngine::AsyncOperation*>(request)->m_Ptr);
     ASSERT_NE(op, nullptr);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(op->IsDone());
     EXPECT_TRUE(Loaded(3));
-    EXPECT_EQ(Raised([&] { ResourcesBindings::LoadAsyncInternal(nullptr, TypeObject("QueltEngine", "Object")); }),
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::LoadAsyncInternal(nullptr, TypeObject("QueltEngine", "Object")); }),
               "ArgumentNullException: Value cannot be null. (path)");
     // The script side's reference.
     op->Release();
@@ -300,24 +300,24 @@ TEST_F(BuiltinResourcesTest, ResolvedByNameAndExactClassFromTheDefaultResourcesF
 TEST_F(BuiltinResourcesTest, ScriptEntryChecksThePathAndTheScriptType)
 {
     ScriptingObjectPtr textureType = TypeObject("QueltEngine", "Texture2D");
-    ScriptingObjectPtr soft = ResourcesBindings::GetBuiltinResource(textureType, Str("Soft.psd"));
+    ScriptingObjectPtr soft = ScriptBindings::QueltEngine::Resources::GetBuiltinResource(textureType, Str("Soft.psd"));
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(NameOf(soft), "Soft");
-    EXPECT_EQ(ResourcesBindings::GetBuiltinResource(textureType, Str("Soft.psd")), soft);
-    EXPECT_EQ(NameOf(ResourcesBindings::GetBuiltinResource(TypeObject("QueltEngine", "Sprite"), Str("QueltSplash-cube.png"))),
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::GetBuiltinResource(textureType, Str("Soft.psd")), soft);
+    EXPECT_EQ(NameOf(ScriptBindings::QueltEngine::Resources::GetBuiltinResource(TypeObject("QueltEngine", "Sprite"), Str("QueltSplash-cube.png"))),
               "Splash");
     // Built-in rows are found by their own class only, and script types that
     // are no engine objects find nothing.
     CapturedLogs().clear();
-    EXPECT_EQ(ResourcesBindings::GetBuiltinResource(TypeObject("QueltEngine", "Object"), Str("Soft.psd")), nullptr);
-    EXPECT_EQ(ResourcesBindings::GetBuiltinResource(TypeObject("System", "String"), Str("Soft.psd")), nullptr);
-    EXPECT_EQ(ResourcesBindings::GetBuiltinResource(textureType, Str("Nope.png")), nullptr);
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::GetBuiltinResource(TypeObject("QueltEngine", "Object"), Str("Soft.psd")), nullptr);
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::GetBuiltinResource(TypeObject("System", "String"), Str("Soft.psd")), nullptr);
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::GetBuiltinResource(textureType, Str("Nope.png")), nullptr);
     EXPECT_EQ(Errors().size(), 3u);
-    EXPECT_EQ(ResourcesBindings::GetBuiltinResource(textureType, Scripting::NewStringWithLength("Soft.psd\0x", 10)), nullptr);
+    EXPECT_EQ(ScriptBindings::QueltEngine::Resources::GetBuiltinResource(textureType, Scripting::NewStringWithLength("Soft.psd\0x", 10)), nullptr);
 
-    EXPECT_EQ(Raised([&] { ResourcesBindings::GetBuiltinResource(textureType, Str("")); }), "ArgumentException: Invalid path");
-    EXPECT_EQ(Raised([&] { ResourcesBindings::GetBuiltinResource(textureType, nullptr); }), "ArgumentException: Invalid path");
-    EXPECT_EQ(Raised([&] { ResourcesBindings::GetBuiltinResource(nullptr, Str("Soft.psd")); }),
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::GetBuiltinResource(textureType, Str("")); }), "ArgumentException: Invalid path");
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::GetBuiltinResource(textureType, nullptr); }), "ArgumentException: Invalid path");
+    EXPECT_EQ(Raised([&] { ScriptBindings::QueltEngine::Resources::GetBuiltinResource(nullptr, Str("Soft.psd")); }),
               "ArgumentNullException: Value cannot be null. (type)");
     Unload({IdOf("library/quelt default resources", 10001), IdOf("library/quelt default resources", 10404)});
 }
