@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include <syslog.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +55,13 @@ void FirstSceneFailure()
     HostExit(1);
 }
 
+// Console lines also go to the system log (syslog here), and are then printed
+// to standard output as usual, so a terminal shows each line once.
 bool ConsoleHookToSystemLog(int, const char* format, va_list args)
 {
     va_list copy;
     va_copy(copy, args);
-    std::vfprintf(stderr, format, copy);
+    vsyslog(LOG_USER | LOG_NOTICE, format, copy);
     va_end(copy);
     return true;
 }
