@@ -69,7 +69,7 @@ void Camera::Reset()
     m_SensorSize = {36.0f, 24.0f};
     m_LensShift = {0.0f, 0.0f};
     m_FocalLength = 50.0f;
-    m_NormalizedViewPortRect = CameraRectField();
+    m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
     m_NearClip = 0.3f;
     m_FarClip = 1000.0f;
     m_FieldOfView = 60.0f;

@@ -8,50 +8,10 @@
 #include <vector>
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Serialize/MathSerializeTraits.h"
 #include "Runtime/Serialize/SerializeObject.h"
 
 // Stored field shapes.
-struct CameraColorField
-{
-    float r = 0, g = 0, b = 0, a = 0;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(r, "r");
-        transfer.Transfer(g, "g");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(a, "a");
-    }
-};
-
-struct CameraVector2Field
-{
-    float x = 0, y = 0;
-    static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-};
-
-struct CameraRectField
-{
-    float x = 0, y = 0, width = 1, height = 1;
-    static const char* GetTypeString() { return "Rectf"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-};
-
 struct CameraBitField
 {
     uint32_t m_Bits = 0xFFFFFFFFu;
@@ -90,9 +50,9 @@ public:
 
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
-    const CameraColorField& GetBackgroundColor() const { return m_BackGroundColor; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(float r, float g, float b, float a) { m_BackGroundColor = {r, g, b, a}; }
-    const CameraRectField& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     float GetNear() const { return m_NearClip; }
     void SetNear(float value) { m_NearClip = value; }
     float GetFar() const { return m_FarClip; }
@@ -117,13 +77,13 @@ public:
 
 private:
     uint32_t m_ClearFlags = kSkybox;
-    CameraColorField m_BackGroundColor;
+    ColorRGBAf m_BackGroundColor;
     int32_t m_ProjectionMatrixMode = 1;
     int32_t m_GateFitMode = 2;
-    CameraVector2Field m_SensorSize;
-    CameraVector2Field m_LensShift;
+    Vector2f m_SensorSize;
+    Vector2f m_LensShift;
     float m_FocalLength = 50.0f;
-    CameraRectField m_NormalizedViewPortRect;
+    Rectf m_NormalizedViewPortRect{0.0f, 0.0f, 1.0f, 1.0f};
     float m_NearClip = 0.3f;
     float m_FarClip = 1000.0f;
     float m_FieldOfView = 60.0f;

@@ -141,7 +141,7 @@ void PlayerSettings::Reset()
     useOnDemandResources = false;
     accelerometerFrequency = 60;
     defaultCursor = PPtr<Object>();
-    cursorHotspot = SettingsVector2f();
+    cursorHotspot = Vector2f();
     m_SplashScreen.Reset();
     m_HolographicTrackingLossScreen = PPtr<Object>();
     defaultScreenWidth = 1024;

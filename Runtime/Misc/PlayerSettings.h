@@ -70,7 +70,7 @@ public:
     core::string companyName;
     core::string productName;
     PPtr<Object> defaultCursor;
-    SettingsVector2f cursorHotspot;
+    Vector2f cursorHotspot;
     PlayerSettingsSplashScreen m_SplashScreen;
     PPtr<Object> m_HolographicTrackingLossScreen;
     int32_t defaultScreenWidth = 0;

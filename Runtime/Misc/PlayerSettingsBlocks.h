@@ -46,8 +46,8 @@ public:
     float GetOverlayOpacity() const { return m_SplashScreenOverlayOpacity; }
     float GetBackgroundLandscapeAspect() const { return m_SplashScreenBackgroundLandscapeAspect; }
     float GetBackgroundPortraitAspect() const { return m_SplashScreenBackgroundPortraitAspect; }
-    const SettingsRectf& GetBackgroundLandscapeUvs() const { return m_SplashScreenBackgroundLandscapeUvs; }
-    const SettingsRectf& GetBackgroundPortraitUvs() const { return m_SplashScreenBackgroundPortraitUvs; }
+    const Rectf& GetBackgroundLandscapeUvs() const { return m_SplashScreenBackgroundLandscapeUvs; }
+    const Rectf& GetBackgroundPortraitUvs() const { return m_SplashScreenBackgroundPortraitUvs; }
     PPtr<Object> GetBackgroundLandscape() const { return m_SplashScreenBackgroundLandscape; }
     PPtr<Object> GetBackgroundPortrait() const { return m_SplashScreenBackgroundPortrait; }
     size_t GetLogoCount() const { return m_SplashScreenLogos.size(); }
@@ -72,8 +72,8 @@ public:
     float m_SplashScreenBackgroundLandscapeAspect;
     float m_SplashScreenBackgroundPortraitAspect;
     float m_SplashScreenOverlayOpacity;
-    SettingsRectf m_SplashScreenBackgroundLandscapeUvs;
-    SettingsRectf m_SplashScreenBackgroundPortraitUvs;
+    Rectf m_SplashScreenBackgroundLandscapeUvs;
+    Rectf m_SplashScreenBackgroundPortraitUvs;
     dynamic_array<SplashScreenLogo> m_SplashScreenLogos;
     PPtr<Object> m_SplashScreenBackgroundLandscape;
     PPtr<Object> m_SplashScreenBackgroundPortrait;

@@ -1,8 +1,8 @@
 #pragma once
 // Stored forms of the small value types the settings records hold: GUID (four
 // "unsigned int" words "data[0]".."data[3]"), Hash128 (sixteen "UInt8"
-// "bytes[0]".."bytes[15]"), ColorRGBA ("r", "g", "b", "a"), Vector2f and Rectf.
-#include "Runtime/Math/Color.h"
+// "bytes[0]".."bytes[15]"); the maths types' forms are in MathSerializeTraits.h.
+#include "Runtime/Serialize/MathSerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/GUID.h"
 
@@ -37,54 +37,4 @@ struct SerializeTraits<Hash128>
         for (int i = 0; i < 16; ++i)
             transfer.Transfer(data.hashData.bytes[i], kNames[i]);
     }
-};
-
-template<>
-struct SerializeTraits<ColorRGBAf>
-{
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kIsContainer = false;
-    static const char* GetTypeString(const ColorRGBAf*) { return "ColorRGBA"; }
-    template<class TransferFunction>
-    static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.r, "r");
-        transfer.Transfer(data.g, "g");
-        transfer.Transfer(data.b, "b");
-        transfer.Transfer(data.a, "a");
-    }
-};
-
-// Two floats "x", "y" (the settings' own copy of the math type's stored form).
-struct SettingsVector2f
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-};
-
-// Four floats "x", "y", "width", "height", stored at version 2.
-struct SettingsRectf
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    static const char* GetTypeString() { return "Rectf"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-    bool operator==(const SettingsRectf& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };

@@ -8,22 +8,11 @@
 // when a rectangle property is next read or at the "UpdateRectTransform"
 // step of the frame).
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/MathSerializeTraits.h"
 #include "Runtime/Transform/Transform.h"
 
 extern MessageIdentifier kRectTransformRemoved;
 extern MessageIdentifier kRectTransformDimensionsChange;
-
-struct RectTransformVector2Field
-{
-    float x, y;
-    static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-};
 
 struct RectTransformRect
 {
@@ -138,21 +127,11 @@ template<class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer)
 {
     Transform::Transfer(transfer);
-    RectTransformVector2Field fields[5] = {{m_AnchorMin.x, m_AnchorMin.y},
-                                           {m_AnchorMax.x, m_AnchorMax.y},
-                                           {m_AnchoredPosition.x, m_AnchoredPosition.y},
-                                           {m_SizeDelta.x, m_SizeDelta.y},
-                                           {m_Pivot.x, m_Pivot.y}};
-    transfer.Transfer(fields[0], "m_AnchorMin", kTransferUsingFlowMappingStyle);
-    transfer.Transfer(fields[1], "m_AnchorMax", kTransferUsingFlowMappingStyle);
-    transfer.Transfer(fields[2], "m_AnchoredPosition", kTransferUsingFlowMappingStyle);
-    transfer.Transfer(fields[3], "m_SizeDelta", kTransferUsingFlowMappingStyle);
-    transfer.Transfer(fields[4], "m_Pivot", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta", kTransferUsingFlowMappingStyle);
+    transfer.Transfer(m_Pivot, "m_Pivot", kTransferUsingFlowMappingStyle);
     if (transfer.IsReading())
-    {
-        Vector2f* targets[5] = {&m_AnchorMin, &m_AnchorMax, &m_AnchoredPosition, &m_SizeDelta, &m_Pivot};
-        for (int i = 0; i < 5; ++i)
-            *targets[i] = Vector2f(fields[i].x, fields[i].y);
         needsRectUpdate = 1;
-    }
 }

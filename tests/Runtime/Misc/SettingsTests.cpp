@@ -106,7 +106,7 @@ TEST_F(SettingsTest, PlayerSettingsConstructionAndReset)
     PlayerSettings* s = Make<PlayerSettings>();
     const PlayerSettingsSplashScreen& splash = s->GetSplashScreen();
     EXPECT_EQ(splash.GetOwner(), s);
-    EXPECT_TRUE(splash.GetBackgroundLandscapeUvs() == SettingsRectf());
+    EXPECT_TRUE(splash.GetBackgroundLandscapeUvs() == Rectf());
     EXPECT_EQ(splash.GetLogoCount(), 0u);
 
     s->m_SplashScreen.m_SplashScreenLogos.push_back(SplashScreenLogo());
