@@ -512,11 +512,7 @@ void InputManager::EndFrame()
     inputString.clear();
 }
 
-void InputManager::VirtualRedirectTransfer(BinaryWriteTransfer& t) { TransferObjectRoot(*this, t); }
-void InputManager::VirtualRedirectTransfer(BinaryReadTransfer& t) { TransferObjectRoot(*this, t); }
-void InputManager::VirtualRedirectTransfer(PPtrRemapTransfer& t) { TransferObjectRoot(*this, t); }
-void InputManager::VirtualRedirectTransfer(TypeTreeTransfer& t) { TransferObjectRoot(*this, t); }
-void InputManager::VirtualRedirectTransfer(SafeBinaryRead& t) { TransferObjectRoot(*this, t); }
+IMPLEMENT_OBJECT_SERIALIZE(InputManager)
 
 InputManager& GetInputManager()
 {

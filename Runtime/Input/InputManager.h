@@ -7,6 +7,7 @@
 // (EndFrame), scripts read it.
 #include <cstdint>
 
+#include "Runtime/Serialize/SerializeObjectDeclare.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Containers/String.h"
@@ -94,11 +95,8 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
-    void VirtualRedirectTransfer(BinaryWriteTransfer& t) override;
-    void VirtualRedirectTransfer(BinaryReadTransfer& t) override;
-    void VirtualRedirectTransfer(PPtrRemapTransfer& t) override;
-    void VirtualRedirectTransfer(TypeTreeTransfer& t) override;
-    void VirtualRedirectTransfer(SafeBinaryRead& t) override;
+    DECLARE_OBJECT_SERIALIZE()
+public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

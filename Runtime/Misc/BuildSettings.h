@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Serialize/SerializeObjectDeclare.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -52,11 +53,8 @@ public:
     BuildSettings(MemLabelIdentifier label, ObjectCreationMode mode);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    void VirtualRedirectTransfer(BinaryWriteTransfer& t) override;
-    void VirtualRedirectTransfer(BinaryReadTransfer& t) override;
-    void VirtualRedirectTransfer(PPtrRemapTransfer& t) override;
-    void VirtualRedirectTransfer(TypeTreeTransfer& t) override;
-    void VirtualRedirectTransfer(SafeBinaryRead& t) override;
+    DECLARE_OBJECT_SERIALIZE()
+public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -313,11 +313,7 @@ int32_t PlayerSettings::GetScreenManagerFullscreenMode() const
     return fullscreenMode >= 0 && fullscreenMode <= 2 ? fullscreenMode : 1;
 }
 
-void PlayerSettings::VirtualRedirectTransfer(BinaryWriteTransfer& t) { TransferObjectRoot(*this, t); }
-void PlayerSettings::VirtualRedirectTransfer(BinaryReadTransfer& t) { TransferObjectRoot(*this, t); }
-void PlayerSettings::VirtualRedirectTransfer(PPtrRemapTransfer& t) { TransferObjectRoot(*this, t); }
-void PlayerSettings::VirtualRedirectTransfer(TypeTreeTransfer& t) { TransferObjectRoot(*this, t); }
-void PlayerSettings::VirtualRedirectTransfer(SafeBinaryRead& t) { TransferObjectRoot(*this, t); }
+IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
 PlayerSettings& GetPlayerSettings()
 {

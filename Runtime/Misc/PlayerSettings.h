@@ -4,6 +4,7 @@
 // stored (other platforms use them); the ones this player reads have getters.
 #include <cstdint>
 
+#include "Runtime/Serialize/SerializeObjectDeclare.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Containers/String.h"
@@ -22,11 +23,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
-    void VirtualRedirectTransfer(BinaryWriteTransfer& t) override;
-    void VirtualRedirectTransfer(BinaryReadTransfer& t) override;
-    void VirtualRedirectTransfer(PPtrRemapTransfer& t) override;
-    void VirtualRedirectTransfer(TypeTreeTransfer& t) override;
-    void VirtualRedirectTransfer(SafeBinaryRead& t) override;
+    DECLARE_OBJECT_SERIALIZE()
+public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

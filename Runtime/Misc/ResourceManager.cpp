@@ -24,11 +24,7 @@ ResourceManager::ResourceManager(MemLabelIdentifier label, ObjectCreationMode mo
 {
 }
 
-void ResourceManager::VirtualRedirectTransfer(BinaryWriteTransfer& t) { TransferObjectRoot(*this, t); }
-void ResourceManager::VirtualRedirectTransfer(BinaryReadTransfer& t) { TransferObjectRoot(*this, t); }
-void ResourceManager::VirtualRedirectTransfer(PPtrRemapTransfer& t) { TransferObjectRoot(*this, t); }
-void ResourceManager::VirtualRedirectTransfer(TypeTreeTransfer& t) { TransferObjectRoot(*this, t); }
-void ResourceManager::VirtualRedirectTransfer(SafeBinaryRead& t) { TransferObjectRoot(*this, t); }
+IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)
 
 ResourceManager::range ResourceManager::GetPathRange(const core::string& path) const
 {

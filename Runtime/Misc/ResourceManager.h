@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Serialize/SerializeObjectDeclare.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Containers/String.h"
@@ -58,11 +59,8 @@ public:
 
     ResourceManager(MemLabelIdentifier label, ObjectCreationMode mode);
 
-    void VirtualRedirectTransfer(BinaryWriteTransfer& t) override;
-    void VirtualRedirectTransfer(BinaryReadTransfer& t) override;
-    void VirtualRedirectTransfer(PPtrRemapTransfer& t) override;
-    void VirtualRedirectTransfer(TypeTreeTransfer& t) override;
-    void VirtualRedirectTransfer(SafeBinaryRead& t) override;
+    DECLARE_OBJECT_SERIALIZE()
+public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -3,6 +3,7 @@
 // scene loading, read from the player's global data (manager slot 16), and the
 // lists that call them there.
 #include <cstdint>
+#include "Runtime/Serialize/SerializeObjectDeclare.h"
 #include "Runtime/Core/Containers/String.h"
 #include <vector>
 
@@ -50,11 +51,8 @@ class RuntimeInitializeOnLoadManager : public GlobalGameManager
 public:
     RuntimeInitializeOnLoadManager(MemLabelIdentifier label, ObjectCreationMode mode);
 
-    void VirtualRedirectTransfer(BinaryWriteTransfer& t) override;
-    void VirtualRedirectTransfer(BinaryReadTransfer& t) override;
-    void VirtualRedirectTransfer(PPtrRemapTransfer& t) override;
-    void VirtualRedirectTransfer(TypeTreeTransfer& t) override;
-    void VirtualRedirectTransfer(SafeBinaryRead& t) override;
+    DECLARE_OBJECT_SERIALIZE()
+public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

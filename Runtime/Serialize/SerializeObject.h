@@ -11,6 +11,7 @@
 //
 // The type-tree and conversion-read kinds open the object's root node "Base"
 // under the class name; the others run the declaration as is.
+#include "Runtime/Serialize/SerializeObjectDeclare.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -38,16 +39,6 @@ void TransferObjectRoot(T& object, TransferFunction& transfer)
 {
     object.Transfer(transfer);
 }
-
-#define DECLARE_OBJECT_SERIALIZE()                                     \
-public:                                                                \
-    void VirtualRedirectTransfer(BinaryWriteTransfer& t) override;     \
-    void VirtualRedirectTransfer(BinaryReadTransfer& t) override;      \
-    void VirtualRedirectTransfer(PPtrRemapTransfer& t) override;       \
-    void VirtualRedirectTransfer(TypeTreeTransfer& t) override;        \
-    void VirtualRedirectTransfer(SafeBinaryRead& t) override;          \
-                                                                       \
-private:
 
 #define IMPLEMENT_OBJECT_SERIALIZE(TYPE)                                                                     \
     void TYPE::VirtualRedirectTransfer(BinaryWriteTransfer& t) { TransferObjectRoot(*this, t); }            \
