@@ -3,7 +3,21 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Runtime/SceneManager/SceneManagerBindings.h"
+
 IMPLEMENT_REGISTER_CLASS(Camera, 20, Behaviour, ClassRegistrationOptions().Module("Core"));
+
+namespace
+{
+// Scripts set a camera's scene through the scene manager's bindings; only
+// cameras take it.
+void SetSceneOfCamera(Object& object, int32_t sceneHandle)
+{
+    if (Camera* camera = dynamic_cast<Camera*>(&object))
+        camera->SetScene(sceneHandle);
+}
+const bool s_CameraSceneSetterInstalled = (SetCameraSceneSetter(&SetSceneOfCamera), true);
+} // namespace
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 namespace

@@ -72,6 +72,10 @@ public:
     int32_t GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
 
+    // The scene whose objects the camera shows (a scene handle; 0: every scene).
+    int32_t GetScene() const { return m_SceneHandle; }
+    void SetScene(int32_t sceneHandle) { m_SceneHandle = sceneHandle; }
+
     // Every live camera in creation order.
     static const std::vector<Camera*>& GetAllCameras();
 
@@ -98,6 +102,7 @@ private:
     bool m_HDR = true;
     bool m_AllowMSAA = true;
     bool m_AllowDynamicResolution = false;
+    int32_t m_SceneHandle = 0; // not stored
     bool m_ForceIntoRT = false;
     bool m_OcclusionCulling = true;
     float m_StereoConvergence = 10.0f;

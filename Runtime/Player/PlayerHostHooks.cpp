@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "PlatformDependent/iPhonePlayer/IosGlesContext.h"
 #include "PlatformDependent/iPhonePlayer/QueltAppController.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -13,6 +14,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/QueltScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/SceneLoadServices.h"
 #include "Runtime/SceneManager/SceneOperations.h"
 
 namespace
@@ -76,6 +78,10 @@ void InstallPlayerHostMessageHooks()
         GetPreloadManager().UpdatePreloading();
         SyncFirstScene();
     };
+    // A single-mode scene change starts with no touches pending from the old scene.
+    SceneModuleHooks scene = GetSceneModuleHooks();
+    scene.prepareLevelChange = &HostInputReset;
+    SetSceneModuleHooks(scene);
 }
 
 void InstallPlayerHostStartHooks()

@@ -10,6 +10,7 @@
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -313,9 +314,21 @@ TEST_F(SceneManagerBindingsTest, CameraSceneAndDontDestroyOnLoadReachTheirNative
     auto* wrapper = reinterpret_cast<SceneBindingScripts::Component*>(Scripting::NewObject(klass));
     wrapper->m_CachedPtr = t;
 
-    // Without a camera module the call does nothing; with one it gets the handle.
+    // The camera module gives cameras their scene and leaves other components
+    // alone; another setter installed in its place gets every call.
     ScriptScene scene{ initial->GetHandle() };
     setScene(wrapper, &scene);
+    GameObject* cameraObject = Object::Produce<GameObject>();
+    Camera* camera = Object::Produce<Camera>();
+    cameraObject->AddComponentInternal(camera);
+    auto* cameraWrapper = reinterpret_cast<SceneBindingScripts::Component*>(Scripting::NewObject(klass));
+    cameraWrapper->m_CachedPtr = camera;
+    setScene(cameraWrapper, &scene);
+    EXPECT_EQ(camera->GetScene(), initial->GetHandle());
+    cameraWrapper->m_CachedPtr = nullptr;
+    Object::Delete(cameraObject);
+    Object::Delete(camera);
+    EXPECT_TRUE(g_CameraScenes.empty());
     SetCameraSceneSetter(&SetCameraScene);
     setScene(wrapper, &scene);
     SetCameraSceneSetter(nullptr);
