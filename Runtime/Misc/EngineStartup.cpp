@@ -249,7 +249,7 @@ void WaitForManagedDebugger()
         ShowDebuggerPrompt("You can attach a managed debugger now if you want");
 }
 
-bool InitializeEngine()
+bool InitializeEngineCore()
 {
     SetIncompatibleBuildDataHandler(&OnIncompatibleBuildData);
     for (int step = 0; step < kEngineCoreStepCount; ++step)
@@ -257,7 +257,7 @@ bool InitializeEngine()
     return true;
 }
 
-bool InitializeEngineGraphics()
+bool InitializeEngineGraphicsCore()
 {
     if (s_GraphicsInitialized)
         return true;
@@ -335,7 +335,7 @@ void CleanupAllObjects()
     callbacks.afterCleanup.Invoke();
 }
 
-void CleanupEngine()
+void CleanupEngineCore()
 {
     EngineStepHooks& h = Hooks();
     if (h.hasGfxDevice && h.hasGfxDevice())

@@ -86,11 +86,16 @@ void ResetEngineStepHooks();
 
 void WaitForNativeDebugger();
 void WaitForManagedDebugger();
-bool InitializeEngine();
-bool InitializeEngineGraphics();
+// The engine's ordered start and stop steps.
+bool InitializeEngineCore();
+bool InitializeEngineGraphicsCore();
 void CleanupEngineGraphics();
 void CleanupAllObjects();
-void CleanupEngine();
+void CleanupEngineCore();
+// The names the player's life cycle calls them by.
+inline bool InitializeEngine() { return InitializeEngineCore(); }
+inline bool InitializeEngineGraphics() { return InitializeEngineGraphicsCore(); }
+inline void CleanupEngine() { CleanupEngineCore(); }
 void FinishLevelLoad(int argument);
 
 // A start-up step found the player's data unusable (build settings written by

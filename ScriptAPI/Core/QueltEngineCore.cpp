@@ -31,6 +31,60 @@ sr::Array* Object::FindObjectsOfType(sr::Object* type)
     return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.Object::FindObjectsOfType")(type);
 }
 
+namespace {
+[[noreturn]] void RaiseCore(sr::Image* image, const char* nameSpace, const char* name, const char* message)
+{
+    sr::Raise(sr::NewException(image, nameSpace, name, message));
+}
+
+void CheckSource(Object* original)
+{
+    if (original == nullptr)
+        RaiseCore(sr::GetCorlib(), "System", "ArgumentException", "The Object you want to instantiate is null.");
+}
+
+Object* CheckCopy(Object* copy)
+{
+    if (Object::IsNull(copy))
+        RaiseCore(sr::FindImage(kCore), "QueltEngine", "QueltException",
+                  "Instantiate failed because the clone was destroyed during creation.");
+    return copy;
+}
+} // namespace
+
+Object* Object::Instantiate(Object* original)
+{
+    CheckSource(original);
+    return CheckCopy(QUELT_SCRIPT_ICALL(Object* (*)(Object*), "QueltEngine.Object::Internal_CloneSingle")(original));
+}
+
+Object* Object::Instantiate(Object* original, Component* parent, bool instantiateInWorldSpace)
+{
+    if (IsNull(parent))
+        return Instantiate(original);
+    CheckSource(original);
+    return CheckCopy(QUELT_SCRIPT_ICALL(Object* (*)(Object*, Component*, bool), "QueltEngine.Object::Internal_CloneSingleWithParent")(
+        original, parent, instantiateInWorldSpace));
+}
+
+Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation)
+{
+    CheckSource(original);
+    if (sr::ClassIsSubclassOf(original->klass, sr::ClassOf<ScriptableObject>::Get(), false))
+        RaiseCore(sr::GetCorlib(), "System", "ArgumentException", "Cannot instantiate a ScriptableObject with a position and rotation");
+    return CheckCopy(QUELT_SCRIPT_ICALL(Object* (*)(Object*, Vector3*, Quaternion*), "QueltEngine.Object::Internal_InstantiateSingle_Injected")(
+        original, &position, &rotation));
+}
+
+Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation, Component* parent)
+{
+    if (IsNull(parent))
+        return Instantiate(original, position, rotation);
+    CheckSource(original);
+    return CheckCopy(QUELT_SCRIPT_ICALL(Object* (*)(Object*, Component*, Vector3*, Quaternion*),
+                                        "QueltEngine.Object::Internal_InstantiateSingleWithParent_Injected")(original, parent, &position, &rotation));
+}
+
 sr::Object* Component::GetComponent(sr::Object* type)
 {
     return QUELT_SCRIPT_ICALL(sr::Object* (*)(Component*, sr::Object*), "QueltEngine.Component::GetComponentFastPath")(this, type);
@@ -261,7 +315,18 @@ QUELT_SCRIPT_CLASS(QueltEngine::Object, "QueltEngine.CoreModule.dll", "QueltEngi
         .Method<&O::GetInstanceID>("GetInstanceID")
         .Method<&O::Destroy>("Destroy", {"obj", "t"})
         .Method<&O::DestroyImmediate>("DestroyImmediate", {"obj"})
-        .Method<&O::FindObjectsOfType>("FindObjectsOfType", {"type"});
+        .Method<&O::FindObjectsOfType>("FindObjectsOfType", {"type"})
+        .Method<static_cast<O* (*)(O*)>(&O::Instantiate)>("Instantiate", {"original"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Vector3, "QueltEngine.CoreModule.dll", "QueltEngine", "Vector3")
+{
+    using V = QueltEngine::Vector3;
+    decl.Field<&V::x>("x").Field<&V::y>("y").Field<&V::z>("z");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Quaternion, "QueltEngine.CoreModule.dll", "QueltEngine", "Quaternion")
+{
+    using Q = QueltEngine::Quaternion;
+    decl.Field<&Q::x>("x").Field<&Q::y>("y").Field<&Q::z>("z").Field<&Q::w>("w");
 }
 QUELT_SCRIPT_CLASS(QueltEngine::Component, "QueltEngine.CoreModule.dll", "QueltEngine", "Component")
 {

@@ -11,6 +11,14 @@ namespace QueltEngine {
 
 using scriptruntime::String;
 
+struct Component;
+struct Vector3 {
+    float x, y, z;
+};
+struct Quaternion {
+    float x, y, z, w;
+};
+
 // Engine object wrapper; compares equal to null once its native object is gone.
 struct Object : scriptruntime::Object {
     void* m_CachedPtr;
@@ -21,6 +29,14 @@ struct Object : scriptruntime::Object {
     static void Destroy(Object* object, float delay);
     static void DestroyImmediate(Object* object);
     static scriptruntime::Array* FindObjectsOfType(scriptruntime::Object* type);
+    // Copies of an engine object (a game object with its whole hierarchy; a
+    // component copies its game object and answers the copy's component).
+    // A null source raises ArgumentException; a copy that is gone at once
+    // raises QueltException. `parent` is a transform's wrapper.
+    static Object* Instantiate(Object* original);
+    static Object* Instantiate(Object* original, Component* parent, bool instantiateInWorldSpace = false);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation, Component* parent);
 };
 
 struct Component : Object {
