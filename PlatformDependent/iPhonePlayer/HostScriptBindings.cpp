@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/FileUtilities.h"
 
 #include <string>
 
@@ -18,6 +19,11 @@ std::string Key(ScriptingStringPtr key)
 ScriptingStringPtr NewString(const std::string& text)
 {
     return Scripting::NewStringWithLength(text.data(), text.size());
+}
+
+ScriptingStringPtr NewCoreString(const core::string& text)
+{
+    return Scripting::NewStringWithLength(text.c_str(), text.size());
 }
 
 } // namespace
@@ -63,6 +69,11 @@ ScriptingStringPtr get_identifier() { return NewString(GetApplicationIdentifier(
 ScriptingStringPtr get_version() { return NewString(GetApplicationVersion()); }
 ScriptingStringPtr get_installerName() { return NewString(GetInstallerName()); }
 int get_installMode() { return GetInstallMode(); }
+// The standard folders (empty when the host gives none or it cannot be made).
+ScriptingStringPtr get_dataPath() { return NewCoreString(GetAppDataPath()); }
+ScriptingStringPtr get_streamingAssetsPath() { return NewCoreString(GetStreamingAssetsPath()); }
+ScriptingStringPtr get_persistentDataPath() { return NewCoreString(GetPersistentDataPath()); }
+ScriptingStringPtr get_temporaryCachePath() { return NewCoreString(GetTemporaryCachePath()); }
 } // namespace Application
 } // namespace ScriptBindings::QueltEngine
 
@@ -89,3 +100,7 @@ QUELT_INTERNAL_CALL("QueltEngine.Application::get_identifier", &ScriptBindings::
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_version", &ScriptBindings::QueltEngine::Application::get_version);
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_installerName", &ScriptBindings::QueltEngine::Application::get_installerName);
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_installMode", &ScriptBindings::QueltEngine::Application::get_installMode);
+QUELT_INTERNAL_CALL("QueltEngine.Application::get_dataPath", &ScriptBindings::QueltEngine::Application::get_dataPath);
+QUELT_INTERNAL_CALL("QueltEngine.Application::get_streamingAssetsPath", &ScriptBindings::QueltEngine::Application::get_streamingAssetsPath);
+QUELT_INTERNAL_CALL("QueltEngine.Application::get_persistentDataPath", &ScriptBindings::QueltEngine::Application::get_persistentDataPath);
+QUELT_INTERNAL_CALL("QueltEngine.Application::get_temporaryCachePath", &ScriptBindings::QueltEngine::Application::get_temporaryCachePath);

@@ -1,6 +1,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 #include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/FileUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -22,4 +24,25 @@ TEST(HostScriptBindings, PreferencesSystemInfoAndApplicationCallsAreBound)
     EXPECT_GT(memory(), 0);
     EXPECT_EQ(audio(), 1);
     EXPECT_EQ(frequency(), 0);
+}
+
+TEST(HostScriptBindings, StandardFoldersAreTheEnginesOwn)
+{
+    RegisterInternalCalls();
+    scriptruntime::CreateRootDomain("host-bindings-test");
+    const struct { const char* name; core::string (*expected)(); } cases[] = {
+        {"QueltEngine.Application::get_dataPath", &GetAppDataPath},
+        {"QueltEngine.Application::get_streamingAssetsPath", &GetStreamingAssetsPath},
+        {"QueltEngine.Application::get_persistentDataPath", &GetPersistentDataPath},
+        {"QueltEngine.Application::get_temporaryCachePath", &GetTemporaryCachePath},
+    };
+    for (const auto& c : cases)
+    {
+        auto call = reinterpret_cast<ScriptingStringPtr (*)()>(scriptruntime::LookupInternalCall(c.name));
+        ASSERT_NE(call, nullptr) << c.name;
+        const core::string expected = c.expected();
+        EXPECT_EQ(Scripting::StringToCore(call()), expected) << c.name;
+    }
+    EXPECT_NE(GetAppDataPath().find("Data"), core::string::npos);
+    scriptruntime::Shutdown();
 }
