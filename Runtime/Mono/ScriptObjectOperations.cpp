@@ -359,14 +359,6 @@ bool MonoBehaviour::IsInvoking(const char* methodName)
 
 namespace
 {
-template<class T>
-T& NativeOrRaise(ScriptingObjectPtr wrapper)
-{
-    T* native = Scripting::GetNativeFromWrapper<T>(wrapper);
-    if (native == nullptr)
-        Scripting::RaiseNullReferenceException();
-    return *native;
-}
 
 std::string NameOf(ScriptingStringPtr s)
 {
@@ -405,24 +397,24 @@ void Resources_UnloadAsset(ScriptingObjectPtr obj)
 }
 ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    return GameObjectScripting::GetComponentFast(NativeOrRaise<GameObject>(self), type);
+    return GameObjectScripting::GetComponentFast(Scripting::GetNativeOrRaise<GameObject>(self), type);
 }
 ScriptingObjectPtr Component_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
-    Component& c = NativeOrRaise<Component>(self);
+    Component& c = Scripting::GetNativeOrRaise<Component>(self);
     if (c.GetGameObjectPtr() == nullptr)
         Scripting::RaiseNullReferenceException();
     return GameObjectScripting::GetComponentFast(c.GetGameObject(), type);
 }
 ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return GameObjectScripting::GetComponentByName(NativeOrRaise<GameObject>(self), NameOf(name).c_str());
+    return GameObjectScripting::GetComponentByName(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str());
 }
 ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool useSearchTypeAsArrayReturnType,
                                                     bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
 {
     ComponentQuery q;
-    q.gameObject = &NativeOrRaise<GameObject>(self);
+    q.gameObject = &Scripting::GetNativeOrRaise<GameObject>(self);
     q.systemType = type;
     q.resultList = resultList;
     q.recursive = recursive;
@@ -434,7 +426,7 @@ ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scr
 ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
 {
     ComponentQuery q;
-    q.gameObject = &NativeOrRaise<GameObject>(self);
+    q.gameObject = &Scripting::GetNativeOrRaise<GameObject>(self);
     q.systemType = type;
     q.recursive = true;
     q.firstOnly = true;
@@ -444,7 +436,7 @@ ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, Sc
 ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
 {
     ComponentQuery q;
-    q.gameObject = &NativeOrRaise<GameObject>(self);
+    q.gameObject = &Scripting::GetNativeOrRaise<GameObject>(self);
     q.systemType = type;
     q.recursive = true;
     q.firstOnly = true;
@@ -454,19 +446,19 @@ ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, Scri
 }
 void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
-    GameObjectScripting::SendMessage(NativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
+    GameObjectScripting::SendMessage(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
 }
 void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
-    GameObjectScripting::SendMessageUpwards(NativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
+    GameObjectScripting::SendMessageUpwards(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
 }
 void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
-    GameObjectScripting::BroadcastMessage(NativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
+    GameObjectScripting::BroadcastMessage(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
 }
 GameObject& GameObjectOf(ScriptingObjectPtr self)
 {
-    Component& c = NativeOrRaise<Component>(self);
+    Component& c = Scripting::GetNativeOrRaise<Component>(self);
     if (c.GetGameObjectPtr() == nullptr)
         Scripting::RaiseNullReferenceException();
     return c.GetGameObject();
@@ -493,31 +485,31 @@ void ScriptableObject_CreateScriptableObject(ScriptingObjectPtr self)
 }
 void MonoBehaviour_InvokeDelayed(ScriptingObjectPtr self, ScriptingStringPtr name, float time, float repeatRate)
 {
-    NativeOrRaise<MonoBehaviour>(self).InvokeDelayed(NameOf(name).c_str(), time, repeatRate);
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).InvokeDelayed(NameOf(name).c_str(), time, repeatRate);
 }
 void MonoBehaviour_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    NativeOrRaise<MonoBehaviour>(self).CancelInvoke(NameOf(name).c_str());
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).CancelInvoke(NameOf(name).c_str());
 }
 void MonoBehaviour_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    NativeOrRaise<MonoBehaviour>(self).CancelInvoke(nullptr);
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).CancelInvoke(nullptr);
 }
 bool MonoBehaviour_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return NativeOrRaise<MonoBehaviour>(self).IsInvoking(NameOf(name).c_str());
+    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).IsInvoking(NameOf(name).c_str());
 }
 bool MonoBehaviour_IsInvokingAll(ScriptingObjectPtr self)
 {
-    return NativeOrRaise<MonoBehaviour>(self).IsInvoking(nullptr);
+    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).IsInvoking(nullptr);
 }
 bool MonoBehaviour_GetUseGUILayout(ScriptingObjectPtr self)
 {
-    return NativeOrRaise<MonoBehaviour>(self).GetUseGUILayout();
+    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).GetUseGUILayout();
 }
 void MonoBehaviour_SetUseGUILayout(ScriptingObjectPtr self, bool value)
 {
-    NativeOrRaise<MonoBehaviour>(self).SetUseGUILayout(value);
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).SetUseGUILayout(value);
 }
 bool MonoBehaviour_IsObjectMonoBehaviour(ScriptingObjectPtr obj)
 {
@@ -526,34 +518,34 @@ bool MonoBehaviour_IsObjectMonoBehaviour(ScriptingObjectPtr obj)
 }
 ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
 {
-    core::string name = NativeOrRaise<MonoBehaviour>(self).GetScriptClassName();
+    core::string name = Scripting::GetNativeOrRaise<MonoBehaviour>(self).GetScriptClassName();
     return Scripting::NewStringWithLength(name.c_str(), name.size());
 }
 ScriptingObjectPtr MonoBehaviour_StartCoroutineManaged(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
-    return NativeOrRaise<MonoBehaviour>(self).StartCoroutineManaged(NameOf(name).c_str(), value);
+    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).StartCoroutineManaged(NameOf(name).c_str(), value);
 }
 ScriptingObjectPtr MonoBehaviour_StartCoroutineManaged2(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    return NativeOrRaise<MonoBehaviour>(self).StartCoroutineManaged2(enumerator);
+    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).StartCoroutineManaged2(enumerator);
 }
 void MonoBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    NativeOrRaise<MonoBehaviour>(self).StopCoroutine(NameOf(name).c_str());
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).StopCoroutine(NameOf(name).c_str());
 }
 void MonoBehaviour_StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    NativeOrRaise<MonoBehaviour>(self).StopCoroutineFromEnumerator(enumerator);
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).StopCoroutineFromEnumerator(enumerator);
 }
 void MonoBehaviour_StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
 {
-    MonoBehaviour& b = NativeOrRaise<MonoBehaviour>(self);
+    MonoBehaviour& b = Scripting::GetNativeOrRaise<MonoBehaviour>(self);
     if (coroutine != nullptr)
         b.StopCoroutineManaged(static_cast<Coroutine*>(ScriptingObjectGetCachedPtr(coroutine)));
 }
 void MonoBehaviour_StopAllCoroutines(ScriptingObjectPtr self)
 {
-    NativeOrRaise<MonoBehaviour>(self).StopAllCoroutines();
+    Scripting::GetNativeOrRaise<MonoBehaviour>(self).StopAllCoroutines();
 }
 void Coroutine_ReleaseCoroutine(void* record)
 {

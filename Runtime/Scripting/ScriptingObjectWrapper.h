@@ -27,6 +27,16 @@ T* GetNativeFromWrapper(ScriptingObjectPtr wrapper)
     ::Object* o = static_cast<::Object*>(ScriptingObjectGetCachedPtr(wrapper));
     return o != nullptr && o->Is<T>() ? static_cast<T*>(o) : nullptr;
 }
+// The native object behind a wrapper an internal call requires; a null,
+// destroyed or mistyped one raises the script null-reference error.
+template<class T>
+T& GetNativeOrRaise(ScriptingObjectPtr wrapper)
+{
+    T* native = GetNativeFromWrapper<T>(wrapper);
+    if (native == nullptr)
+        RaiseNullReferenceException();
+    return *native;
+}
 
 // FindAllObjectsOfType modes.
 enum FindMode

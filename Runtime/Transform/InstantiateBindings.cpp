@@ -13,15 +13,6 @@
 
 namespace
 {
-template<class T>
-T& Required(ScriptingObjectPtr wrapper)
-{
-    T* native = Scripting::GetNativeFromWrapper<T>(wrapper);
-    if (native == nullptr)
-        Scripting::RaiseNullReferenceException();
-    return *native;
-}
-
 ScriptingObjectPtr WrapperOf(::Object* copy)
 {
     return copy != nullptr ? Scripting::GetOrCreateScriptingWrapper(copy) : nullptr;
@@ -32,26 +23,26 @@ namespace ScriptBindings::QueltEngine::Object
 {
 ScriptingObjectPtr Internal_CloneSingle(ScriptingObjectPtr data)
 {
-    return WrapperOf(CloneObject(Required<::Object>(data)));
+    return WrapperOf(CloneObject(Scripting::GetNativeOrRaise<::Object>(data)));
 }
 
 ScriptingObjectPtr Internal_CloneSingleWithParent(ScriptingObjectPtr data, ScriptingObjectPtr parent, bool worldPositionStays)
 {
-    ::Object& source = Required<::Object>(data);
-    return WrapperOf(CloneObject(source, &Required<Transform>(parent), worldPositionStays));
+    ::Object& source = Scripting::GetNativeOrRaise<::Object>(data);
+    return WrapperOf(CloneObject(source, &Scripting::GetNativeOrRaise<Transform>(parent), worldPositionStays));
 }
 
 ScriptingObjectPtr Internal_InstantiateSingle_Injected(ScriptingObjectPtr data, const Vector3f* position, const Quaternionf* rotation)
 {
-    ::Object& source = Required<::Object>(data);
+    ::Object& source = Scripting::GetNativeOrRaise<::Object>(data);
     return WrapperOf(CloneObject(source, *position, *rotation));
 }
 
 ScriptingObjectPtr Internal_InstantiateSingleWithParent_Injected(ScriptingObjectPtr data, ScriptingObjectPtr parent,
                                                                  const Vector3f* position, const Quaternionf* rotation)
 {
-    ::Object& source = Required<::Object>(data);
-    return WrapperOf(CloneObject(source, &Required<Transform>(parent), *position, *rotation));
+    ::Object& source = Scripting::GetNativeOrRaise<::Object>(data);
+    return WrapperOf(CloneObject(source, &Scripting::GetNativeOrRaise<Transform>(parent), *position, *rotation));
 }
 } // namespace ScriptBindings::QueltEngine::Object
 
