@@ -177,9 +177,6 @@ void HostStartEngine(const char* bundlePath)
     if (FileSystemExists())
         GetFileSystem().Mount(g_State.assetCatalogHandler);
 
-    // The data folder is the engine's current folder: the player's files
-    // name each other by bare names ("level0", "sharedassets0.assets").
-    VirtualFileSystem::SetCurrentDirectory(data.c_str());
     if (!PlayerInitEngineNoGraphics(data, bundle))
         PrintFailure("engine initialization failed");
     // Loading the global managers may have refused the player's data (build

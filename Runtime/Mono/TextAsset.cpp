@@ -4,6 +4,7 @@
 
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 IMPLEMENT_REGISTER_CLASS(TextAsset, 49, NamedObject, ClassRegistrationOptions().Module("Core"));
 IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
@@ -37,10 +38,7 @@ namespace
 {
 TextAsset* ToTextAsset(ScriptingObjectPtr self)
 {
-    ::Object* native = static_cast<::Object*>(ScriptingObjectGetCachedPtr(self));
-    if (native == nullptr || !native->Is<TextAsset>())
-        Scripting::RaiseNullReferenceException();
-    return static_cast<TextAsset*>(native);
+    return &Scripting::GetNativeOrRaise<TextAsset>(self);
 }
 
 void TextAsset_CUSTOM_Internal_CreateInstance(ScriptingObjectPtr self, ScriptingStringPtr text)

@@ -98,6 +98,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     MarkerScope marker(gInitializePlayer);
     WaitForNativeDebugger();
     s_DataFolder = dataFolder;
+    // The data folder is the file system's folder: the player's files name
+    // each other by bare names ("level0", "sharedassets0.assets").
+    VirtualFileSystem::SetCurrentDirectory(dataFolder.c_str());
     if (GetPersistentManager() == nullptr)
     {
         // Also the object model's loader and the time-sliced integration: a

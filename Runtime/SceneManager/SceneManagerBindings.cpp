@@ -6,6 +6,7 @@
 #include "Runtime/SceneManager/SceneOperations.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
 {
@@ -137,11 +138,9 @@ int32_t Scene::GetBuildIndexInternal(int32_t sceneHandle)
 
 void Camera::set_scene_Injected(ScriptingObjectPtr self, ScriptScene* value)
 {
-    ::Object* camera = static_cast<::Object*>(ScriptingObjectGetCachedPtr(self));
-    if (camera == nullptr)
-        Scripting::RaiseNullReferenceException();
+    ::Object& camera = Scripting::GetNativeOrRaise<::Object>(self);
     if (s_SetCameraScene != nullptr)
-        s_SetCameraScene(*camera, value ? value->m_Handle : 0);
+        s_SetCameraScene(camera, value ? value->m_Handle : 0);
 }
 
 bool Application::CanStreamedLevelBeLoaded(ScriptingStringPtr levelName)
