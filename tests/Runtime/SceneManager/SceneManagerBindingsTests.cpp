@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Runtime/Scripting/ScriptingTestSupport.h"
 
 namespace SceneBindingScripts
 {
@@ -76,24 +77,6 @@ void RecordCall(const char* name, const void* implementation) { Calls()[name] = 
 std::vector<std::string> g_Log;
 void Capture(const LogEntry& e, LogType, bool) { g_Log.push_back(e.message); }
 
-class BindingsScriptingManager : public ScriptingManager
-{
-public:
-    BindingsScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    void AddSlot(const char* name, ScriptingImagePtr image)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(image);
-        m_AssemblyKinds.push_back(2);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return int(i);
-        return -1;
-    }
-};
 
 std::vector<std::pair<std::string, int32_t>> g_CameraScenes;
 void SetCameraScene(Object& camera, int32_t scene) { g_CameraScenes.emplace_back(camera.GetClassName(), scene); }
@@ -111,9 +94,9 @@ protected:
         g_CameraScenes.clear();
         SetUnloadUnusedAssetsFunctionForTests([](bool, bool) {});
         scriptruntime::CreateRootDomain("scene-bindings-test");
-        scripts = new BindingsScriptingManager();
-        scripts->AddSlot("QueltEngine.dll", scriptruntime::LoadAssembly("QueltEngine.dll"));
-        scripts->AddSlot("QueltEngine.CoreModule.dll", scriptruntime::LoadAssembly("QueltEngine.CoreModule.dll"));
+        scripts = new TestScriptingManager();
+        scripts->AddSlot("QueltEngine.dll", scriptruntime::LoadAssembly("QueltEngine.dll"), 2);
+        scripts->AddSlot("QueltEngine.CoreModule.dll", scriptruntime::LoadAssembly("QueltEngine.CoreModule.dll"), 2);
         RegisterInternalCallHook(&RecordCall);
         RegisterInternalCalls();
 
@@ -166,7 +149,7 @@ protected:
         return op->IsDone();
     }
 
-    BindingsScriptingManager* scripts = nullptr;
+    TestScriptingManager* scripts = nullptr;
     BuildSettings* settings = nullptr;
     RuntimeSceneManager* manager = nullptr;
     QueltScene* initial = nullptr;

@@ -17,28 +17,10 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "tests/Runtime/Scripting/ScriptingTestSupport.h"
 
 namespace
 {
-class TestScriptingManager : public ScriptingManager
-{
-public:
-    TestScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    void AddSlot(const char* name)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(scriptruntime::LoadAssembly(name));
-        m_AssemblyKinds.push_back(2);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return int(i);
-        return -1;
-    }
-};
-
 std::string ExceptionClass(const scriptruntime::ManagedException& e)
 {
     return ScriptingClassGetName(ScriptingObjectGetClassFast(e.Get()));
@@ -53,8 +35,8 @@ protected:
         InitializeObjectModel();
         scriptruntime::CreateRootDomain("instantiate-test");
         scripts = new TestScriptingManager();
-        scripts->AddSlot("QueltEngine.dll");
-        scripts->AddSlot("QueltEngine.CoreModule.dll");
+        scripts->AddSlot("QueltEngine.dll", scriptruntime::LoadAssembly("QueltEngine.dll"), 2);
+        scripts->AddSlot("QueltEngine.CoreModule.dll", scriptruntime::LoadAssembly("QueltEngine.CoreModule.dll"), 2);
         scripts->BuildNativeClassMap();
         RegisterInternalCalls();
     }
