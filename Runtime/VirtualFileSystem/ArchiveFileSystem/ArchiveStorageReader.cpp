@@ -886,7 +886,7 @@ bool ArchiveReadFile::Seek(int64_t offset, int32_t origin)
     {
         case kFileSeekBegin: target = offset; break;
         case kFileSeekCurrent: target = static_cast<int64_t>(m_Position) + offset; break;
-        case kFileSeekEnd: target = size + offset; break;
+        case kFileSeekEnd: target = size - offset; break; // counts back from the end
         default: return false;
     }
     if (target < 0 || target > size)

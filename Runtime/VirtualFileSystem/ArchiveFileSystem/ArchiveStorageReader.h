@@ -181,7 +181,7 @@ public:
     bool Read(uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool WriteAt(uint64_t, uint64_t, const void*, uint64_t*) override { return false; }
     bool Write(uint64_t, const void*, uint64_t*) override { return false; }
-    // Origin 3 counts from the end like every other file: size + offset.
+    // Origin 3 counts back from the end: size - offset.
     bool Seek(int64_t offset, int32_t origin) override;
     int64_t GetPosition() override { return static_cast<int64_t>(m_Position); }
     bool SetLength(uint64_t) override { return false; }

@@ -18,7 +18,7 @@ public:
     bool Read(uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
     bool Write(uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    // Origin 3 counts from the end like every other file: size + offset.
+    // Origin 3 counts back from the end: size - offset.
     bool Seek(int64_t offset, int32_t origin) override;
     int64_t GetPosition() override { return static_cast<int64_t>(m_Position); }
     bool SetLength(uint64_t size) override;

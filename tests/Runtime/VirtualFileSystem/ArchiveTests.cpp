@@ -525,7 +525,9 @@ TEST(ArchiveFileSystem, MountServesNodesReadOnly)
         EXPECT_EQ(1000u, got);
         EXPECT_EQ(0, memcmp(out.data(), data.data(), 1000));
         EXPECT_TRUE(accessor.Seek(0, kFileSeekEnd));
-        EXPECT_FALSE(accessor.Seek(1, kFileSeekEnd));
+        EXPECT_FALSE(accessor.Seek(-1, kFileSeekEnd));
+        EXPECT_TRUE(accessor.Seek(1, kFileSeekEnd)); // counts back from the end
+        EXPECT_EQ(999, accessor.GetPosition());
         EXPECT_TRUE(accessor.Seek(5, kFileSeekBegin));
         EXPECT_TRUE(accessor.Seek(10, kFileSeekCurrent));
         EXPECT_EQ(15, accessor.GetPosition());

@@ -200,7 +200,10 @@ TEST_F(MemoryFileSystemTest, SeekReadAtEndAndAppend)
     FileAccessor reader;
     ASSERT_TRUE(reader.OpenPath("mem:/ten", kFileOpenRead));
     EXPECT_EQ(12u, reader.Size());
-    EXPECT_TRUE(reader.Seek(-4, kFileSeekEnd)); // one rule with local files: size + offset
+    EXPECT_TRUE(reader.Seek(4, kFileSeekEnd)); // counts back from the end
+    EXPECT_EQ(8, reader.GetPosition());
+    EXPECT_FALSE(reader.Seek(13, kFileSeekEnd));
+    EXPECT_FALSE(reader.Seek(-1, kFileSeekEnd));
     EXPECT_EQ(8, reader.GetPosition());
     EXPECT_FALSE(reader.Seek(13, kFileSeekBegin));
     char buffer[8];
