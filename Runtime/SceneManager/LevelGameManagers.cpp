@@ -6,7 +6,7 @@ IMPLEMENT_REGISTER_CLASS(RenderSettings, 104, LevelGameManager, ClassRegistratio
 IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
 IMPLEMENT_REGISTER_CLASS(LightmapSettings, 157, LevelGameManager, ClassRegistrationOptions());
 IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)
-IMPLEMENT_REGISTER_CLASS(NavMeshSettings, 196, LevelGameManager, ClassRegistrationOptions());
+IMPLEMENT_REGISTER_CLASS(NavMeshSettings, 196, LevelGameManager, ClassRegistrationOptions().Module("AI"));
 IMPLEMENT_OBJECT_SERIALIZE(NavMeshSettings)
 
 const Type* GetPerSceneManagerType(int index)

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/TypeManager.h"
 
-IMPLEMENT_REGISTER_CLASS(AudioClip, 83, NamedObject, ClassRegistrationOptions());
+IMPLEMENT_REGISTER_CLASS(AudioClip, 83, NamedObject, ClassRegistrationOptions().Module("Audio"));
 IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
-IMPLEMENT_REGISTER_CLASS(PhysicsManager, 55, GlobalGameManager, ClassRegistrationOptions());
+IMPLEMENT_REGISTER_CLASS(PhysicsManager, 55, GlobalGameManager, ClassRegistrationOptions().Module("Physics"));
 IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 IMPLEMENT_REGISTER_CLASS(RectTransform, 224, Transform,
-                         ClassRegistrationOptions().Module("UI").Callbacks(&RectTransform::InitializeClass, nullptr,
+                         ClassRegistrationOptions().Module("Core").Callbacks(&RectTransform::InitializeClass, nullptr,
                                                                            &RectTransform::CleanupClass));
 IMPLEMENT_OBJECT_SERIALIZE(RectTransform)
 

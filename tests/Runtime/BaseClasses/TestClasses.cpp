@@ -5,7 +5,7 @@
 #include "ObjectModelTestSupport.h"
 
 IMPLEMENT_REGISTER_CLASS(Transform, 4, Component, ClassRegistrationOptions().Callbacks(&Transform::InitializeClass, nullptr, nullptr));
-IMPLEMENT_REGISTER_CLASS(RectTransform, 224, Transform, ClassRegistrationOptions().Module("UI"));
+IMPLEMENT_REGISTER_CLASS(RectTransform, 224, Transform, ClassRegistrationOptions().Module("Core"));
 IMPLEMENT_REGISTER_CLASS(Animator, 95, Component, ClassRegistrationOptions().Module("Animation"));
 IMPLEMENT_REGISTER_CLASS(Animation, 111, Component, ClassRegistrationOptions().Module("Animation"));
 IMPLEMENT_REGISTER_CLASS(Collider, 56, Component, ClassRegistrationOptions().Module("Physics").Abstract());
