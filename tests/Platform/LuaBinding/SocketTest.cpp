@@ -55,7 +55,12 @@ TEST(LuaSocketModule, UdpDnsMimeAndErrorsInsideTheModule) {
         return data
     )";
     EXPECT_EQ(Eval(env, udp), "ping");
-    EXPECT_EQ(Eval(env, "return (require('socket').dns.toip('127.0.0.1'))"), "127.0.0.1");
+    // The resolver functions are reached without asking the machine's host
+    // names: a numeric address is parsed, not looked up.
+    EXPECT_EQ(Eval(env, "local r = assert(require('socket').dns.getaddrinfo('127.0.0.1'))\n"
+                        "return r[1].family .. ' ' .. r[1].addr"),
+              "inet 127.0.0.1");
+    EXPECT_EQ(Eval(env, "return type(require('socket').dns.gethostname())"), "string");
     EXPECT_EQ(Eval(env, "return (require('mime').b64('hi'))"), "aGk=");
     EXPECT_EQ(Eval(env, "return require('socket.core') == require('socket') and 'same' or 'core'"), "same");
     // An argument error raised inside the socket C code unwinds as a Lua

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstring>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -152,13 +156,45 @@ TEST(Thread, JoiningItselfIsReportedAndDoesNotHang)
     EXPECT_EQ(thread.WaitForExit(false), 0);
 }
 
+namespace
+{
+// The test program's own nanosleep stands in for the C library's (the engine
+// library calls it through its import table): it records what the calling
+// thread asked for while recording is on, then sleeps through the system call.
+thread_local bool t_RecordSleeps = false;
+thread_local std::vector<timespec> t_Sleeps;
+} // namespace
+
+extern "C" int nanosleep(const timespec* request, timespec* remaining)
+{
+    if (t_RecordSleeps)
+        t_Sleeps.push_back(*request);
+    return static_cast<int>(syscall(SYS_nanosleep, request, remaining));
+}
+
 TEST(Thread, SleepSplitsSecondsAndMicroseconds)
 {
-    // Only checks that odd values return; timing is not measured.
-    Thread::Sleep(0.0000015);
-    Thread::Sleep(-0.5);
-    Thread::Sleep(0);
-    SUCCEED();
+    struct Case
+    {
+        double seconds;
+        long sec;
+        long nsec;
+    };
+    // Whole seconds round toward minus infinity; the rest is cut to whole
+    // microseconds.
+    const Case cases[] = {
+        {0.0000015, 0, 1000}, {0.25, 0, 250000000}, {1.0000019, 1, 1000}, {0.0, 0, 0}, {-0.5, -1, 500000000},
+    };
+    for (const Case& c : cases)
+    {
+        t_Sleeps.clear();
+        t_RecordSleeps = true;
+        Thread::Sleep(c.seconds);
+        t_RecordSleeps = false;
+        ASSERT_EQ(t_Sleeps.size(), 1u) << c.seconds; // one call
+        EXPECT_EQ(t_Sleeps[0].tv_sec, c.sec) << c.seconds;
+        EXPECT_EQ(t_Sleeps[0].tv_nsec, c.nsec) << c.seconds;
+    }
 }
 
 TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
