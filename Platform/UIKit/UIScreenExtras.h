@@ -75,8 +75,21 @@ public:
     double altitudeAngle = 0.0;
     double azimuthAngle = 0.0;
 
+    // A stylus reports its position more finely than the touch location;
+    // touches that carry no precise location answer their location.
+    bool hasPreciseLocation = false;
+    CGPoint preciseLocation;
+    CGPoint precisePreviousLocation;
+
     CGPoint locationInView(const UIView* v) const { return Convert(location, v); }
     CGPoint previousLocationInView(const UIView* v) const { return Convert(previousLocation, v); }
+    CGPoint preciseLocationInView(const UIView* v) const { return Convert(hasPreciseLocation ? preciseLocation : location, v); }
+    CGPoint precisePreviousLocationInView(const UIView* v) const
+    {
+        return Convert(hasPreciseLocation ? precisePreviousLocation : previousLocation, v);
+    }
+    // Views are never rotated against each other here: the azimuth is the same in every view.
+    double azimuthAngleInView(const UIView*) const { return azimuthAngle; }
     // Moves the touch to `p` (view coordinates), keeping the previous location.
     void moveTo(CGPoint p, double time) { previousLocation = location; location = p; timestamp = time; }
 

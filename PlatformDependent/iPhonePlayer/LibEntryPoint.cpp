@@ -11,6 +11,7 @@
 
 #include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Bootstrap/BootConfig.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
@@ -236,7 +237,8 @@ void HostLoadFirstScene()
         else
             g_State.firstSceneLoaded = true;
     }
-    HostEngineLogAppend("RestartFrameStatsClock");
+    if (IsGfxDevice())
+        GetGfxDevice().RestartFrameStats();
 }
 
 void HostRunFrame(bool batchMode)

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
 #include "PlatformDependent/iPhonePlayer/QueltView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -40,6 +42,8 @@ struct InputState
     std::set<platform::UIView*> ignoredViews;
     std::set<platform::UIView*> engineCoordinateViews;
     platform::UIView* engineView = nullptr;
+    // The new input system's backend, while the player settings ask for it.
+    std::unique_ptr<iphone::NewInput::NewInputBackend> newInput;
 };
 InputState g_Input;
 
@@ -169,6 +173,8 @@ bool HostLegacyTouchMode() { return g_Input.legacyTouchMode; }
 
 void HostTouchesChanged(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches)
 {
+    if (g_Input.newInput)
+        g_Input.newInput->ProcessTouches(touches);
     if (!g_Input.legacyTouchMode)
     {
         QueuePointerEvents(touches);
@@ -226,11 +232,12 @@ void HostTouchesChanged(const platform::UITouchSet& touches, const platform::UIT
 
         platform::UIView* coordView = g_Input.engineCoordinateViews.count(t->view) && g_Input.engineView ? g_Input.engineView : t->view;
         slot->record.type = t->type;
-        const platform::CGPoint loc = t->locationInView(coordView);
-        const platform::CGPoint prev = t->previousLocationInView(coordView);
-        if (g_HostPreciseStylusLocations && HostStylusSupported() && t->type == 2)
+        const bool precise = g_HostPreciseStylusLocations && HostStylusSupported() && t->type == 2;
+        const platform::CGPoint loc = precise ? t->preciseLocationInView(coordView) : t->locationInView(coordView);
+        const platform::CGPoint prev = precise ? t->precisePreviousLocationInView(coordView) : t->previousLocationInView(coordView);
+        if (precise)
         {
-            slot->record.azimuthAngle = static_cast<float>(t->azimuthAngle);
+            slot->record.azimuthAngle = static_cast<float>(t->azimuthAngleInView(coordView));
             slot->record.altitudeAngle = static_cast<float>(t->altitudeAngle);
         }
         slot->record.rawPosition[0] = static_cast<float>(loc.x);
@@ -312,6 +319,16 @@ void HostInputStart()
 {
     SetInputHostFunctions(&kInputHostFunctions);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
+    g_Input.newInput.reset();
+    if (settings && settings->enableNativePlatformBackendsForNewInputSystem)
+    {
+        g_Input.newInput = std::make_unique<iphone::NewInput::NewInputBackend>();
+        if (!g_Input.newInput->Initialize())
+        {
+            ConsolePrintf("Could not initialize new input system\n");
+            g_Input.newInput.reset();
+        }
+    }
     if (!settings || !settings->disableOldInputManagerSupport)
     {
         g_Input.legacyTouchMode = true;
@@ -325,6 +342,11 @@ void HostInputStart()
 
 void HostInputStop()
 {
+    if (g_Input.newInput)
+    {
+        g_Input.newInput->Shutdown();
+        g_Input.newInput.reset();
+    }
     if (g_Input.legacyTouchMode)
     {
         ResetSlots();
@@ -446,8 +468,12 @@ void HostKeyEvent(int keyCode, bool down)
     GetGUIEventManager().QueueEvent(e);
 }
 
-// No new input system backend is built on this platform: the legacy path only.
-void HostKeyEventAll(int keyCode, bool down) { HostKeyEvent(keyCode, down); }
+void HostKeyEventAll(int keyCode, bool down)
+{
+    if (g_Input.newInput)
+        g_Input.newInput->SetKeyState(keyCode, down);
+    HostKeyEvent(keyCode, down);
+}
 
 void HostJoystickAxis(int row, int axis, float value)
 {
@@ -470,4 +496,10 @@ void HostSetMultiTouchEnabled(bool enabled)
         view->multipleTouchEnabled = enabled;
 }
 
-void HostKeyCommand(const char*) {}
+void HostKeyCommand(const char* command)
+{
+    if (g_Input.newInput)
+        g_Input.newInput->SendKeyCommandText(command);
+}
+
+iphone::NewInput::NewInputBackend* HostNewInputBackend() { return g_Input.newInput.get(); }

@@ -2,8 +2,9 @@
 // Touch and sensor input: 128 touch slots that the engine view's touch
 // callbacks update (several callbacks of one frame coalesce), a per-frame
 // step that settles phases and publishes the frame's touch records, the
-// accelerometer events of one frame, and the forwarding of keys and joystick
-// axes to the legacy input manager.
+// accelerometer events of one frame, the forwarding of keys and joystick
+// axes to the legacy input manager, and the new input system's backend, which
+// receives touches and keys first when the player settings enable it.
 #include "Platform/UIKit/UIScreenExtras.h"
 
 #include <cstdint>
@@ -57,8 +58,12 @@ int HostKeyCodeForName(const char* name);
 bool HostLegacyTouchMode();
 bool HostMultiTouchEnabled();
 void HostSetMultiTouchEnabled(bool enabled);
-// Keyboard commands go to the new input system, which this platform does not build.
+// Hands a keyboard command's input to the new input system when its backend exists.
 void HostKeyCommand(const char* command);
+// The new input system's backend, or null when the player settings do not ask
+// for it (or it could not start).
+namespace iphone { namespace NewInput { class NewInputBackend; } }
+iphone::NewInput::NewInputBackend* HostNewInputBackend();
 // The engine view (touches on views registered with mode 1 are reported in its coordinates).
 void HostSetInputEngineView(platform::UIView* view);
 platform::UIView* HostInputEngineView();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/TimeSinceStartup.h"
 
 namespace
 {
@@ -23,6 +24,12 @@ GfxDevice::GfxDevice()
 }
 
 GfxDevice::~GfxDevice() = default;
+
+void GfxDevice::RestartFrameStats()
+{
+    m_FrameStatsValid = true;
+    m_FrameStatsStartTime = GetTimeSinceStartup();
+}
 
 void GfxDevice::BeginFrame()
 {

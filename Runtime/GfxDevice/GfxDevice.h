@@ -90,6 +90,11 @@ public:
 
     GfxFrameStats& GetFrameStats() { return m_FrameStats; }
     void ResetFrameStats() { m_FrameStats = GfxFrameStats(); }
+    // Marks the frame statistics valid and restarts their clock at the
+    // current time since start-up (seconds).
+    void RestartFrameStats();
+    bool AreFrameStatsValid() const { return m_FrameStatsValid; }
+    double GetFrameStatsStartTime() const { return m_FrameStatsStartTime; }
 
 private:
     bool m_SRGBWrite = false;
@@ -101,6 +106,8 @@ private:
     GfxDisplayRect m_DisplaySurface;
     GfxViewMatrices m_ViewMatrices;
     GfxFrameStats m_FrameStats;
+    bool m_FrameStatsValid = false;
+    double m_FrameStatsStartTime = 0.0;
 };
 
 // The device; IsGfxDevice is false before one was set and after it was destroyed.

@@ -32,7 +32,12 @@ public:
     // Queues the device's own events.
     virtual void Poll() = 0;
     virtual bool WantsPolling() = 0;
+    // A command sent to the device (four-character code, payload): 1 when
+    // handled, -1 otherwise.
+    virtual int64_t DeviceCommand(uint32_t, void*, int32_t) { return -1; }
 };
+// The per-device callback interface as platform backends know it.
+using InputDeviceCallbacks = INewInputDevice;
 
 namespace NewInputBackend
 {
@@ -65,3 +70,18 @@ bool ReadThreadEvent(void* destination, uint32_t capacity, uint32_t* length);
 uint64_t GetQueuedThreadEventCount();
 bool IsPollingThreadRunning();
 } // namespace NewInputBackend
+
+// The module's services under the names platform backends use.
+inline void StartNewInputModule() { NewInputBackend::Initialize(); }
+inline void StopNewInputModule() { NewInputBackend::Shutdown(); }
+inline int32_t ReportNewInputDevice(const core::string& description, InputDeviceCallbacks* callbacks)
+{
+    return NewInputBackend::RegisterDevice(description, callbacks);
+}
+inline bool QueueInputEvent(const NewInputEventHeader& event) { return NewInputBackend::QueueEvent(event); }
+inline void QueueTextInputEvent(uint32_t type, int32_t deviceId, uint32_t character, double time)
+{
+    NewInputBackend::QueueEventWithValue(type, deviceId, character, time);
+}
+inline void RemoveInputDevice(int32_t deviceId, double time) { NewInputBackend::RemoveDevice(deviceId, time); }
+inline double GetInputTime() { return NewInputBackend::GetCurrentTime(); }

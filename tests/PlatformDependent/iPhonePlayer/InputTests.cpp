@@ -6,8 +6,11 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 
 #include "Runtime/Input/InputHost.h"
+#include "Runtime/Input/NewInputBackend.h"
 #include "Runtime/Logging/LogAssert.h"
 
 using platform::UITouchObject;
@@ -26,6 +29,12 @@ protected:
         SetSystemSizeAndOrientation(200, 400, 1);
         HostInputStart();
         GetHostStartupState().inputResetDone = true;
+    }
+    void TearDown() override
+    {
+        HostInputStop();
+        HostSetInputEngineView(nullptr);
+        HostTest::TearDown();
     }
     UITouchObjectPtr Finger(double x, double y, int phase, double t = 0.0)
     {
@@ -176,4 +185,257 @@ TEST_F(InputTest, TouchesReachTheTouchToMouseSimulationThroughTheHostFunctions)
     EXPECT_TRUE(GetInputManager().GetKeyDown(kMouseButton0Key));
     EXPECT_FLOAT_EQ(GetInputManager().mousePosition.x, 100.0f);
     EXPECT_FLOAT_EQ(GetInputManager().mousePosition.y, 300.0f);
+}
+
+namespace
+{
+// The events the main thread queued to the input module since the last call,
+// one byte string each, in order.
+std::vector<std::vector<uint8_t>> TakeNewInputEvents()
+{
+    int32_t used = 0, count = 0;
+    const uint8_t* bytes = NewInputBackend::GetMainThreadEvents(used, count);
+    std::vector<std::vector<uint8_t>> events;
+    for (int32_t offset = 0; offset < used && int32_t(events.size()) < count;)
+    {
+        NewInputEventHeader h;
+        std::memcpy(&h, bytes + offset, sizeof(h));
+        events.emplace_back(bytes + offset, bytes + offset + h.sizeInBytes);
+        offset = (offset + h.sizeInBytes + 3) & ~3;
+    }
+    NewInputBackend::ConsumeMainThreadEvents();
+    return events;
+}
+
+template<class T>
+T As(const std::vector<uint8_t>& bytes)
+{
+    T value{};
+    std::memcpy(&value, bytes.data(), std::min(sizeof(T), bytes.size()));
+    return value;
+}
+
+class NewInputTest : public InputTest
+{
+protected:
+    void StartWithNewInput(bool legacy)
+    {
+        GetPlayerSettings().enableNativePlatformBackendsForNewInputSystem = true;
+        GetPlayerSettings().disableOldInputManagerSupport = !legacy;
+        HostInputStart();
+        ASSERT_NE(HostNewInputBackend(), nullptr);
+        TakeNewInputEvents();
+    }
+};
+} // namespace
+
+TEST_F(NewInputTest, TouchesReachTheNewBackendWithStableIdsBeforeTheLegacySlots)
+{
+    using namespace iphone::NewInput;
+    StartWithNewInput(true);
+    HostSetInputEngineView(m_View.get());
+    UITouchObjectPtr f = Finger(25, 50, 0, 1.0);
+    UITouchObjectPtr g = Finger(50, 100, 0, 1.0);
+    g->type = 1; // indirect
+    HostTouchesChanged({f, g}, {f, g});
+    f->phase = 1;
+    f->moveTo({50, 150}, 1.1);
+    HostTouchesChanged({f}, {f, g});
+    f->phase = 3;
+    HostTouchesChanged({f}, {f, g});
+
+    auto events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const TouchEvent began = As<TouchEvent>(events[0]);
+    EXPECT_EQ(began.header.type, kFourCCState);
+    EXPECT_EQ(began.header.stateFormat, kFourCCTouch);
+    EXPECT_EQ(began.header.sizeInBytes, 60);
+    EXPECT_EQ(began.header.deviceId, HostNewInputBackend()->TouchscreenId());
+    EXPECT_EQ(began.state.touchId, 1);
+    EXPECT_EQ(began.state.phase, 1);
+    EXPECT_FLOAT_EQ(began.state.position[0], 50.0f);  // 25 of 100 points -> 50 of 200 pixels
+    EXPECT_FLOAT_EQ(began.state.position[1], 300.0f); // (1 - 50/200) * 400
+    EXPECT_FLOAT_EQ(began.state.pressure, 1.0f);
+    const TouchEvent indirect = As<TouchEvent>(events[1]);
+    EXPECT_EQ(indirect.state.touchId, 2);
+    EXPECT_EQ(indirect.state.flags, 1);
+    const TouchEvent moved = As<TouchEvent>(events[2]);
+    EXPECT_EQ(moved.state.touchId, 1);
+    EXPECT_EQ(moved.state.phase, 2);
+    EXPECT_FLOAT_EQ(moved.state.position[1], 100.0f);
+    EXPECT_GT(moved.header.time, began.header.time);
+    EXPECT_NEAR(moved.header.time - began.header.time, 0.1, 1e-3);
+    const TouchEvent ended = As<TouchEvent>(events[3]);
+    EXPECT_EQ(ended.state.touchId, 1);
+    EXPECT_EQ(ended.state.phase, 3);
+    EXPECT_NE(events[0][16] | events[1][16], 0); // event ids stamped by the module
+
+    // The legacy path still sees the same touches.
+    HostInputFrame();
+    EXPECT_EQ(HostGetTouchCount(), 2u);
+
+    // A second began for a known touch and an end for an unknown one are
+    // refused with errors; a moved touch never seen begins with a new id.
+    static std::vector<std::string>* s_Errors = nullptr;
+    std::vector<std::string> errors;
+    s_Errors = &errors;
+    auto callback = [](const LogEntry& e, LogType, bool) { s_Errors->push_back(e.message); };
+    RegisterLogCallback(callback);
+    g->phase = 0;
+    HostTouchesChanged({g}, {g});
+    f->phase = 4;
+    HostTouchesChanged({f}, {g});
+    UITouchObjectPtr h = Finger(10, 10, 1, 2.0);
+    h->phase = 7;
+    HostTouchesChanged({h}, {g, h});
+    h->phase = 1;
+    HostTouchesChanged({h}, {g, h});
+    UnregisterLogCallback(callback);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Touch was already allocated", "Touch was already deallocated",
+                                                "Unknown touch event: 7"}));
+    events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(As<TouchEvent>(events[0]).state.touchId, 3);
+    EXPECT_EQ(As<TouchEvent>(events[0]).state.phase, 1);
+}
+
+TEST_F(NewInputTest, KeysAndKeyCommandsReachTheNewBackendAndTheLegacyPath)
+{
+    using namespace iphone::NewInput;
+    StartWithNewInput(true);
+    HostKeyEventAll(97, true); // "a" is key number 15
+    HostKeyEventAll(273, true); // arrow up is 63
+    HostKeyEventAll(97, false);
+    HostKeyEventAll(46, true);  // no key number of its own
+    HostKeyEventAll(311, true); // beyond the classic codes: nothing
+    auto events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const KeyboardEvent first = As<KeyboardEvent>(events[0]);
+    EXPECT_EQ(first.header.stateFormat, kFourCCKeys);
+    EXPECT_EQ(first.header.sizeInBytes, 40);
+    EXPECT_EQ(first.header.deviceId, HostNewInputBackend()->KeyboardId());
+    EXPECT_EQ(first.keys[1], 0x80);
+    const KeyboardEvent third = As<KeyboardEvent>(events[2]);
+    EXPECT_EQ(third.keys[1], 0);
+    EXPECT_EQ(third.keys[7], 0x80);
+    const KeyboardEvent fourth = As<KeyboardEvent>(events[3]);
+    EXPECT_EQ(fourth.keys[0], 1); // unmapped codes land on key number 0
+    EXPECT_EQ(std::memcmp(fourth.keys + 1, third.keys + 1, 15), 0);
+    EXPECT_TRUE(GetInputManager().GetKeyDown(97)); // the legacy path got the key too
+    EXPECT_TRUE(GetInputManager().GetKeyUp(97));
+
+    HostKeyCommand("h\xC3\xA9"); // "hé": one text event per UTF-16 unit
+    events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(As<NewInputEventHeader>(events[0]).type, kFourCCText);
+    EXPECT_EQ(events[0].size(), 24u);
+    uint32_t character = 0;
+    std::memcpy(&character, events[1].data() + 20, 4);
+    EXPECT_EQ(character, 0xE9u);
+
+    // The on-screen keyboard's composition, then its text when it is done.
+    HostNewInputBackend()->SetComposition(core::string("ok"));
+    HostNewInputBackend()->OnKeyboardStatus(1);
+    events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 3u);
+    const CompositionEvent composition = As<CompositionEvent>(events[0]);
+    EXPECT_EQ(composition.type, kFourCCComposition);
+    EXPECT_EQ(composition.sizeInBytes, 152);
+    EXPECT_EQ(composition.length, 2);
+    EXPECT_EQ(composition.characters[1], 'k');
+    EXPECT_EQ(As<NewInputEventHeader>(events[2]).deviceId, HostNewInputBackend()->OnScreenKeyboardId());
+
+    HostInputStop();
+    EXPECT_EQ(HostNewInputBackend(), nullptr);
+    HostKeyEventAll(97, true);
+    EXPECT_TRUE(TakeNewInputEvents().empty());
+}
+
+TEST_F(NewInputTest, WithoutLegacyInputTouchesStillReachTheNewBackend)
+{
+    StartWithNewInput(false);
+    UITouchObjectPtr f = Finger(10, 10, 0);
+    HostTouchesChanged({f}, {f});
+    EXPECT_EQ(TakeNewInputEvents().size(), 1u);
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 1u); // and the pointer event
+    HostKeyEventAll(97, true);
+    EXPECT_EQ(TakeNewInputEvents().size(), 1u);
+    EXPECT_FALSE(GetInputManager().GetKeyDown(97)); // no legacy key state
+}
+
+TEST_F(NewInputTest, StylusTouchesUsePreciseLocationsAndGoToThePen)
+{
+    using namespace iphone::NewInput;
+    HostSetDeviceModelForTesting("iPad7,4"); // stylus-capable
+    g_HostPreciseStylusLocations = true;
+    StartWithNewInput(true);
+    ASSERT_NE(HostNewInputBackend()->PenId(), 0);
+    UITouchObjectPtr pen = Finger(10, 20, 0);
+    pen->type = 2;
+    pen->hasPreciseLocation = true;
+    pen->preciseLocation = pen->precisePreviousLocation = {10.5, 20.25};
+    pen->altitudeAngle = 0.0;
+    pen->azimuthAngle = 0.0;
+    pen->force = 1.0;
+    pen->maximumPossibleForce = 4.0;
+    HostTouchesChanged({pen}, {pen});
+    HostInputFrame();
+    Touch t = Published(0);
+    EXPECT_FLOAT_EQ(t.rawPosition[0], 10.5f);
+    EXPECT_FLOAT_EQ(t.rawPosition[1], 20.25f);
+    EXPECT_FLOAT_EQ(t.position[0], 21.0f);
+
+    auto events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const PenEvent e = As<PenEvent>(events[0]);
+    EXPECT_EQ(e.header.stateFormat, kFourCCPen);
+    EXPECT_EQ(e.header.deviceId, HostNewInputBackend()->PenId());
+    EXPECT_EQ(e.state.buttons, 1);
+    EXPECT_FLOAT_EQ(e.state.position[0], 21.0f);
+    EXPECT_FLOAT_EQ(e.state.tilt[0], 1.0f);
+    EXPECT_FLOAT_EQ(e.state.pressure, 0.25f);
+    pen->phase = 3;
+    HostTouchesChanged({pen}, {pen});
+    events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(As<PenEvent>(events[0]).state.buttons, 0);
+    g_HostPreciseStylusLocations = false;
+    HostSetDeviceModelForTesting(nullptr);
+}
+
+TEST_F(NewInputTest, ABackendThatCannotStartPrintsItsLineAndLegacyInputCarriesOn)
+{
+    // Use up the module's device registrations: the touchscreen cannot register.
+    while (NewInputBackend::RegisterDevice(core::string("{}"), nullptr) != 0)
+    {
+    }
+    GetPlayerSettings().enableNativePlatformBackendsForNewInputSystem = true;
+    testing::internal::CaptureStdout();
+    HostInputStart();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Could not initialize new input system\n"), std::string::npos) << out;
+    EXPECT_EQ(HostNewInputBackend(), nullptr);
+    UITouchObjectPtr f = Finger(10, 10, 0);
+    HostTouchesChanged({f}, {f});
+    HostInputFrame();
+    EXPECT_EQ(HostGetTouchCount(), 1u);
+}
+
+TEST_F(InputTest, NoNewBackendUnlessThePlayerSettingAsksForIt)
+{
+    EXPECT_EQ(HostNewInputBackend(), nullptr);
+    UITouchObjectPtr f = Finger(10, 10, 0);
+    HostTouchesChanged({f}, {f});
+    HostKeyEventAll(97, true);
+    int32_t used = 0, count = 0;
+    NewInputBackend::GetMainThreadEvents(used, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(NewInputKeyMap, ClassicKeyCodesMapToKeyNumbers)
+{
+    const int cases[][2] = {{8, 65},   {13, 2},    {48, 50},   {49, 41},  {57, 49},  {97, 15}, {122, 40},
+                            {256, 84}, {265, 93},  {272, 83},  {276, 61}, {310, 57}, {46, 0},  {311, -1}, {-1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(iphone::NewInput::KeyNumberForKeyCode(c[0]), c[1]) << c[0];
 }

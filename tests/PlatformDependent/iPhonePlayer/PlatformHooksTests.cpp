@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/IosGlesContext.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/QueltAppController.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhonePlayerHooks.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerHostHooks.h"
 #include "Runtime/Player/PlayerState.h"
+#include "Runtime/Profiler/TimeSinceStartup.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -176,6 +178,18 @@ TEST_F(HostTest, PlayerRendersAndPresentsThroughTheGlesDevice)
     EXPECT_FALSE(IsGfxDevice());
     ResetHostEngineHooks();
     IosGlesContext::ResetForTests();
+}
+
+TEST_F(HostTest, LoadingTheFirstSceneRestartsTheDevicesFrameStatistics)
+{
+    SetGfxDevice(new GfxDevice());
+    EXPECT_FALSE(GetGfxDevice().AreFrameStatsValid());
+    const double before = GetTimeSinceStartup();
+    HostLoadFirstScene();
+    EXPECT_TRUE(GetGfxDevice().AreFrameStatsValid());
+    EXPECT_GE(GetGfxDevice().GetFrameStatsStartTime(), before);
+    EXPECT_LE(GetGfxDevice().GetFrameStatsStartTime(), GetTimeSinceStartup());
+    DestroyGfxDevice();
 }
 
 TEST_F(HostTest, PlayerSettingOverridesWinOverThePlayerSettings)
