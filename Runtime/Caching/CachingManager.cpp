@@ -541,3 +541,12 @@ void CachingManager::ReleaseInUse(const std::string& path)
         if (cache->ReleaseInUse(path))
             return;
 }
+
+namespace
+{
+std::atomic<bool> g_CompressionEnabled{true};
+}
+
+bool CachingManager::GetCompressionEnabled() { return g_CompressionEnabled.load(std::memory_order_relaxed); }
+
+void CachingManager::SetCompressionEnabled(bool enabled) { g_CompressionEnabled.store(enabled, std::memory_order_relaxed); }

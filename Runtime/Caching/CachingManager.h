@@ -104,6 +104,10 @@ public:
     void CleanTempFolder();
     bool ClearCache();
     void ReleaseInUse(const std::string& path);
+    // Whether readable copies of stream-compressed and downloaded asset
+    // bundles are LZ4-compressed (on) or stored uncompressed (off); on by default.
+    static bool GetCompressionEnabled();
+    static void SetCompressionEnabled(bool enabled);
 
 private:
     std::vector<Cache*> m_Caches;
