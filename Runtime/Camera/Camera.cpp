@@ -128,3 +128,32 @@ const std::vector<Camera*>& Camera::GetAllCameras()
 {
     return AllCameras();
 }
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    for (ImageFilter& f : m_ImageFilters)
+        if (f.component == filter.component && f.callback == filter.callback)
+        {
+            f = filter;
+            return;
+        }
+    m_ImageFilters.push_back(filter);
+}
+
+void Camera::RemoveImageFilter(Object* component, ImageFilterCallback callback)
+{
+    for (auto it = m_ImageFilters.begin(); it != m_ImageFilters.end(); ++it)
+        if (it->component == component && it->callback == callback)
+        {
+            m_ImageFilters.erase(it);
+            return;
+        }
+}
+
+bool Camera::HasOpaqueImageFilters() const
+{
+    for (const ImageFilter& f : m_ImageFilters)
+        if (f.stage == ImageFilter::kAfterOpaque)
+            return true;
+    return false;
+}

@@ -3,10 +3,12 @@
 // its stored settings live here (clear mode and colour, viewport, clip planes,
 // projection, depth, culling mask, target, stereo values); the renderer that
 // reads them is not part of this program yet, so the component draws nothing.
-// Every live camera is listed in creation order.
+// Every live camera is listed in creation order, with the image effects that
+// script components add to it.
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Camera/ImageFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Serialize/MathSerializeTraits.h"
 #include "Runtime/Serialize/SerializeObject.h"
@@ -79,6 +81,14 @@ public:
     // Every live camera in creation order.
     static const std::vector<Camera*>& GetAllCameras();
 
+    // Image effects in the order they were added; adding one that is there
+    // already (same component and callback) replaces it in place.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Object* component, ImageFilterCallback callback);
+    const std::vector<ImageFilter>& GetImageFilters() const { return m_ImageFilters; }
+    bool HasImageFilters() const { return !m_ImageFilters.empty(); }
+    bool HasOpaqueImageFilters() const;
+
 private:
     uint32_t m_ClearFlags = kSkybox;
     ColorRGBAf m_BackGroundColor;
@@ -107,6 +117,7 @@ private:
     bool m_OcclusionCulling = true;
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
+    std::vector<ImageFilter> m_ImageFilters; // not stored
 };
 
 template<class TransferFunction>

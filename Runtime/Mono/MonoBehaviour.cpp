@@ -293,7 +293,7 @@ void ManagedMonoBehaviourRef::RebuildInstance(MonoBehaviour& host, MonoScript* s
 // MonoBehaviour
 
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+    : Behaviour(label, mode), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this)
 {
 }
 
@@ -304,12 +304,46 @@ MonoBehaviour::~MonoBehaviour()
 }
 
 // ---------------------------------------------------------------------------
-// Rendering, GUI and audio. This program has no camera, immediate-mode GUI or
-// audio module, so these take the module-absent paths.
+// Rendering, GUI and audio. Image effects go to the game object's Camera and
+// "OnRenderObject" to the render manager, through the camera module's hooks;
+// there is no immediate-mode GUI or audio module, so those take the
+// module-absent paths.
+
+namespace
+{
+ScriptRenderHooks s_ScriptRenderHooks;
+
+// An attribute class the script runtime does not have counts as absent.
+bool ImageEffectMethodHas(ScriptingMethodPtr method, const char* attribute)
+{
+    ScriptingClassPtr klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", attribute);
+    return klass != nullptr && ScriptingMethodHasAttribute(method, klass);
+}
+
+void CallOnRenderObjectOf(Behaviour& owner)
+{
+    static_cast<MonoBehaviour&>(owner).CallOnRenderObject();
+}
+} // namespace
+
+void SetScriptRenderHooks(const ScriptRenderHooks& hooks) { s_ScriptRenderHooks = hooks; }
+const ScriptRenderHooks& GetScriptRenderHooks() { return s_ScriptRenderHooks; }
 
 void MonoBehaviour::RegisterImageEffect()
 {
-    // Image filters are added to a Camera component; no camera module is present.
+    ScriptingMethodPtr method = GetMethod(kMethodOnRenderImage);
+    GameObject* go = GetGameObjectPtr();
+    if (method == nullptr || go == nullptr || s_ScriptRenderHooks.addImageFilter == nullptr)
+        return;
+    ImageFilter filter;
+    filter.component = this;
+    filter.callback = &MonoBehaviour::RenderImageFilter;
+    filter.transformsToLDR = ImageEffectMethodHas(method, "ImageEffectTransformsToLDR");
+    filter.usesCommandBuffer = ImageEffectMethodHas(method, "ImageEffectUsesCommandBuffer");
+    filter.stage = ImageEffectMethodHas(method, "ImageEffectOpaque")       ? ImageFilter::kAfterOpaque
+                   : ImageEffectMethodHas(method, "ImageEffectAfterScale") ? ImageFilter::kAfterScale
+                                                                           : ImageFilter::kDefault;
+    s_ScriptRenderHooks.addImageFilter(*go, filter);
 }
 
 void MonoBehaviour::RenderImageFilter(Object* component, Object* source, Object* destination)
@@ -502,6 +536,8 @@ void MonoBehaviour::AddBehaviourToManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kMethodLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kMethodOnRenderObject) && s_ScriptRenderHooks.addOnRenderObject != nullptr)
+        s_ScriptRenderHooks.addOnRenderObject(m_RenderObjectNode, &CallOnRenderObjectOf);
     if (GetMethod(kMethodOnGUI) && GetIMGUIModule() == nullptr)
         printf_console("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
 }
@@ -511,12 +547,16 @@ void MonoBehaviour::RemoveNodesFromLists()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
 }
 
 void MonoBehaviour::RemoveFromManager()
 {
     ScriptCallScope scope;
     RemoveNodesFromLists();
+    if (GetInstance() != nullptr && GetMethod(kMethodOnRenderImage) != nullptr && s_ScriptRenderHooks.removeImageFilter != nullptr)
+        if (GameObject* go = GetGameObjectPtr())
+            s_ScriptRenderHooks.removeImageFilter(*go, this, &MonoBehaviour::RenderImageFilter);
     if (GetInstance() == nullptr)
         return;
     if (IsInstanceValid() && m_DidAwake)

@@ -8,9 +8,25 @@
 // has meanwhile destroyed.
 #include <vector>
 
+#include "Runtime/Camera/ImageFilter.h"
+#include "Runtime/Camera/RenderObjectNode.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+
+// How script components reach the camera module: a game object's Camera
+// takes their image effects and the render manager calls "OnRenderObject".
+// The camera module installs these when it is loaded; until then script
+// components have neither.
+struct ScriptRenderHooks
+{
+    // False when the game object has no Camera.
+    bool (*addImageFilter)(GameObject& go, const ImageFilter& filter) = nullptr;
+    void (*removeImageFilter)(GameObject& go, Object* component, ImageFilterCallback callback) = nullptr;
+    void (*addOnRenderObject)(RenderObjectNode& node, void (*call)(Behaviour& owner)) = nullptr;
+};
+void SetScriptRenderHooks(const ScriptRenderHooks& hooks);
+const ScriptRenderHooks& GetScriptRenderHooks();
 
 class MonoBehaviour;
 struct Coroutine;
@@ -233,6 +249,7 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    RenderObjectNode m_RenderObjectNode; // the render manager's "OnRenderObject" list
     ManagedMonoBehaviourRef m_ManagedRef;
     int32_t m_GUITargetValue = 1;
     bool m_DidAwake = false;
