@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -44,9 +45,14 @@ std::thread StartSignalWatcher(sigset_t set)
 
 int main(int argc, char** argv)
 {
+    // The engine's file system resolves paths against its own folders, not
+    // the working directory, so a relative bundle folder is made absolute here.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-bundle") == 0 && i + 1 < argc)
-            platform::NSBundle::SetMainBundlePath(argv[++i]);
+        if (std::strcmp(argv[i], "-bundle") == 0 && i + 1 < argc) {
+            std::error_code ec;
+            const std::filesystem::path bundle = std::filesystem::absolute(argv[++i], ec);
+            platform::NSBundle::SetMainBundlePath(ec ? std::string(argv[i]) : bundle.lexically_normal().string());
+        }
 
     sigset_t set;
     sigemptyset(&set);

@@ -93,6 +93,18 @@ TEST_F(PlayerProcess, CoroutineResumesInLaterFrames)
                                "SampleComponent asks the application to quit"});
 }
 
+// A bundle folder named relative to the working directory is the same bundle.
+TEST_F(PlayerProcess, RelativeBundlePathRunsTheSampleScene)
+{
+    const std::string relative = std::filesystem::relative(s_Sample).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_FALSE(std::filesystem::path(relative).is_absolute());
+    const PlayerRun run = RunPlayer(relative, {"-batchmode", "-nographics"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"SampleComponent.Update 1", "SampleComponent asks the application to quit"});
+    EXPECT_EQ(run.output.find("Failed to load"), std::string::npos) << run.output;
+}
+
 TEST_F(PlayerProcess, QuitAfterFramesComesFromTheSceneDescription)
 {
     const std::string bundle = s_Root + "/TwoFrames";
