@@ -17,6 +17,7 @@ void Log(QueltEngine::Object* context, const std::string& message)
 void SampleComponent::Construct()
 {
     quitAfterFrames = kDefaultQuitAfterFrames;
+    logEveryFrame = true;
     m_UpdateCount = 0;
     m_QuitAsked = false;
 }
@@ -37,7 +38,8 @@ void SampleComponent::Start()
 void SampleComponent::Update()
 {
     ++m_UpdateCount;
-    Log(this, "SampleComponent.Update " + std::to_string(m_UpdateCount));
+    if (logEveryFrame)
+        Log(this, "SampleComponent.Update " + std::to_string(m_UpdateCount));
     if (!m_QuitAsked && quitAfterFrames > 0 && m_UpdateCount >= quitAfterFrames)
     {
         m_QuitAsked = true;
@@ -74,6 +76,7 @@ QUELT_SCRIPT_CLASS(QueltSample::SampleComponent, "Assembly-CSharp.dll", "QueltSa
     using C = QueltSample::SampleComponent;
     decl.Parent<QueltEngine::MonoBehaviour>()
         .Field<&C::quitAfterFrames>("quitAfterFrames")
+        .Field<&C::logEveryFrame>("logEveryFrame")
         .Field<&C::m_UpdateCount>("m_UpdateCount", scriptruntime::kFieldAttrPrivate)
         .Field<&C::m_QuitAsked>("m_QuitAsked", scriptruntime::kFieldAttrPrivate)
         .Method<&C::Construct>(".ctor")

@@ -6,8 +6,10 @@
 // `quitAfterFrames` updates asks the application to quit through the internal
 // call "QueltEngine.Application::Quit", as any script would.
 //
-// Serialized field (stored after the MonoBehaviour's own fields, in this order):
-//   "quitAfterFrames" (int, default 3; 0 or less: never quits on its own).
+// Serialized fields (stored after the MonoBehaviour's own fields, in this order):
+//   "quitAfterFrames" (int, default 3; 0 or less: never quits on its own);
+//   "logEveryFrame" (bool, default true; false leaves out the lines logged
+//   every frame, so that a long run measures the engine, not its log).
 #include <cstdint>
 
 #include "ScriptAPI/Core/QueltEngineCore.h"
@@ -26,6 +28,7 @@ inline constexpr int32_t kDefaultQuitAfterFrames = 3;
 
 struct SampleComponent : QueltEngine::MonoBehaviour {
     int32_t quitAfterFrames;  // public, serialized
+    bool logEveryFrame;       // public, serialized
     int32_t m_UpdateCount;    // private, not serialized
     bool m_QuitAsked;         // private, not serialized
 

@@ -221,12 +221,18 @@ bool SetScriptFields(MonoBehaviour& behaviour, const SampleScriptComponentDescri
         for (const ScriptSerializedField& f : fields)
             if (name == f.name)
                 field = &f;
-        if (field == nullptr || field->kind != ScriptSerializedField::kInt32)
+        const ScriptSerializedField::Kind kind = value.isBoolean ? ScriptSerializedField::kBool : ScriptSerializedField::kInt32;
+        if (field == nullptr || field->kind != kind)
         {
-            error = "script \"" + description.script + "\" has no serialized integer field \"" + name + "\"";
+            error = "script \"" + description.script + "\" has no serialized " + (value.isBoolean ? "boolean" : "integer") +
+                    " field \"" + name + "\"";
             return false;
         }
-        std::memcpy(reinterpret_cast<char*>(instance) + field->offset, &value, sizeof(value));
+        char* at = reinterpret_cast<char*>(instance) + field->offset;
+        if (value.isBoolean)
+            *reinterpret_cast<bool*>(at) = value.value != 0;
+        else
+            std::memcpy(at, &value.value, sizeof(value.value));
     }
     return true;
 }

@@ -137,9 +137,14 @@ SampleComponentDescription ParseComponent(const json& c, const std::string& wher
             if (!fields.is_object())
                 Fail(where + ".fields", "must be an object");
             for (auto it = fields.begin(); it != fields.end(); ++it)
-                out.script.fields[it.key()] = int32_t(Integer(it.value(), where + ".fields." + it.key(),
-                                                              std::numeric_limits<int32_t>::min(),
-                                                              std::numeric_limits<int32_t>::max()));
+            {
+                SampleFieldValue& field = out.script.fields[it.key()];
+                field.isBoolean = it.value().is_boolean();
+                field.value = field.isBoolean ? int32_t(it.value().get<bool>())
+                                              : int32_t(Integer(it.value(), where + ".fields." + it.key(),
+                                                                std::numeric_limits<int32_t>::min(),
+                                                                std::numeric_limits<int32_t>::max()));
+            }
         }
     }
     else

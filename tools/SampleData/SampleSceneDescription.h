@@ -16,7 +16,7 @@
 //         { "type": "Camera", "clearFlags": 1-4, "backgroundColor": [r, g, b, a], "nearClip": n,
 //           "farClip": f, "fieldOfView": degrees, "orthographic": false, "orthographicSize": s, "depth": d },
 //         { "type": "MonoBehaviour", "script": "<script name>", "enabled": true,
-//           "fields": { "<field>": <integer> } } ] } ]
+//           "fields": { "<field>": <integer>, "<field>": true or false } } ] } ]
 // }
 #include <array>
 #include <cstdint>
@@ -43,11 +43,18 @@ struct SampleCameraDescription
     float depth = 0.0f;
 };
 
+// A serialized field's value: an integer for an int field, true or false for a bool one.
+struct SampleFieldValue
+{
+    bool isBoolean = false;
+    int32_t value = 0;    // 0 or 1 for a boolean
+};
+
 struct SampleScriptComponentDescription
 {
     std::string script;    // a name from the scripts list
     bool enabled = true;
-    std::map<std::string, int32_t> fields;
+    std::map<std::string, SampleFieldValue> fields;
 };
 
 struct SampleComponentDescription

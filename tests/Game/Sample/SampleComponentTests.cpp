@@ -3,6 +3,7 @@
 // the player loop until it asks the application to quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -77,6 +78,11 @@ int32_t& QuitAfterFrames(MonoBehaviour* b)
     return reinterpret_cast<QueltSample::SampleComponent*>(b->GetInstance())->quitAfterFrames;
 }
 
+bool& LogEveryFrame(MonoBehaviour* b)
+{
+    return reinterpret_cast<QueltSample::SampleComponent*>(b->GetInstance())->logEveryFrame;
+}
+
 std::vector<std::string> SampleLines()
 {
     std::vector<std::string> out;
@@ -113,7 +119,7 @@ protected:
 
     // Writes the script asset at path id 1 and a script component of it at 2,
     // as a data builder does.
-    void WriteSampleFile(int32_t quitAfterFrames)
+    void WriteSampleFile(int32_t quitAfterFrames, bool logEveryFrame = true)
     {
         const core::string path(m_Path.c_str());
         const int32_t stream = m_PM->StreamIndexForPath(path, 1);
@@ -129,7 +135,9 @@ protected:
         behaviour->SetScript(script);
         ASSERT_NE(behaviour->GetInstance(), nullptr);
         EXPECT_EQ(QuitAfterFrames(behaviour), QueltSample::kDefaultQuitAfterFrames);
+        EXPECT_TRUE(LogEveryFrame(behaviour));
         QuitAfterFrames(behaviour) = quitAfterFrames;
+        LogEveryFrame(behaviour) = logEveryFrame;
         // The stored component names the script asset of the file.
         behaviour->GetManagedReference().SetScriptInstanceID(scriptFileID);
 
@@ -179,9 +187,11 @@ TEST_F(SampleComponentTest, ClassIsDeclaredInTheGameAssembly)
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(FindScriptingClass("Assembly-CSharp", "QueltSample", "SampleComponent"), klass);
     const auto& fields = GetScriptSerializedFields(klass);
-    ASSERT_EQ(fields.size(), 1u) << "only the public field is stored";
+    ASSERT_EQ(fields.size(), 2u) << "only the public fields are stored";
     EXPECT_STREQ(fields[0].name, "quitAfterFrames");
     EXPECT_EQ(fields[0].kind, ScriptSerializedField::kInt32);
+    EXPECT_STREQ(fields[1].name, "logEveryFrame");
+    EXPECT_EQ(fields[1].kind, ScriptSerializedField::kBool);
 }
 
 TEST_F(SampleComponentTest, ScriptAssetWithoutAssemblyNameFindsItsClassInTheLoadedAssemblies)
@@ -241,6 +251,26 @@ TEST_F(SampleComponentTest, StoredComponentRunsInLoopOrderAndQuitsAfterItsFrames
     EXPECT_EQ(SampleLines(), expected);
     Frame();
     EXPECT_EQ(SampleLines().size(), expected.size() + 1) << "one more Update, no second quit request";
+    DestroyAll();
+    DestroyLoaded();
+}
+
+TEST_F(SampleComponentTest, StoredQuietComponentLogsNothingEveryFrame)
+{
+    WriteSampleFile(3, false);
+    MonoBehaviour* behaviour = LoadSampleComponent();
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_FALSE(LogEveryFrame(behaviour)) << "the serialized switch was read";
+    EngineLog().clear();
+    GameObject* go = MakeGameObject("sample");
+    go->AddComponentInternal(behaviour);
+    for (int frame = 1; frame <= 3; ++frame)
+        Frame();
+    EXPECT_TRUE(m_Input->m_ShouldQuit) << "it still counts its frames";
+    for (const std::string& line : SampleLines())
+        EXPECT_EQ(line.find("SampleComponent.Update"), std::string::npos) << line;
+    const std::vector<std::string> lines = SampleLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SampleComponent asks the application to quit"), lines.end());
     DestroyAll();
     DestroyLoaded();
 }

@@ -111,6 +111,9 @@ TEST(SampleBundle, FaultyDescriptionsAreRefusedByName)
         {std::string("{ \"scene\": \"S\", ") + script +
              R"( "gameObjects": [ { "name": "A", "components": [ { "type": "MonoBehaviour", "script": "SampleComponent", "fields": { "speed": 1 } } ] } ] })",
          "has no serialized integer field \"speed\""},
+        {std::string("{ \"scene\": \"S\", ") + script +
+             R"( "gameObjects": [ { "name": "A", "components": [ { "type": "MonoBehaviour", "script": "SampleComponent", "fields": { "quitAfterFrames": true } } ] } ] })",
+         "has no serialized boolean field \"quitAfterFrames\""},
         {R"({ "scene": "S", "gameObjects": [ { "name": "A", "tag": "NoSuchTag" } ] })", "the tag \"NoSuchTag\" is not defined"},
         {R"({ "scene": "S", "gameObjects": [ { "name": "A", "components": [ { "type": "Camera", "nearClip": 5, "farClip": 1 } ] } ] })",
          "farClip must be greater than nearClip"},
