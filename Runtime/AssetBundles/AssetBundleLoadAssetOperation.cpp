@@ -14,6 +14,8 @@ namespace
 {
 void SortUnique(dynamic_array<int32_t>& ids)
 {
+    if (ids.empty())
+        return;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }

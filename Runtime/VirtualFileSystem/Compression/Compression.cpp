@@ -1,5 +1,7 @@
 #include "Runtime/VirtualFileSystem/Compression/Compression.h"
 
+#include <memory>
+
 #include "Runtime/VirtualFileSystem/Internal/VfsLog.h"
 
 #include <lz4.h>
@@ -42,8 +44,13 @@ bool Lz4Compressor::Compress(const void* source, uint64_t sourceSize, void* dest
 {
     if (sourceSize > kLz4MaxSize || *destinationSize > kLz4MaxSize)
         return false;
-    int result = LZ4_compress_default(static_cast<const char*>(source), static_cast<char*>(destination), static_cast<int>(sourceSize),
-                                      static_cast<int>(*destinationSize));
+    // The compression state (16 KiB) lives on the heap, one per thread: the
+    // background job threads that convert bundles have 32 KiB stacks.
+    thread_local std::unique_ptr<char[]> state;
+    if (!state)
+        state.reset(new char[static_cast<size_t>(LZ4_sizeofState())]);
+    int result = LZ4_compress_fast_extState(state.get(), static_cast<const char*>(source), static_cast<char*>(destination), static_cast<int>(sourceSize),
+                                            static_cast<int>(*destinationSize), 1);
     *destinationSize = result > 0 ? static_cast<uint64_t>(result) : 0;
     return result > 0;
 }

@@ -7,6 +7,9 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Caching/CachingManager.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "ScriptAPI/AssetBundle/QueltEngineAssetBundle.h"
 
 using ScriptBundle = QueltEngine::AssetBundle;
@@ -126,18 +129,140 @@ TEST_F(BundleTest, LoadsAtAnOffsetAndFromMemoryWithTheCrcChecked)
 {
     const std::vector<uint8_t> prefix(1000, 0x5A);
     const std::string path = WriteBundle("packed.bin", Weapons(), prefix);
-    ScriptBundle* atOffset = ScriptBundle::LoadFromFile(Str(path), 0, prefix.size());
+    const uint32_t crc = LastCRC();
+    ScriptBundle* atOffset = ScriptBundle::LoadFromFile(Str(path), crc, prefix.size());
     ASSERT_NE(Native(atOffset), nullptr);
     atOffset->Unload(true);
 
-    for (BundleLayout layout : {BundleLayout::kStored, BundleLayout::kLzmaStreamed})
+    for (bool compressCopies : {true, false})
+        for (BundleLayout layout : {BundleLayout::kStored, BundleLayout::kLz4Chunked, BundleLayout::kLzmaStreamed})
+        {
+            SCOPED_TRACE(int(layout) * 2 + compressCopies);
+            CachingManager::SetCompressionEnabled(compressCopies);
+            const std::vector<uint8_t> bytes = BuildBundle(Weapons(layout));
+            ScriptBundle* bundle = ScriptBundle::LoadFromMemory(ByteArray(bytes), LastCRC());
+            ASSERT_NE(Native(bundle), nullptr);
+            ::AssetBundle& native = *Native(bundle);
+            // The copy under "mem:/": LZ4 in 128 KiB blocks with the switch on, else stored.
+            ASSERT_NE(native.m_Archive, nullptr);
+            EXPECT_EQ(native.m_Archive->GetArchiveEntry().path, AppendPathName(native.m_ConversionFolder, "__data"));
+            const uint32_t expectedType = compressCopies ? kCompressionLz4 : kCompressionNone;
+            for (const ArchiveStorageBlock& block : native.m_Archive->GetBlocksInfo().blocks)
+                if (layout == BundleLayout::kLzmaStreamed || !compressCopies)
+                    EXPECT_TRUE((block.flags & 0x3F) == expectedType || (block.flags & 0x3F) == kCompressionNone);
+            EXPECT_EQ(TextOf(bundle->LoadAsset(Str("bow"), TextAssetType())), "long");
+            bundle->Unload(true);
+            // A wrong CRC: code 2's mismatch message with both values, no bundle.
+            BundleLogs().clear();
+            EXPECT_EQ(ScriptBundle::LoadFromMemory(ByteArray(bytes), LastCRC() ^ 1), nullptr);
+            char expected[128];
+            snprintf(expected, sizeof(expected), "CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle 'Memory'", LastCRC() ^ 1,
+                     LastCRC());
+            EXPECT_EQ(CountLogs(expected), 1);
+            EXPECT_EQ(BundleLogs().size(), 1u);
+        }
+    CachingManager::SetCompressionEnabled(true);
+    BundleLogs().clear();
+    EXPECT_EQ(ScriptBundle::LoadFromMemory(ByteArray({})), nullptr);
+    EXPECT_EQ(ScriptBundle::LoadFromMemory(nullptr), nullptr);
+    EXPECT_EQ(ScriptBundle::LoadFromMemoryAsync(ByteArray({})), nullptr);
+    EXPECT_TRUE(BundleLogs().empty());
+}
+
+TEST_F(BundleTest, EachFailureIsReportedOnceWithItsCodeMessageAndNoBundle)
+{
+    const std::string good = WriteBundle("good.bundle", Weapons());
+    ScriptBundle* first = ScriptBundle::LoadFromFile(Str(good));
+    ASSERT_NE(Native(first), nullptr);
+
+    BundleDesc noSerialized = Weapons();
+    noSerialized.cab = "CAB-plain";
+    noSerialized.serializedFileFlag = false;
+    BundleDesc noBundleObject = Weapons();
+    noBundleObject.cab = "CAB-empty";
+    noBundleObject.withBundleObject = false;
+    BundleDesc oldRuntime = Weapons();
+    oldRuntime.cab = "CAB-old";
+    oldRuntime.runtimeCompatibility = 0;
+    const std::string copyOfGood = Path("copy.bundle");
+    std::filesystem::copy_file(good, copyOfGood);
+    const struct
     {
-        const std::vector<uint8_t> bytes = BuildBundle(Weapons(layout));
-        // The CRC of the uncompressed data, as zlib computes it.
-        const std::string uncompressedPath = WriteBundle("plain.bundle", Weapons(BundleLayout::kStored));
-        ScriptBundle* plain = ScriptBundle::LoadFromFile(Str(uncompressedPath));
-        ASSERT_NE(Native(plain), nullptr);
-        plain->Unload(true);
-        (void)bytes;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {WriteBundle("plain.bundle", noSerialized), "The AssetBundle 'plain.bundle' can't be loaded because it doesn't have serialized data."},
+        {WriteBundle("empty.bundle", noBundleObject),
+         "The AssetBundle 'empty.bundle' could not be loaded because it is not compatible with this newer version of the Quelt runtime. Rebuild "
+         "the AssetBundle to fix this error."},
+        {WriteBundle("old.bundle", oldRuntime),
+         "The AssetBundle 'old.bundle' could not be loaded because it is not compatible with this newer version of the Quelt runtime. Rebuild "
+         "the AssetBundle to fix this error."},
+        {copyOfGood, "The AssetBundle 'copy.bundle' can't be loaded because another AssetBundle with the same files is already loaded."},
+    };
+    for (const auto& c : cases)
+    {
+        BundleLogs().clear();
+        EXPECT_EQ(ScriptBundle::LoadFromFile(Str(c.path)), nullptr) << c.path;
+        EXPECT_EQ(CountLogs(c.message), 1) << c.message;
+        EXPECT_EQ(BundleLogs().size(), 1u) << c.path;
+        // Asynchronously: the same single report, a request without bundle.
+        BundleLogs().clear();
+        QueltEngine::AssetBundleCreateRequest* request = ScriptBundle::LoadFromFileAsync(Str(c.path));
+        EXPECT_EQ(request->get_assetBundle(), nullptr);
+        ASSERT_TRUE(Complete(*static_cast<AsyncOperation*>(request->m_Ptr)));
+        EXPECT_EQ(CountLogs(c.message), 1) << c.message;
+        EXPECT_EQ(BundleLogs().size(), 1u) << c.path;
+        DestroyRequest(request);
     }
+    // The first bundle stayed intact; the rejected ones can be loaded again once fixed.
+    EXPECT_EQ(TextOf(first->LoadAsset(Str("sword"), TextAssetType())), "sharp");
+    first->Unload(true);
+    ScriptBundle* again = ScriptBundle::LoadFromFile(Str(copyOfGood));
+    ASSERT_NE(Native(again), nullptr);
+    again->Unload(false);
+    // A file that is not there: the archive reader reports it, no result code.
+    BundleLogs().clear();
+    EXPECT_EQ(ScriptBundle::LoadFromFile(Str(Path("missing.bundle"))), nullptr);
+    EXPECT_EQ(ScriptBundle::LoadFromFile(nullptr), nullptr);
+}
+
+TEST_F(BundleTest, AsynchronousLoadsCompleteThroughThePreloadManager)
+{
+    const std::string stored = WriteBundle("stored.bundle", Weapons());
+    BundleDesc streamed = Weapons(BundleLayout::kLzmaStreamed);
+    streamed.cab = "CAB-streamed";
+    streamed.name = "streamed";
+    const std::string download = WriteBundle("streamed.bundle", streamed);
+    const std::vector<uint8_t> memory = [&] {
+        BundleDesc d = Weapons();
+        d.cab = "CAB-memory";
+        d.name = "memory";
+        return BuildBundle(d);
+    }();
+    QueltEngine::AssetBundleCreateRequest* requests[] = {
+        ScriptBundle::LoadFromFileAsync(Str(stored)),
+        ScriptBundle::LoadFromFileAsync(Str(download)),
+        ScriptBundle::LoadFromMemoryAsync(ByteArray(memory)),
+    };
+    for (QueltEngine::AssetBundleCreateRequest* request : requests)
+    {
+        ASSERT_NE(request, nullptr);
+        auto* op = static_cast<PreloadManagerOperation*>(static_cast<AsyncOperation*>(request->m_Ptr));
+        ASSERT_TRUE(Complete(*op));
+        EXPECT_EQ(op->GetProgress(), 1.0f);
+        ScriptBundle* bundle = request->get_assetBundle();
+        ASSERT_NE(Native(bundle), nullptr);
+        EXPECT_TRUE(bundle->Contains(Str("bow")));
+    }
+    // Asking before completion finishes the pending loads on the spot.
+    ScriptBundle::UnloadAllAssetBundles(true);
+    QueltEngine::AssetBundleCreateRequest* eager = ScriptBundle::LoadFromFileAsync(Str(download));
+    ScriptBundle* bundle = eager->get_assetBundle();
+    ASSERT_NE(Native(bundle), nullptr);
+    EXPECT_EQ(TextOf(bundle->LoadAsset(Str("sword"), TextAssetType())), "sharp");
+    for (QueltEngine::AssetBundleCreateRequest* request : requests)
+        DestroyRequest(request);
+    DestroyRequest(eager);
+    EXPECT_TRUE(BundleLogs().empty());
 }

@@ -29,6 +29,8 @@ extern "C" {
 }
 #include "ScriptAPI/Core/QueltEngineCore.h"
 
+#include <zlib.h>
+
 std::vector<BundleLog>& BundleLogs()
 {
     static std::vector<BundleLog> logs;
@@ -171,6 +173,7 @@ std::vector<uint8_t> BundleTest::BuildBundle(const BundleDesc& desc)
     dynamic_array<uint8_t> serialized(kMemTempAlloc);
     writer.WriteTo(serialized);
 
+    m_LastData.assign(serialized.begin(), serialized.end());
     return PackArchive(serialized.data(), serialized.size(), desc);
 }
 
@@ -300,3 +303,5 @@ void BundleTest::DestroyRequest(ScriptingObjectPtr request)
     AsyncOperationBindings::QueltEngine::AsyncOperation::InternalDestroy(op->m_Ptr);
     op->m_Ptr = nullptr;
 }
+
+uint32_t BundleTest::LastCRC() const { return uint32_t(crc32(0, m_LastData.data(), uInt(m_LastData.size()))); }

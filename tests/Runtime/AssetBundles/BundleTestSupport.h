@@ -79,6 +79,9 @@ protected:
     // Releases the native operation of a script-side operation object.
     static void DestroyRequest(ScriptingObjectPtr request);
 
+    // The uncompressed data of the last bundle built (its CRC is the bundle's CRC).
+    std::vector<uint8_t> m_LastData;
+    uint32_t LastCRC() const;
     PersistentManager* m_PM = nullptr;
     std::string m_Dir;
 };
