@@ -73,15 +73,3 @@ void AllocationMap::Remove(const void* ptr)
     uint32_t granule = (uint32_t)address >> kGranuleShift;
     range[granule >> 6].fetch_and(~(uint64_t(1) << (granule & 63)), std::memory_order_release);
 }
-
-bool AllocationMap::Contains(const void* ptr) const
-{
-    uintptr_t address = (uintptr_t)ptr;
-    if (address == 0 || (address & ((uintptr_t(1) << kGranuleShift) - 1)) != 0)
-        return false;
-    std::atomic<uint64_t>* range = const_cast<AllocationMap*>(this)->GetRange(address, false);
-    if (!range)
-        return false;
-    uint32_t granule = (uint32_t)address >> kGranuleShift;
-    return (range[granule >> 6].load(std::memory_order_acquire) >> (granule & 63)) & 1;
-}

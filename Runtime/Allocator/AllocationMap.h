@@ -22,7 +22,20 @@ public:
     // the address space for the bitmap could not be reserved).
     bool Insert(const void* ptr);
     void Remove(const void* ptr);
-    bool Contains(const void* ptr) const;
+    bool Contains(const void* ptr) const
+    {
+        const uintptr_t address = (uintptr_t)ptr;
+        if (address == 0 || (address & ((uintptr_t(1) << kGranuleShift) - 1)) != 0 || (address >> 32) >= kRangeCount)
+            return false;
+        std::atomic<std::atomic<uint64_t>*>* top = m_Top.load(std::memory_order_acquire);
+        if (!top)
+            return false;
+        std::atomic<uint64_t>* range = top[address >> 32].load(std::memory_order_acquire);
+        if (!range)
+            return false;
+        const uint32_t granule = (uint32_t)address >> kGranuleShift;
+        return (range[granule >> 6].load(std::memory_order_acquire) >> (granule & 63)) & 1;
+    }
 
 private:
     static constexpr int kGranuleShift = 3;

@@ -19,12 +19,6 @@ bool BaseAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-template<class T>
-static inline void RelaxedAdd(std::atomic<T>& value, T delta)
-{
-    value.store(value.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-}
-
 // Shared allocators update their counters with atomic adds rather than under
 // the statistics lock: under contention the lock costs far more than the
 // allocation itself. Each counter stays exact; a reader may see the counters
@@ -33,12 +27,7 @@ void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
 {
     if (m_SingleOwner)
     {
-        RelaxedAdd<uint32_t>(m_NumAllocations, 1);
-        RelaxedAdd<uint64_t>(m_UsedBytes, size);
-        RelaxedAdd<uint64_t>(m_BookkeepingBytes, overhead);
-        uint64_t used = m_UsedBytes.load(std::memory_order_relaxed);
-        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
-            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        RegisterAllocationSingleOwner(size, overhead);
         return;
     }
     m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -55,9 +44,7 @@ void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
 {
     if (m_SingleOwner)
     {
-        RelaxedAdd<uint32_t>(m_NumAllocations, (uint32_t)-1);
-        RelaxedAdd<uint64_t>(m_UsedBytes, (uint64_t)0 - size);
-        RelaxedAdd<uint64_t>(m_BookkeepingBytes, (uint64_t)0 - overhead);
+        RegisterDeallocationSingleOwner(size, overhead);
         return;
     }
     m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
@@ -69,7 +56,8 @@ void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
 void BaseAllocator::AddReservedBytes(int64_t delta)
 {
     if (m_SingleOwner)
-        RelaxedAdd<uint64_t>(m_ReservedBytes, (uint64_t)delta);
+        m_ReservedBytes.store(m_ReservedBytes.load(std::memory_order_relaxed) + (uint64_t)delta,
+                              std::memory_order_relaxed);
     else
         m_ReservedBytes.fetch_add((uint64_t)delta, std::memory_order_relaxed);
 }

@@ -36,12 +36,40 @@ public:
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool cleanup) {}
 
+    // Allocators the memory manager reaches through an inlined fast path.
+    enum class Kind : uint8_t
+    {
+        kOther,
+        kDefaultHeap,  // QueltDefaultAllocator<LowLevelAllocator>
+        kPlatformHeap, // IphoneNewLabelAllocator
+    };
+    Kind GetKind() const { return m_Kind; }
+
     const char* GetName() const { return m_Name; }
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
 protected:
     void RegisterAllocation(size_t size, size_t overhead);
     void RegisterDeallocation(size_t size, size_t overhead);
+    // The same for an allocator used by one thread only (single owner):
+    // plain stores, inlined on the allocation path.
+    void RegisterAllocationSingleOwner(size_t size, size_t overhead)
+    {
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        const uint64_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        m_BookkeepingBytes.store(m_BookkeepingBytes.load(std::memory_order_relaxed) + overhead,
+                                 std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+    }
+    void RegisterDeallocationSingleOwner(size_t size, size_t overhead)
+    {
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+        m_BookkeepingBytes.store(m_BookkeepingBytes.load(std::memory_order_relaxed) - overhead,
+                                 std::memory_order_relaxed);
+    }
     void AddReservedBytes(int64_t delta);
 
     const char* m_Name;
@@ -54,4 +82,5 @@ protected:
     std::atomic<uint64_t> m_BookkeepingBytes{0};
     mutable ReadWriteSpinLock m_StatisticsLock;
     bool m_SingleOwner;
+    Kind m_Kind = Kind::kOther;
 };

@@ -31,6 +31,25 @@ size_t s_ArenaBuiltAllocatorsMark = 0;
 // 0 not built, 1 being built, 2 ready.
 std::atomic<int> s_ManagerState{0};
 MemoryManager* s_Manager = nullptr;
+// For each built-in label, its allocator when that is a heap allocator the
+// entry points serve through their inlined fast paths; null otherwise and
+// whenever the manager is not initialized or the debug allocator serves all.
+std::atomic<BaseAllocator*> s_FastHeapAllocators[kMemLabelCount];
+
+void PublishFastHeapAllocators(const MemoryManager& manager, bool publish)
+{
+    for (uint32_t label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = nullptr;
+        if (publish && !manager.IsDebugAllocatorForAll())
+        {
+            allocator = const_cast<MemoryManager&>(manager).GetAllocator((MemLabelIdentifier)label);
+            if (allocator && allocator->GetKind() == BaseAllocator::Kind::kOther)
+                allocator = nullptr;
+        }
+        s_FastHeapAllocators[label].store(allocator, std::memory_order_release);
+    }
+}
 
 inline size_t RoundAlign(size_t align)
 {
@@ -175,6 +194,7 @@ void MemoryManager::InitializeMainThread()
     AddAllocator(m_PerThreadAllocator);
     m_MainThreadInitialized = true;
     m_Initialized.store(true, std::memory_order_release);
+    PublishFastHeapAllocators(*this, true);
 }
 
 void MemoryManager::ThreadInitialize(size_t stackAllocatorSize)
@@ -217,6 +237,7 @@ void MemoryManager::DoThreadCleanup()
     }
     if (!m_MainThreadInitialized)
         return;
+    PublishFastHeapAllocators(*this, false);
     m_Initialized.store(false, std::memory_order_release);
     m_MainThreadInitialized = false;
     for (LabelEntry& entry : m_Labels)
@@ -542,15 +563,81 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemLabelIdentifi
 
 // Entry points.
 
+namespace
+{
+// "TempAlloc" on a thread with a stack allocator, the most frequent request:
+// a bump in the thread's buffer, reached without leaving this function. Null
+// sends the request the full way. A thread has a stack allocator only while
+// the manager is initialized, so no other state needs checking.
+inline void* TryTempAllocFast(size_t size, size_t align)
+{
+    if (size - 1 >= 0x40000000u || align > 16)
+        return nullptr;
+    auto* stack = static_cast<StackAllocator*>(TLSAllocatorKey::GetValue());
+    return stack ? stack->TryAllocateInBuffer(size, 16) : nullptr;
+}
+
+inline bool TryTempFreeFast(void* ptr)
+{
+    auto* stack = static_cast<StackAllocator*>(TLSAllocatorKey::GetValue());
+    return stack && stack->TryDeallocateTop(ptr);
+}
+
+// The heap allocator of a built-in label once the manager is initialized, else null.
+inline BaseAllocator* InitializedLabelAllocator(MemLabelIdentifier label)
+{
+    if ((uint32_t)label >= kMemLabelCount)
+        return nullptr;
+    return s_FastHeapAllocators[label].load(std::memory_order_acquire);
+}
+
+// A request of the heap allocators served from the calling thread's cache,
+// without the general routing. Null sends the request the full way.
+inline void* TryHeapAllocFast(size_t size, size_t align, MemLabelIdentifier label)
+{
+    if (size - 1 >= 0x40000000u || align > 16)
+        return nullptr;
+    BaseAllocator* allocator = InitializedLabelAllocator(label);
+    if (!allocator)
+        return nullptr;
+    if (allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->TryAllocateCached(size);
+    if (allocator->GetKind() == BaseAllocator::Kind::kPlatformHeap)
+        return IphoneNewLabelAllocator::TryAllocateCached(size);
+    return nullptr;
+}
+
+// A free into the calling thread's cache of the label's allocator, when the
+// block is that allocator's. False sends it the full way.
+inline bool TryHeapFreeFast(void* ptr, MemLabelIdentifier label)
+{
+    BaseAllocator* allocator = InitializedLabelAllocator(label);
+    if (!allocator || ptr == nullptr)
+        return false;
+    if (allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->TryDeallocateCached(ptr);
+    if (allocator->GetKind() == BaseAllocator::Kind::kPlatformHeap)
+        return IphoneNewLabelAllocator::TryDeallocateCached(ptr);
+    return false;
+}
+}
+
 void* MallocWithLabel(size_t size, size_t align, MemLabelIdentifier label, AllocateOptions options, const char* file,
                       int line)
 {
+    if (label == kMemTempAlloc)
+    {
+        if (void* block = TryTempAllocFast(size, align))
+            return block;
+    }
+    else if (void* block = TryHeapAllocFast(size, align, label))
+        return block;
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
 
 void* MallocAlignedWithLabel(size_t size, MemLabelIdentifier label, size_t align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return MallocWithLabel(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelIdentifier label, AllocateOptions options,
@@ -561,12 +648,14 @@ void* ReallocWithLabel(void* ptr, size_t size, size_t align, MemLabelIdentifier 
 
 void FreeWithLabel(void* ptr, MemLabelIdentifier label)
 {
+    if (label == kMemTempAlloc ? TryTempFreeFast(ptr) : TryHeapFreeFast(ptr, label))
+        return;
     GetMemoryManager().Deallocate(ptr, label);
 }
 
 void FreeWithLabelNoThrow(void* ptr, MemLabelIdentifier label) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    FreeWithLabel(ptr, label);
 }
 
 void* CallocWithLabel(size_t count, size_t elementSize, size_t align, MemLabelIdentifier label,

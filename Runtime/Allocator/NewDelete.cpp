@@ -12,14 +12,14 @@ void* QueltOverloadedNew(size_t size, bool isArray, bool nothrow, size_t align)
 {
     if (!nothrow && size == 0)
         size = 4;
-    return GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone,
-                                       isArray ? "Overloaded New[]" : "Overloaded New", 0);
+    return MallocWithLabel(size, align, kMemNewDelete, kAllocateOptionNone,
+                           isArray ? "Overloaded New[]" : "Overloaded New", 0);
 }
 
 void QueltOverloadedDelete(void* ptr) noexcept
 {
     if (ptr)
-        GetMemoryManager().Deallocate(ptr, kMemNewDelete);
+        FreeWithLabel(ptr, kMemNewDelete);
 }
 
 void* operator new(size_t size)

@@ -25,34 +25,10 @@ StackAllocator::~StackAllocator()
 
 void* StackAllocator::Allocate(size_t size, int align)
 {
-    char* start = TopEnd();
-    uintptr_t a = (uintptr_t)align;
-    char* aligned = (char*)(((uintptr_t)start + a - 1) & ~(a - 1));
-    size_t used = (size_t)(aligned - m_Buffer);
-    // The header keeps the size in 31 bits; larger blocks go to the fallback.
-    if (used < m_Capacity && size < 0x80000000u)
-    {
-        size_t headerSpace = (a - 1 + sizeof(Header)) & ~(a - 1);
-        size_t need = (size + a - 1 + headerSpace) & ~(a - 1);
-        if (m_Capacity - used >= need)
-        {
-            char* block = aligned + headerSpace;
-            Header* header = GetHeader(block);
-            header->previous = m_Top;
-            header->sizeAndFreed = (uint32_t)(size << 1);
-            m_Top = block;
-            RegisterAllocation(size, sizeof(Header));
-            return block;
-        }
-    }
+    if (void* block = TryAllocateInBuffer(size, (size_t)align))
+        return block;
     BaseAllocator* fallback = GetMemoryManager().GetAllocator(m_FallbackLabel);
     return fallback ? fallback->Allocate(size, FallbackAlign(align)) : nullptr;
-}
-
-void StackAllocator::PopFreedBlocks()
-{
-    while (m_Top && (GetHeader(m_Top)->sizeAndFreed & 1))
-        m_Top = GetHeader(m_Top)->previous;
 }
 
 bool StackAllocator::TryDeallocate(void* ptr)

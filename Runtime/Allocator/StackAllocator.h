@@ -21,6 +21,41 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     void FrameMaintenance(bool cleanup) override;
 
+    // The bump of Allocate, inlined into the memory manager's entry point:
+    // null when the block does not fit (Allocate then forwards it to the
+    // fallback label). `align` is a power of two of at least 16.
+    void* TryAllocateInBuffer(size_t size, size_t align)
+    {
+        char* start = TopEnd();
+        char* aligned = (char*)(((uintptr_t)start + align - 1) & ~(uintptr_t)(align - 1));
+        const size_t used = (size_t)(aligned - m_Buffer);
+        // The header keeps the size in 31 bits; larger blocks go to the fallback.
+        if (used >= m_Capacity || size >= 0x80000000u)
+            return nullptr;
+        const size_t headerSpace = (align - 1 + sizeof(Header)) & ~(align - 1);
+        const size_t need = (size + align - 1 + headerSpace) & ~(align - 1);
+        if (m_Capacity - used < need)
+            return nullptr;
+        char* block = aligned + headerSpace;
+        Header* header = GetHeader(block);
+        header->previous = m_Top;
+        header->sizeAndFreed = (uint32_t)(size << 1);
+        m_Top = block;
+        RegisterAllocationSingleOwner(size, sizeof(Header));
+        return block;
+    }
+    // Frees the top block (the common, nested case); false for any other pointer.
+    bool TryDeallocateTop(void* ptr)
+    {
+        if (ptr != m_Top || ptr == nullptr)
+            return false;
+        Header* header = GetHeader(ptr);
+        RegisterDeallocationSingleOwner(header->sizeAndFreed >> 1, sizeof(Header));
+        header->sizeAndFreed |= 1;
+        PopFreedBlocks();
+        return true;
+    }
+
     // Accounts every live block as freed and empties the stack.
     void ReleaseAll();
 
@@ -43,7 +78,11 @@ public:
 
 private:
     char* TopEnd() const { return m_Top ? m_Top + BlockSize(m_Top) : m_Buffer; }
-    void PopFreedBlocks();
+    void PopFreedBlocks()
+    {
+        while (m_Top && (GetHeader(m_Top)->sizeAndFreed & 1))
+            m_Top = GetHeader(m_Top)->previous;
+    }
 
     char* m_Buffer;
     size_t m_Capacity;

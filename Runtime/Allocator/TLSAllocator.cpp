@@ -4,7 +4,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Threads/Mutex.h"
-#include "PlatformDependent/iPhonePlayer/Base/PlatformBase.h"
 
 namespace
 {
@@ -18,36 +17,18 @@ Mutex& TableMutex()
     return *s_Mutex;
 }
 
-std::atomic<bool> s_KeyCreated{false};
-std::atomic<PlatformThreadLocalKeyHandle> s_Key;
-
-PlatformThreadLocalKeyHandle Key()
-{
-    if (!s_KeyCreated.load(std::memory_order_acquire))
-    {
-        Mutex::AutoLock lock(TableMutex());
-        if (!s_KeyCreated.load(std::memory_order_relaxed))
-        {
-            s_Key.store(PlatformThreadLocalKey::Create(), std::memory_order_relaxed);
-            s_KeyCreated.store(true, std::memory_order_release);
-        }
-    }
-    return s_Key.load(std::memory_order_relaxed);
-}
-
 void CleanupKey(void*)
 {
     TLSAllocatorKey::Recreate();
 }
 
-// Created at load and registered for the runtime cleanup at order -1000000;
-// unregistered and deleted at process exit.
+// Registered at load for the runtime cleanup at order -1000000; unregistered
+// at process exit.
 struct KeyRegistration
 {
     RuntimeInitializeAndCleanup record;
     KeyRegistration()
     {
-        Key();
         RegisterRuntimeInitializeAndCleanup(&record, nullptr, CleanupKey, -1000000, nullptr);
     }
     ~KeyRegistration()
@@ -60,22 +41,18 @@ KeyRegistration s_KeyRegistration;
 
 namespace TLSAllocatorKey
 {
-void* GetValue()
-{
-    return PlatformThreadLocalKey::GetValue(Key());
-}
+thread_local constinit ThreadValue t_Value __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
+// Starts above the zero of a fresh thread's value.
+std::atomic<uint32_t> g_Generation{1};
 
 void SetValue(void* value)
 {
-    PlatformThreadLocalKey::SetValue(Key(), value);
+    t_Value = ThreadValue{value, g_Generation.load(std::memory_order_relaxed)};
 }
 
 void Recreate()
 {
-    Mutex::AutoLock lock(TableMutex());
-    PlatformThreadLocalKeyHandle old = Key();
-    s_Key.store(PlatformThreadLocalKey::Create(), std::memory_order_relaxed);
-    PlatformThreadLocalKey::Destroy(old);
+    g_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 }
 

@@ -38,12 +38,26 @@ private:
     T* m_Allocators[kMaxThreads] = {};
 };
 
-// The thread-local key of the stack allocators (-1 equivalent: not created).
-// Recreated by the runtime cleanup, so after an engine cleanup no thread sees
-// its old allocator.
+// The per-thread value that holds each thread's stack allocator. A C++
+// thread-local read with no library call; the process-wide generation stands
+// for the key: recreating it (the runtime cleanup does) makes every thread's
+// old value invisible, so after an engine cleanup no thread sees its old
+// allocator.
 namespace TLSAllocatorKey
 {
-void* GetValue();
+struct ThreadValue
+{
+    void* value;
+    uint32_t generation;
+};
+extern thread_local constinit ThreadValue t_Value __attribute__((tls_model("initial-exec")));
+extern std::atomic<uint32_t> g_Generation;
+
+inline void* GetValue()
+{
+    const ThreadValue& v = t_Value;
+    return v.generation == g_Generation.load(std::memory_order_relaxed) ? v.value : nullptr;
+}
 void SetValue(void* value);
 void Recreate();
 }
