@@ -196,6 +196,4 @@ void EngineFinalCleanup() { GetHostEngineHooks().engineFinalCleanup(); }
 void SendMessageToEveryone(const char* message, bool value) { GetHostEngineHooks().sendMessageToEveryone(message, value); }
 void ChangePlayerFocus(bool focused) { GetHostEngineHooks().changePlayerFocus(focused); }
 void EngineLowMemory() { GetHostEngineHooks().engineLowMemory(); }
-void StartMotionSensors() { HostEngineLogAppend("StartMotionSensors"); }
-void StopMotionSensors() { HostEngineLogAppend("StopMotionSensors"); }
 IXRDisplayDevice* GetXRDisplayDevice() { return nullptr; }

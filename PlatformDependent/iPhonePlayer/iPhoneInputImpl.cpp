@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
 #include "PlatformDependent/iPhonePlayer/QueltView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -157,6 +158,9 @@ const InputHostFunctions kInputHostFunctions = [] {
     f.getAccelerationEvent = &HostAccelerationEventForInput;
     f.getAcceleration = [](float out[3]) { HostLastAcceleration(&out[0], &out[1], &out[2]); };
     f.isMultiTouchEnabled = &HostMultiTouchEnabled;
+    f.isGyroAvailable = &HostGyroAvailable;
+    f.getCompensateSensors = &GetHostCompensateSensors;
+    f.setCompensateSensors = &SetHostCompensateSensors;
     f.setMultiTouchEnabled = &HostSetMultiTouchEnabled;
     f.getDeviceOrientation = [] { return static_cast<int32_t>(HostDeviceOrientation()); };
     f.isTouchPressureSupported = &HostTouchPressureSupported;
@@ -166,6 +170,12 @@ const InputHostFunctions kInputHostFunctions = [] {
     return f;
 }();
 } // namespace
+
+HostMotionState& HostMotion()
+{
+    static HostMotionState state;
+    return state;
+}
 
 void HostSetInputEngineView(platform::UIView* view) { g_Input.engineView = view; }
 platform::UIView* HostInputEngineView() { return g_Input.engineView; }
@@ -281,6 +291,8 @@ void HostInputFrame()
         GetHostStartupState().inputResetDone = true;
         HostInputReset();
     }
+    SampleGyroscope();
+    SampleAccelerometer();
     if (!g_Input.legacyTouchMode)
         return;
     const uint32_t F = g_Input.frame;

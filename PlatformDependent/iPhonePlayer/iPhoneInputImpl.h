@@ -45,6 +45,18 @@ bool HostGetTouch(unsigned index, Touch* out);
 int HostActiveTouchCount();
 void HostSetTouchViewMode(platform::UIView* view, int mode);
 void HostAddAcceleration(float x, float y, float z, double timestamp);
+// The latest motion samples, written by the motion sensors once per frame:
+// rotation rates, user acceleration and gravity (x, y, z), the attitude
+// quaternion (x, y, z, w; starts as the identity).
+struct HostMotionState
+{
+    float rotationRate[3] = {};
+    float unbiasedRotationRate[3] = {};
+    float userAcceleration[3] = {};
+    float gravity[3] = {};
+    float attitude[4] = {0, 0, 0, 1};
+};
+HostMotionState& HostMotion();
 unsigned HostAccelerationEventCount();
 void HostGetAccelerationEvent(unsigned index, AccelerationEvent* out);
 void HostLastAcceleration(float* x, float* y, float* z);

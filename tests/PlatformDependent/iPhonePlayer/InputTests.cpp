@@ -2,7 +2,10 @@
 // the accelerometer buffer and key forwarding.
 #include "HostTestFixture.h"
 
+#include "Platform/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/QueltView.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
@@ -438,4 +441,126 @@ TEST(NewInputKeyMap, ClassicKeyCodesMapToKeyNumbers)
                             {256, 84}, {265, 93},  {272, 83},  {276, 61}, {310, 57}, {46, 0},  {311, -1}, {-1, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(iphone::NewInput::KeyNumberForKeyCode(c[0]), c[1]) << c[0];
+}
+
+namespace
+{
+class MotionTest : public InputTest
+{
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        platform::MotionSensorsStandIn::SetAvailable(true, true, true);
+        g_HostGyroscopeEnabled = true;
+        SetHostCompensateSensors(true);
+        HostMotion() = HostMotionState();
+    }
+    void TearDown() override
+    {
+        StopMotionSensors();
+        g_HostGyroscopeEnabled = false;
+        HostSetInputEngineView(nullptr);
+        m_EngineView.reset();
+        InputTest::TearDown();
+    }
+    // The engine view showing its content in landscape left.
+    void LandscapeLeft()
+    {
+        SetSystemSizeAndOrientation(400, 200, 3);
+        m_EngineView = QueltView::initFromMainScreen();
+        m_EngineView->onUpdateSurfaceSize({200, 100});
+        ASSERT_EQ(m_EngineView->contentOrientation(), 4);
+    }
+    std::shared_ptr<QueltView> m_EngineView;
+};
+} // namespace
+
+TEST_F(MotionTest, SensorsStartWithTheGraphicsAndAreSampledEveryFrameInTheContentOrientation)
+{
+    GetPlayerSettings().accelerometerFrequency = 60;
+    HostStartGraphics();
+    platform::CMMotionManager* motion = HostMotionManager();
+    ASSERT_NE(motion, nullptr);
+    EXPECT_TRUE(motion->accelerometerActive());
+    EXPECT_DOUBLE_EQ(motion->accelerometerUpdateInterval, 1.0 / 60);
+    EXPECT_TRUE(motion->gyroActive());
+    EXPECT_TRUE(motion->deviceMotionActive());
+    EXPECT_TRUE(IsGyroAvailable()); // the input code's question reaches the motion manager
+    LandscapeLeft();
+
+    platform::MotionSensorsStandIn::DeliverAccelerometer({{1, 2, 3}, 5.0});
+    platform::CMDeviceMotion sample;
+    sample.gravity = {0, -1, 0};
+    sample.attitude = {0, 0, 0, 1};
+    platform::MotionSensorsStandIn::DeliverDeviceMotion(sample);
+    platform::MotionSensorsStandIn::DeliverGyro({{0.5, 0.25, 1}, 5.0});
+    HostInputFrame();
+    ASSERT_EQ(HostAccelerationEventCount(), 1u);
+    AccelerationEvent e{};
+    HostGetAccelerationEvent(0, &e);
+    EXPECT_FLOAT_EQ(e.x, 2.0f);
+    EXPECT_FLOAT_EQ(e.y, -1.0f);
+    EXPECT_FLOAT_EQ(e.z, 3.0f);
+    const HostMotionState& s = HostMotion();
+    EXPECT_FLOAT_EQ(s.gravity[0], -1.0f);
+    EXPECT_FLOAT_EQ(s.gravity[1], 0.0f);
+    EXPECT_FLOAT_EQ(s.rotationRate[0], 0.25f);
+    EXPECT_FLOAT_EQ(s.attitude[2], -0.70710677f);
+    EXPECT_FLOAT_EQ(s.attitude[3], -0.70710677f);
+
+    SetCompensateSensors(false); // as the script property does
+    HostInputFrame();
+    HostGetAccelerationEvent(0, &e);
+    EXPECT_FLOAT_EQ(e.x, 1.0f);
+
+    // A second start leaves the accelerometer alone; stopping releases the manager.
+    motion->stopAccelerometerUpdates();
+    StartMotionSensors();
+    EXPECT_FALSE(HostMotionManager()->accelerometerActive());
+    StopMotionSensors();
+    EXPECT_EQ(HostMotionManager(), nullptr);
+    EXPECT_EQ(platform::MotionSensorsStandIn::LiveManagers(), 0);
+    EXPECT_FALSE(IsGyroAvailable());
+}
+
+TEST_F(MotionTest, NoAccelerometerAtFrequencyZeroAndNoSensorsWithoutLegacyInput)
+{
+    GetPlayerSettings().accelerometerFrequency = 0;
+    HostStartGraphics();
+    ASSERT_NE(HostMotionManager(), nullptr);
+    EXPECT_FALSE(HostMotionManager()->accelerometerActive());
+    platform::MotionSensorsStandIn::DeliverAccelerometer({{1, 2, 3}, 5.0});
+    HostInputFrame();
+    EXPECT_EQ(HostAccelerationEventCount(), 0u);
+    StopMotionSensors();
+
+    GetPlayerSettings().disableOldInputManagerSupport = true;
+    HostStartGraphics();
+    EXPECT_EQ(HostMotionManager(), nullptr);
+}
+
+TEST(MotionCompensation, VectorsQuaternionsAndHeadingsFollowTheContentOrientation)
+{
+    struct Case
+    {
+        int orientation;
+        float x, y;
+        float heading;
+    };
+    for (Case c : {Case{1, 1, 2, 10}, Case{2, -1, -2, 190}, Case{3, -2, 1, 100}, Case{4, 2, -1, 280}, Case{0, 1, 2, 10}})
+    {
+        float x = 1, y = 2;
+        CompensateVector(c.orientation, x, y);
+        EXPECT_FLOAT_EQ(x, c.x) << c.orientation;
+        EXPECT_FLOAT_EQ(y, c.y) << c.orientation;
+        EXPECT_FLOAT_EQ(CompensateHeading(c.orientation, 10.0f), c.heading) << c.orientation;
+    }
+    float q[4] = {0, 0, 0, 1};
+    CompensateQuaternion(2, q);
+    EXPECT_EQ(std::vector<float>(q, q + 4), (std::vector<float>{0, 0, 1, 0}));
+    float r[4] = {0, 0, 0, 1};
+    CompensateQuaternion(4, r);
+    EXPECT_FLOAT_EQ(r[2], -0.70710677f);
+    EXPECT_FLOAT_EQ(r[3], -0.70710677f);
 }
