@@ -61,8 +61,11 @@ struct MetaCursor
     // A NUL-terminated string that must end inside the buffer.
     core::string ReadString()
     {
-        if (!ok)
+        if (!ok || p == end) // an empty metadata block has no buffer at all
+        {
+            ok = false;
             return core::string();
+        }
         const void* nul = std::memchr(p, 0, size_t(end - p));
         if (nul == nullptr)
         {
@@ -117,6 +120,39 @@ bool TypeTreeStringsValid(const TypeTree& tree)
                     return false;
             }
             else if (ref >= size && !(ref == 0 && size == 0)) // an empty stored tree keeps its blank root
+                return false;
+        }
+    }
+    return true;
+}
+
+// The converting reader relies on the shape every written tree has: values of
+// the fixed-size types have their sizes, and an array holds its "size" and
+// then its "data". A stored tree without it is damaged: reading through it
+// would silently leave fields at their defaults.
+bool TypeTreeShapeValid(const TypeTree& tree)
+{
+    static const struct
+    {
+        const char* type;
+        int32_t size;
+    } kFixed[] = {{"bool", 1},         {"char", 1},   {"SInt8", 1},  {"UInt8", 1},  {"SInt16", 2},
+                  {"UInt16", 2},       {"int", 4},    {"SInt32", 4}, {"UInt32", 4}, {"unsigned int", 4},
+                  {"float", 4},        {"SInt64", 8}, {"UInt64", 8}, {"double", 8}};
+    const size_t count = tree.NodeCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TypeTreeIterator it(&tree, tree.GetData(), i);
+        const TypeTreeNode& n = *it.GetNode();
+        for (const auto& f : kFixed)
+            if (std::strcmp(it.Type(), f.type) == 0 && n.m_ByteSize != f.size)
+                return false;
+        if (n.IsArray())
+        {
+            const TypeTreeIterator size = it.FirstChild();
+            const TypeTreeIterator data = size.IsNull() ? size : size.Next();
+            if (data.IsNull() || !data.Next().IsNull() || std::strcmp(size.Name(), "size") != 0 ||
+                std::strcmp(data.Name(), "data") != 0)
                 return false;
         }
     }
@@ -293,7 +329,7 @@ bool SerializedFile::ReadStoredType(StoredType& type, const uint8_t*& cursor, co
                           : ReadSerializedType(record, m_Version, m_HasTypeTrees, cursor, end, rawClassID);
     if (!ok)
         return false;
-    if (record.m_OldType && !TypeTreeStringsValid(*record.m_OldType))
+    if (record.m_OldType && (!TypeTreeStringsValid(*record.m_OldType) || !TypeTreeShapeValid(*record.m_OldType)))
         return false;
     type.type = record.m_Type;
     type.persistentTypeID = record.m_PersistentTypeID;

@@ -424,6 +424,10 @@ bool TypeTree::ReadBlob(const uint8_t*& cursor, const uint8_t* end, int formatVe
         }
         m_Data->m_Nodes[i] = n;
     }
+    // Names are read as C strings: a buffer whose last string runs to its end
+    // without a NUL would let every name lookup read past it.
+    if (stringSize != 0 && cursor[stringSize - 1] != 0)
+        return false;
     m_Data->m_StringBuffer.resize_uninitialized(stringSize);
     if (stringSize)
         std::memcpy(m_Data->m_StringBuffer.data(), cursor, stringSize);

@@ -170,7 +170,9 @@ void CachedReader::Skip(size_t count)
 
 void CachedReader::ReadAt(size_t position, void* out, size_t width)
 {
-    if (!m_OutOfBounds && m_BlockSize && position / m_BlockSize == m_Block && m_BlockIndex >= 0)
+    // A held block past the end of the data has no memory: go the checked way.
+    if (!m_OutOfBounds && m_BlockSize && position / m_BlockSize == m_Block && m_BlockIndex >= 0 &&
+        m_BlockBegin != nullptr)
     {
         m_Current = m_BlockBegin + (position - m_Block * m_BlockSize);
         if (m_Current + width <= m_BlockEnd && position >= m_MinPosition)

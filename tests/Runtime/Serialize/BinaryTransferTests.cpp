@@ -292,6 +292,18 @@ TEST_F(BinaryTransferTest, ReadingPastTheEndReportsCorruptionAndYieldsZeros)
     EXPECT_EQ(b, 0u);
     EXPECT_TRUE(reader.IsOutOfBounds());
     EXPECT_GE(CountLog("The file 'MemoryStream' is corrupted! Remove it and launch quelt again!\n[Position out of bounds!]"), 1);
+
+    // An empty source holds a block without memory: reads at a position in it
+    // are out of bounds too.
+    dynamic_array<uint8_t> nothing;
+    MemoryCacheReader emptyCache(nothing);
+    CachedReader emptyReader;
+    emptyReader.InitRead(emptyCache, 0, 0);
+    uint32_t c = 0xFFFFFFFF;
+    emptyReader.ReadUInt32(4, &c);
+    EXPECT_EQ(c, 0u);
+    EXPECT_TRUE(emptyReader.IsOutOfBounds());
+    emptyReader.End();
 }
 
 TEST_F(BinaryTransferTest, CollectPPtrsFollowsStrongReferencesThroughCycles)

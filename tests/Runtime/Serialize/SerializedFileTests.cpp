@@ -116,6 +116,8 @@ TEST(SerializedFileTest, HeaderAndMetadataFailuresReportTheirResults)
         {"metadata past the file", [](dynamic_array<uint8_t>& b) { PutBE32(b, 0, uint32_t(b.size())); }, -1, nullptr},
         {"file size past the end", [](dynamic_array<uint8_t>& b) { PutBE32(b, 4, uint32_t(b.size() + 1)); }, -1, nullptr},
         {"endianness 2", [](dynamic_array<uint8_t>& b) { b[16] = 2; }, -1, nullptr},
+        {"metadata size 0", [](dynamic_array<uint8_t>& b) { PutBE32(b, 0, 0); }, -1,
+         "Unknown error occurred while loading 'mem.assets'."},
         {"other platform", [](dynamic_array<uint8_t>& b) { b[20 + 12] = 7; }, -1,
          "The file can not be loaded because it was created for another build target that is not compatible with this "
          "platform.\nPlease make sure to build AssetBundles using the build target platform that it is used by.\nFile's "
@@ -545,6 +547,44 @@ TEST(SerializedFileTest, TypeTreeStringOffsetsOutsideTheirBuffersAreInvalid)
         std::memcpy(&bytes[nameRef], &ref, 4);
         SerializedFile* file = nullptr;
         EXPECT_EQ(Open(bytes, file), -1);
+        file->Release();
+    }
+    CapturedLog().clear();
+}
+
+// A stored tree the converting reader cannot walk is damage, not an older
+// layout: an int of another size, an array whose element is not its "data".
+TEST(SerializedFileTest, StoredTreesOfAnotherShapeAreInvalid)
+{
+    const dynamic_array<uint8_t> good = TwoObjectFile();
+    // Nodes are found by their string references: an int field's node (type
+    // "int", then its name, then byte size 4) and an array element's name.
+    auto find = [&](uint32_t ref, size_t from) {
+        for (size_t at = from; at + 4 <= good.size(); ++at)
+            if (std::memcmp(&good[at], &ref, 4) == 0)
+                return at;
+        return good.size();
+    };
+    const uint32_t four = 4;
+    size_t intType = find(FindCommonStringReference("int"), 0);
+    while (intType + 12 <= good.size() && std::memcmp(&good[intType + 8], &four, 4) != 0)
+        intType = find(FindCommonStringReference("int"), intType + 1);
+    const size_t dataName = find(FindCommonStringReference("data"), 0);
+    ASSERT_LT(intType + 12, good.size());
+    ASSERT_LT(dataName, good.size());
+    SerializedFile* file = nullptr;
+    ASSERT_EQ(Open(good, file), 0);
+    file->Release();
+    const struct
+    {
+        size_t at;
+        uint32_t value;
+    } edits[] = {{intType + 8, 17156}, {dataName, FindCommonStringReference("first")}};
+    for (const auto& e : edits)
+    {
+        dynamic_array<uint8_t> bytes(good);
+        std::memcpy(&bytes[e.at], &e.value, 4);
+        EXPECT_EQ(Open(bytes, file), -1) << e.at;
         file->Release();
     }
     CapturedLog().clear();

@@ -91,6 +91,15 @@ TEST_F(TypeTreeReadTest, BlobRoundTripsInBothByteOrders)
     const uint8_t huge[8] = {0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0, 0};
     cursor = huge;
     EXPECT_FALSE(empty.ReadFromFile(cursor, huge + 8, 19, false));
+
+    // A string buffer whose last name runs to its end without a NUL is refused:
+    // names are read as C strings.
+    dynamic_array<uint8_t> unterminated(blob);
+    ASSERT_EQ(unterminated.back(), 0);
+    unterminated.back() = 'x';
+    cursor = unterminated.data();
+    TypeTree cut;
+    EXPECT_FALSE(cut.ReadFromFile(cursor, unterminated.data() + unterminated.size(), 19, false));
 }
 
 TEST_F(TypeTreeReadTest, LegacyTreesReadInBothOrdersAndRejectBadShapes)
