@@ -77,6 +77,9 @@ void HostEngineLogAppend(std::string line)
 namespace
 {
 bool g_SplashRunning = false;
+// The least first-scene load: it completes in the first preload update that
+// allows its activation.
+std::weak_ptr<FirstSceneOperation> g_LeastFirstScene;
 
 bool IsDirectory(const std::string& path)
 {
@@ -116,9 +119,15 @@ void InstallLeastHooks(HostEngineHooks& h)
             op->done = true;
         else
             SetSplashScreenRunning(true);
+        g_LeastFirstScene = op;
         return op;
     };
-    h.preloadUpdate = [] { HostEngineLogAppend("PreloadUpdate"); };
+    h.preloadUpdate = [] {
+        HostEngineLogAppend("PreloadUpdate");
+        if (std::shared_ptr<FirstSceneOperation> op = g_LeastFirstScene.lock())
+            if (op->allowSceneActivation)
+                op->done = true;
+    };
     h.renderLoadingFrame = [] { HostEngineLogAppend("RenderLoadingFrame"); };
     h.playerLoop = [] {
         HostEngineLogAppend("PlayerLoop");
@@ -151,6 +160,7 @@ void ResetHostEngineHooks()
 {
     InstallLeastHooks(GetHostEngineHooks());
     g_SplashRunning = false;
+    g_LeastFirstScene.reset();
 }
 
 bool IsSplashScreenEnabled()

@@ -87,11 +87,14 @@ public:
 // Engine start-up, frame and shutdown steps the host calls. Each hook has a
 // least behaviour (recorded in HostEngineLog); tests and the engine replace
 // them.
+//
+// The first scene's load as the host polls it: the preload update refreshes
+// it from the engine's operation, and the host acts only on what the
+// operation says.
 struct FirstSceneOperation
 {
     bool allowSceneActivation = true;
     bool done = false;
-    int updatesUntilDone = 2;
     // Done, but the first scene's files could not be read: the player has no
     // content to run.
     bool failed = false;

@@ -256,10 +256,9 @@ void HostRunFrame(bool batchMode)
             g_FirstSceneOperation->allowSceneActivation = true;
             PauseSplashScreenClock(true);
         }
+        // The load is done when its operation says so, however many frames
+        // that takes; a failure found late still ends the run.
         hooks.preloadUpdate();
-        if (!g_FirstSceneOperation->done && g_FirstSceneOperation->allowSceneActivation &&
-            --g_FirstSceneOperation->updatesUntilDone <= 0)
-            g_FirstSceneOperation->done = true;
         if (g_FirstSceneOperation->done)
         {
             if (g_FirstSceneOperation->failed)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Bootstrap/BootConfigParameters.h"
@@ -216,6 +217,18 @@ bool IsEngineQuitRequested(int* exitCode)
     if (exitCode)
         *exitCode = s_QuitExitCode;
     return s_QuitRequested;
+}
+
+void EnterPlayingWorld()
+{
+    SetIsWorldPlaying(true);
+    if (TimeManager* time = GetTimeManagerIfExists())
+        time->ResetTime(true);
+}
+
+void LeavePlayingWorld()
+{
+    SetIsWorldPlaying(false);
 }
 
 void ResetEngineStartupStateForTests()

@@ -105,6 +105,15 @@ void FinishLevelLoad(int argument);
 void RequestEngineQuit(int exitCode);
 bool IsEngineQuitRequested(int* exitCode = nullptr);
 
+// The world plays from the load of the first scene until the player shuts
+// down: fixed steps and fixed-step waits run, the input manager and mouse
+// events are updated, scripts may destroy objects. Entering restarts the
+// clocks for a playing world (time and frame count from 0); the player enters
+// where it loads its first scene and leaves on shutdown, and tests that need
+// a running world enter it through the same call.
+void EnterPlayingWorld();
+void LeavePlayingWorld();
+
 // Tests: forget the once-per-process states (debugger prompts, graphics flag, callbacks).
 void ResetEngineStartupStateForTests();
 // Whether the process's standard input is a terminal (overridable for tests).

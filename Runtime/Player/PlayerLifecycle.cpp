@@ -126,7 +126,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         printf_console("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
         return false;
     }
-    const std::string error = LoadGlobalManagersNoGraphics(managers);
+    // Under their bare names, like the scene files that refer to them: one
+    // stream each, so a level's references find the objects already loaded.
+    const std::string error = LoadGlobalManagersNoGraphics("globalgamemanagers");
     if (!error.empty())
     {
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -154,8 +156,11 @@ bool PlayerInitEngineGraphics()
         }
     }
     WaitForManagedDebugger();
-    const std::string error = LoadGlobalManagersAndPreloadData(Join(s_DataFolder, "globalgamemanagers"),
-                                                               Join(s_DataFolder, "globalgamemanagers.assets"),
+    // A damaged file names itself when it fails to open; a missing one is named here.
+    const std::string assets = Join(s_DataFolder, "globalgamemanagers.assets");
+    if (!IsRegularFile(assets))
+        printf_console("PlayerInitEngineGraphics: no file was found at %s\n", assets.c_str());
+    const std::string error = LoadGlobalManagersAndPreloadData("globalgamemanagers", "globalgamemanagers.assets",
                                                                0x000FFFFEu);    // slots 1-19
     if (!error.empty())
     {
@@ -184,6 +189,9 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asynchronous)
     TransformRootList& kept = scenes.GetDontDestroyOnLoadScene().GetRoots();
     while (!kept.Empty())
         RemoveRootTransform(*kept.At(0));
+    // The world runs from here: the first scene wakes into a playing world,
+    // whose clocks start at this moment.
+    EnterPlayingWorld();
 
     BuildSettings* settings = GetBuildSettingsPtr();
     const core::string path = settings != nullptr && !settings->scenes.empty() ? settings->scenes[0] : core::string();
@@ -211,7 +219,10 @@ bool PlayerCleanup(bool forceQuit)
     DestroyPreloadManager();
     PlayerPrefsSync();
     UnloadAllBuiltinResources();
+    // Scripts still run while the world's objects are destroyed (OnDisable,
+    // OnDestroy) and see it playing; it stops once they are gone.
     CleanupEngine();
+    LeavePlayingWorld();
     if (s_OwnedPersistentManager != nullptr)
     {
         DestroyPersistentManager();

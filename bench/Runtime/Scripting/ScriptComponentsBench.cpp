@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptComponents.h"
@@ -47,7 +48,6 @@ struct Engine
     Engine()
     {
         SetConsoleHook([](int, const char*, va_list) { return false; });
-        SetIsWorldPlaying(true);
         InitializeObjectModel();
         InitializeObjectModelPostGraphics();
         CreateBehaviourManagers();
@@ -56,6 +56,7 @@ struct Engine
         mono->SetAssemblies({"QueltEngine.dll", "QueltEngine.CoreModule.dll", "Assembly-CSharp.dll"}, {0, 2, 1});
         mono->AwakeFromLoad(kDefaultAwakeFromLoad);
         InitializeScriptComponents();
+        EnterPlayingWorld();
         script = MonoScript::CreateForClass(FindScriptingClass("Assembly-CSharp.dll", "Game", "Spinner"));
     }
     MonoManager* mono = nullptr;

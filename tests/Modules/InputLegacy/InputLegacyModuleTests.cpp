@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -87,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        SetIsWorldPlaying(false);
+        LeavePlayingWorld();
         SetManagerInContext(kBuildSettings, nullptr);
         Object::Delete(settings);
         delete mono;
@@ -130,7 +131,10 @@ TEST_F(InputLegacyModuleTest, MouseEventsRunOnlyWhilePlayingWithTheSwitchOn)
     {
         SendMouseEvents::Calls().clear();
         settings->usesOnMouseEvents = c.usesOnMouseEvents;
-        SetIsWorldPlaying(c.playing);
+        if (c.playing)
+            EnterPlayingWorld();
+        else
+            LeavePlayingWorld();
         PlayerLoop();    // latches the playing state and runs the PreUpdate slot
         ASSERT_EQ(SendMouseEvents::Calls().size(), c.calls) << c.playing << c.usesOnMouseEvents;
         if (c.calls)
@@ -172,7 +176,7 @@ TEST_F(InputLegacyModuleTest, MissingScriptClassIsReportedOnceAndNothingIsCalled
     LoadAssemblies({"QueltEngine.CoreModule.dll"});
     GetPlayerLoopSlotTable().callbacks[kPlayerLoop_PreUpdate_SendMouseEvents] = &InputLegacy::SendMouseEventsSystem;
     settings->usesOnMouseEvents = true;
-    SetIsWorldPlaying(true);
+    EnterPlayingWorld();
     for (int frame = 0; frame < 3; ++frame)
         PlayerLoop();
     Scripting::QueltEngine::SendMouseEventsProxy::SetMouseMoved();

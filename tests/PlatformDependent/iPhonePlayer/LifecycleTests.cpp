@@ -257,20 +257,69 @@ TEST_F(HostTest, UnloadRequestStopsTheDisplayLink)
     EXPECT_TRUE(LogHas("EngineCleanup"));
 }
 
-TEST_F(HostTest, SplashScreenRendersLoadingFramesUntilTheSceneIsLoaded)
+// Behind the splash screen the host waits for the load operation itself,
+// however many frames it takes, and a load that fails late still takes the
+// first-scene failure path.
+TEST_F(HostTest, SplashScreenWaitsForTheLoadOperationAndItsOutcome)
 {
-    GetPlayerSettings().GetSplashScreen().m_ShowQueltSplashScreen = true;
-    LaunchAndStart(*m_Loop);
-    EXPECT_TRUE(LogHas("StartFirstSceneLoad async"));
-    EXPECT_FALSE(GetHostStartupState().firstSceneLoaded);
-    HostRunFrame(false);
-    EXPECT_EQ(CountLog("RenderLoadingFrame"), 1);
-    EXPECT_EQ(CountLog("PlayerLoop"), 0);
-    HostRunFrame(false); // the load completes in this frame, which runs the player loop
-    EXPECT_TRUE(GetHostStartupState().firstSceneLoaded);
-    EXPECT_EQ(CountLog("PlayerLoop"), 1);
-    EXPECT_EQ(CountLog("PauseSplashScreenClock 1"), 1);
-    EXPECT_EQ(CountLog("PauseSplashScreenClock 0"), 1);
+    struct Case
+    {
+        const char* name;
+        bool failed;
+    };
+    for (const Case c : {Case{"loaded", false}, Case{"failed late", true}})
+    {
+        SCOPED_TRACE(c.name);
+        HostResetStartupStateForTesting();
+        ResetHostEngineHooks();
+        HostEngineLog().clear();
+        GetPlayerSettings().GetSplashScreen().m_ShowQueltSplashScreen = true;
+        auto operation = std::make_shared<FirstSceneOperation>();
+        GetHostEngineHooks().startFirstSceneLoad = [operation](bool async) {
+            EXPECT_TRUE(async);
+            return operation;
+        };
+        HostLoadFirstScene();
+        EXPECT_FALSE(operation->allowSceneActivation) << "held while the splash screen starts";
+        for (int frame = 1; frame <= 5; ++frame)
+            HostRunFrame(false);
+        EXPECT_TRUE(operation->allowSceneActivation);
+        EXPECT_EQ(CountLog("PreloadUpdate"), 5);
+        EXPECT_EQ(CountLog("RenderLoadingFrame"), 5);
+        EXPECT_EQ(CountLog("PlayerLoop"), 0);
+        EXPECT_FALSE(GetHostStartupState().firstSceneLoaded);
+        EXPECT_EQ(CountLog("PauseSplashScreenClock 1"), 1);
+
+        operation->done = true;
+        operation->failed = c.failed;
+        int status = -1;
+        testing::internal::CaptureStdout();
+        try
+        {
+            HostRunFrame(false); // the frame in which the load completes
+        }
+        catch (const HostExitCalled& e)
+        {
+            status = e.status;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.failed)
+        {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(out.find("   first scene load failed\n"), std::string::npos) << out;
+            EXPECT_TRUE(LogHas("EngineCleanup")) << "the engine shuts down before the process ends";
+            EXPECT_EQ(CountLog("PlayerLoop"), 0);
+        }
+        else
+        {
+            EXPECT_EQ(status, -1);
+            EXPECT_TRUE(GetHostStartupState().firstSceneLoaded);
+            EXPECT_FALSE(IsSplashScreenRunning());
+            EXPECT_EQ(CountLog("PlayerLoop"), 1);
+            EXPECT_EQ(CountLog("RenderLoadingFrame"), 5);
+            EXPECT_EQ(CountLog("PauseSplashScreenClock 0"), 1);
+        }
+    }
 }
 
 TEST_F(HostTest, PauseEntryPointsFollowTheirLatchRules)

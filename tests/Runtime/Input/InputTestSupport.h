@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Profiler/TimeSinceStartup.h"
 
 inline double& InputTestNow()
@@ -23,11 +24,10 @@ protected:
     {
         SetTimeSinceStartupClock([] { return InputTestNow(); });
         InitializeObjectModel();
-        SetIsWorldPlaying(true);
         time = Object::Produce<TimeManager>();
         time->Reset();
-        time->ResetTime(true);
         SetManagerInContext(kTimeManager, time);
+        EnterPlayingWorld();
         input = Object::Produce<InputManager>();
         SetManagerInContext(kInputManager, input);
         // The first frames after a reset do not advance by the real time.
@@ -36,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        LeavePlayingWorld();
         SetManagerInContext(kInputManager, nullptr);
         SetManagerInContext(kTimeManager, nullptr);
         Object::Delete(input);

@@ -3,6 +3,7 @@
 // the test advances by hand.
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Profiler/TimeSinceStartup.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,14 @@ protected:
     {
         SetTimeSinceStartupClock(FakeClock);
         InitializeObjectModel();
-        SetIsWorldPlaying(true);
         time = Object::Produce<TimeManager>();
         time->Reset();
-        time->ResetTime(true);
         SetManagerInContext(kTimeManager, time);
+        EnterPlayingWorld();
     }
     void TearDown() override
     {
+        LeavePlayingWorld();
         SetManagerInContext(kTimeManager, nullptr);
         Object::Delete(time);
         CleanupObjectModel();

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManagerFixture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST_F(PlayerLoopTest, WorldPlayingIsCachedForTheFrame)
 {
     static bool seen = false;
     GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Update_ScriptRunDelayedTasks] = [] {
-        SetIsWorldPlaying(false);
+        LeavePlayingWorld();
         seen = IsWorldPlayingThisFrame();
     };
     Frame(0.01);

@@ -10,7 +10,9 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Platform/Foundation/NSUserDefaults.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineStartup.h"
@@ -20,6 +22,7 @@
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Profiler/TimeSinceStartup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneOperations.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -192,4 +195,52 @@ TEST_F(PlayerLifecycleTest, FirstSceneLoadsAsLevel0AndCleanupCanBeCancelled)
     SetWantsToQuitHandler(nullptr);
     DestroyPreloadManager();
     DestroySceneManager();
+}
+
+// The world plays from the first scene's load on, on clocks restarted at that
+// moment, and stops when the player shuts down.
+TEST_F(PlayerLifecycleTest, FirstSceneStartsAPlayingWorldOnRestartedClocksUntilShutdown)
+{
+    static double now = 50.0;
+    SetTimeSinceStartupClock([] { return now; });
+    platform::NSUserDefaults::SetStandardPath(folder + "/standard.plist");
+    BuildSettings* settings = Object::Produce<BuildSettings>();
+    settings->scenes = { core::string("Assets/Scenes/Start.scene") };
+    SetManagerInContext(kBuildSettings, settings);
+    SetManagerInContext(kPlayerSettings, Object::Produce<PlayerSettings>());
+    TimeManager* time = Object::Produce<TimeManager>();
+    time->Reset();
+    SetManagerInContext(kTimeManager, time);
+    CreateSceneManager();
+
+    // Frames counted before the first scene (as a loading screen could run them).
+    EXPECT_FALSE(IsWorldPlaying());
+    EXPECT_EQ(time->GetDeltaTime(), 0.0f) << "clocks made for a world that does not play";
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        now += 0.5;
+        time->Update();
+    }
+    EXPECT_EQ(time->GetFrameCount(), 3);
+    EXPECT_DOUBLE_EQ(time->GetRealtimeSinceStartup(), 1.5);
+
+    now += 1.0;
+    LoadSceneOperation* op = PlayerLoadFirstScene(true);
+    ASSERT_NE(op, nullptr);
+    EXPECT_TRUE(IsWorldPlaying());
+    EXPECT_EQ(time->GetFrameCount(), 0);
+    EXPECT_EQ(time->GetRenderedFrameCount(), 0);
+    EXPECT_EQ(time->GetRealtimeSinceStartup(), 0.0);
+    EXPECT_EQ(time->GetCurTime(), 0.0);
+    EXPECT_EQ(time->GetDeltaTime(), 0.02f);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    op->Release();
+    now += 0.25;
+    time->Update();
+    EXPECT_EQ(time->GetFrameCount(), 1);
+    EXPECT_DOUBLE_EQ(time->GetRealtimeSinceStartup(), 0.25);
+
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_FALSE(IsWorldPlaying());
+    SetTimeSinceStartupClock(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/Corlib.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptComponentsTestSupport.h"
@@ -397,9 +398,9 @@ TEST_F(ObjectOperationsTest, DestroyWithDelayZeroDisablesAtOnce)
     Frame();
     EXPECT_EQ(Object::FindLoadedObject(laterID), nullptr);
 
-    SetIsWorldPlaying(false);
+    LeavePlayingWorld();
     Scripting::DestroyObjectFromScript(laterID, 0.0f);
-    SetIsWorldPlaying(true);
+    EnterPlayingWorld();
     EXPECT_EQ(CountEngineLog("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nDestroying an object in edit mode "
                              "destroys it permanently."),
               1);

@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -103,7 +104,6 @@ public:
         SetConsoleHook([](int, const char*, va_list) { return false; });
         RegisterLogCallback(&CaptureLog);
         SetTimeSinceStartupClock(&ManualClock);
-        SetIsWorldPlaying(true);
         InitializeObjectModel();
         InitializeObjectModelPostGraphics();
         CreateBehaviourManagers();
@@ -117,7 +117,7 @@ public:
         m_Time = Object::Produce<TimeManager>();
         SetManagerInContext(kTimeManager, m_Time);
         m_Time->SetFixedDeltaTime(0.1f);
-        m_Time->ResetTime(true);
+        EnterPlayingWorld();
         InitializeScriptComponents();
         GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
     }
@@ -140,6 +140,7 @@ public:
         StopScriptRuntime();
         DestroyBehaviourManagers();
         ReleaseLoopDescriptions();
+        LeavePlayingWorld();
         CleanupObjectModel();
         SetTimeSinceStartupClock(nullptr);
         UnregisterLogCallback(&CaptureLog);
