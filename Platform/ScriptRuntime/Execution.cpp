@@ -30,6 +30,20 @@ ThreadState& CurrentThread()
     return state;
 }
 
+namespace {
+// The thread's state without the guarded thread_local look-up: the runtime is
+// linked into the process, so its thread-local block is reached directly.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadState* t_Thread = nullptr;
+
+inline ThreadState& FastCurrentThread()
+{
+    ThreadState* t = t_Thread;
+    if (__builtin_expect(t == nullptr, 0))
+        t = t_Thread = &CurrentThread();
+    return *t;
+}
+} // namespace
+
 } // namespace internal
 
 // ---------------------------------------------------------------------------
@@ -187,9 +201,8 @@ std::string ExceptionStackTrace(Object* exception)
 std::string CurrentStackTrace()
 {
     std::string out;
-    const auto& frames = CurrentThread().frames;
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-        const Method* m = it->method;
+    for (const Frame* frame = CurrentThread().top; frame != nullptr; frame = frame->caller) {
+        const Method* m = frame->method;
         out += "  at ";
         out += m->klass ? TypeGetName(&m->klass->byvalType) : std::string("<unknown>");
         out += ".";
@@ -212,54 +225,67 @@ std::string CurrentStackTrace()
 
 namespace {
 struct FramePush {
-    explicit FramePush(const Frame& frame) : thread(CurrentThread()) { thread.frames.push_back(frame); }
-    ~FramePush() { thread.frames.pop_back(); }
+    FramePush(ThreadState& t, const Method* method, void* self, void** args)
+        : thread(t), frame{method, self, args, t.top}
+    {
+        thread.top = &frame;
+    }
+    ~FramePush() { thread.top = frame.caller; }
+    FramePush(const FramePush&) = delete;
+    FramePush& operator=(const FramePush&) = delete;
     ThreadState& thread;
+    Frame frame;
 };
+
+[[gnu::noinline, gnu::cold]] Object* RaiseMissingMethod(const Method* method, Object** exc)
+{
+    std::string message = method ? "Method has no implementation: " + TypeGetName(&method->klass->byvalType) + "::" + method->name
+                                 : std::string("Method not found");
+    Object* e = NewException(GetCorlib(), "System", "MissingMethodException", message.c_str());
+    if (exc) {
+        *exc = e;
+        return nullptr;
+    }
+    Raise(e);
+}
+
+// A C++ failure inside script code surfaces as a managed exception carrying
+// the stack trace at the failure.
+[[gnu::noinline, gnu::cold]] Object* ConvertFailure(const char* name, const char* message, Object** exc)
+{
+    std::string traceAtFailure = CurrentStackTrace();
+    auto* e = static_cast<System::Exception*>(NewException(GetCorlib(), "System", name, message));
+    WriteBarrier(&e->_stackTraceString, NewStringUtf8(traceAtFailure.data(), traceAtFailure.size()));
+    if (!exc)
+        throw ManagedException(e);
+    WriteBarrier(exc, e);
+    return nullptr;
+}
 } // namespace
 
 Object* Invoke(Method* method, void* self, void** args, Object** exc)
 {
     if (exc)
         *exc = nullptr;
-    if (method && !method->body && self && !(method->flags & kMethodAttrStatic) && !method->klass->valueType)
-        method = ClassGetVirtualMethod(static_cast<Object*>(self)->klass, method);
-    if (!method || !method->body) {
-        std::string message = method ? "Method has no implementation: " + TypeGetName(&method->klass->byvalType) + "::" + method->name
-                                     : std::string("Method not found");
-        Object* e = NewException(GetCorlib(), "System", "MissingMethodException", message.c_str());
-        if (exc) {
-            *exc = e;
-            return nullptr;
-        }
-        Raise(e);
+    if (__builtin_expect(!method || !method->body, 0)) {
+        if (method && self && !(method->flags & kMethodAttrStatic) && !method->klass->valueType)
+            method = ClassGetVirtualMethod(static_cast<Object*>(self)->klass, method);
+        if (!method || !method->body)
+            return RaiseMissingMethod(method, exc);
     }
-    std::string traceAtFailure;
-    Object* converted = nullptr;
-    {
-        FramePush frame(Frame{method, self, args});
-        try {
-            return method->body(method, self, args);
-        } catch (const ManagedException& e) {
-            if (!exc)
-                throw;
-            WriteBarrier(exc, e.Get());
-            return nullptr;
-        } catch (const std::bad_alloc&) {
-            traceAtFailure = CurrentStackTrace();
-            converted = NewException(GetCorlib(), "System", "OutOfMemoryException", "Out of memory.");
-        } catch (const std::exception& e) {
-            // A C++ failure inside script code surfaces as a managed exception.
-            traceAtFailure = CurrentStackTrace();
-            converted = NewException(GetCorlib(), "System", "Exception", e.what());
-        }
+    FramePush frame(FastCurrentThread(), method, self, args);
+    try {
+        return method->body(method, self, args);
+    } catch (const ManagedException& e) {
+        if (!exc)
+            throw;
+        WriteBarrier(exc, e.Get());
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return ConvertFailure("OutOfMemoryException", "Out of memory.", exc);
+    } catch (const std::exception& e) {
+        return ConvertFailure("Exception", e.what(), exc);
     }
-    auto* e = static_cast<System::Exception*>(converted);
-    WriteBarrier(&e->_stackTraceString, NewStringUtf8(traceAtFailure.data(), traceAtFailure.size()));
-    if (!exc)
-        throw ManagedException(converted);
-    WriteBarrier(exc, converted);
-    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

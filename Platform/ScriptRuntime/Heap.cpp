@@ -277,8 +277,8 @@ void GCCollect()
             marker.Mark(*static_cast<Object**>(slot));
     }
     for (ThreadState* t : s.threads)
-        for (const Frame& f : t->frames)
-            MarkFrame(marker, f);
+        for (const Frame* f = t->top; f != nullptr; f = f->caller)
+            MarkFrame(marker, *f);
     marker.Drain();
 
     for (HandleEntry& h : s.handles)

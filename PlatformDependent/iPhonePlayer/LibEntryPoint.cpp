@@ -47,6 +47,16 @@ void PrintFailure(const char* text)
     HostExit(1);
 }
 
+// A start-up stage failed once the engine runtime was up: the engine shuts
+// down in order, so nothing it loaded is left behind, then the process ends
+// with 1.
+void ShutdownAfterFailure(const char* text)
+{
+    ConsolePrintf("   %s\n", text);
+    HostShutdown();
+    HostExit(1);
+}
+
 // The first scene's files could not be read (the scene load has said which):
 // with no content to run, the engine shuts down and the process ends with 1.
 void FirstSceneFailure()
@@ -179,7 +189,7 @@ void HostStartEngine(const char* bundlePath)
         GetFileSystem().Mount(g_State.assetCatalogHandler);
 
     if (!PlayerInitEngineNoGraphics(data, bundle))
-        PrintFailure("engine initialization failed");
+        ShutdownAfterFailure("engine initialization failed");
     // Loading the global managers may have refused the player's data (build
     // settings of an engine too old): shut down in order and exit with the
     // requested status instead of running on unusable data.
@@ -204,10 +214,10 @@ void HostStartEngine(const char* bundlePath)
 void HostStartGraphics()
 {
     if (!CreateGfxDevice())
-        PrintFailure("gfx device intialization failed");
+        ShutdownAfterFailure("gfx device intialization failed");
     GetScreenManager().GetLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
-        PrintFailure("gfx intialization failed");
+        ShutdownAfterFailure("gfx intialization failed");
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (!settings || !settings->disableOldInputManagerSupport)
         StartMotionSensors();

@@ -75,7 +75,7 @@ void Object::SetHideFlags(uint32_t flags)
     m_Flags = (m_Flags & ~(0x7Fu << 13)) | ((flags & 0x7Fu) << 13);
 }
 
-void* Object::GetCachedScriptingObject() const
+void* Object::ResolveCachedScriptingObject() const
 {
     if (m_MonoReference.handle == -1)
         return nullptr;

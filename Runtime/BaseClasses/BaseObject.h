@@ -99,8 +99,14 @@ public:
     EventEntry*& EventListHead() { return m_EventIndex; }
     ObjectWrapperHandle& GetScriptingHandle() { return m_MonoReference; }
     const ObjectWrapperHandle& GetScriptingHandle() const { return m_MonoReference; }
-    // The wrapper object, or null when the object has none.
-    void* GetCachedScriptingObject() const;
+    // The wrapper object, or null when the object has none. A strong handle
+    // keeps the wrapper's address, answered without leaving the caller.
+    void* GetCachedScriptingObject() const
+    {
+        if (m_MonoReference.kind == 2 && m_MonoReference.handle != -1)
+            return m_MonoReference.cachedWrapper;
+        return ResolveCachedScriptingObject();
+    }
 
     // Instance ids and registration.
     static int32_t AllocateInstanceID();
@@ -167,6 +173,8 @@ private:
     Object& operator=(const Object&) = delete;
 
     static std::atomic<uint32_t> s_DeletionCount;
+
+    void* ResolveCachedScriptingObject() const;
 
     int32_t m_InstanceID;
     uint32_t m_Flags;

@@ -137,6 +137,32 @@ GameObject* GetActiveGameObjectAt(int list, size_t index)
     return nullptr;
 }
 
+void CollectActiveGameObjects(int list, std::vector<GameObject*>& out)
+{
+    if (GameObjectListNode* head = GetActiveGameObjectListHead(list))
+        for (GameObjectListNode* p = head->next; p != head; p = p->next)
+            out.push_back(p->owner);
+}
+
+void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, intptr_t value)
+{
+    std::vector<GameObject*> objects;
+    for (int list = 0; list < 2; ++list)
+        CollectActiveGameObjects(list, objects);
+    std::vector<int32_t> targets;
+    targets.reserve(objects.size());
+    for (GameObject* go : objects)
+        targets.push_back(go->GetInstanceID());
+    for (int32_t id : targets)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !object->Is<GameObject>())
+            continue;
+        MessageData data(nullptr, value);
+        static_cast<GameObject*>(object)->SendMessage(message, data);
+    }
+}
+
 void GameObject::UpdateActiveGONode()
 {
     m_ActiveGONode.RemoveFromList();
@@ -271,7 +297,7 @@ void GameObject::HookupComponent(Component* c)
 {
     c->SetGameObjectInternal(this);
     c->SetHideFlags(GetHideFlags());
-    SetSupportedMessagesDirty();
+    RefreshSupportedMessagesOf(*c);
     c->AwakeFromLoad(IsActiveInHierarchy() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
 }
 
@@ -323,16 +349,17 @@ void GameObject::ReplaceTransform(Component* newTransform)
         old->SetGameObjectInternal(nullptr);
     if (s_TransformHooks.DidReplace)
         s_TransformHooks.DidReplace(*newTransform);
+    // The old transform's messages leave the mask with it.
+    if (old != nullptr && old->m_MessagesInGameObjectMask != 0)
+        SetSupportedMessagesDirty();
     HookupComponent(newTransform);
     Object::Delete(old);
 }
 
 // ------------------------------------------------------------------- activation
 
-bool GameObject::IsActiveInHierarchy()
+bool GameObject::ComputeActiveInHierarchy()
 {
-    if (m_IsActiveCached != kActiveCacheUnknown)
-        return m_IsActiveCached != 0;
     bool result = m_IsActive && !IsPersistent();
     if (result)
     {
@@ -502,17 +529,48 @@ uint64_t GameObject::GetCullingMask() const
 
 void GameObject::SetSupportedMessagesDirty()
 {
-    const uint32_t old = m_SupportedMessages;
-    m_SupportedMessages = 0;
     if (m_ActivationState == kDestroying)
+    {
+        m_SupportedMessages = 0;
         return;
+    }
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* c = m_Component[i].component)
+        {
+            c->m_MessagesInGameObjectMask = c->GetSupportedMessages();
+            mask |= c->m_MessagesInGameObjectMask;
+        }
+    SetSupportedMessages(mask);
+}
+
+void GameObject::RefreshSupportedMessagesOf(Component& component)
+{
+    if (m_ActivationState == kDestroying)
+    {
+        m_SupportedMessages = 0;
+        return;
+    }
+    const uint32_t now = component.GetSupportedMessages();
+    // Dropped messages may still come from another component: only a full
+    // pass can tell.
+    if (component.m_MessagesInGameObjectMask & ~now)
+    {
+        SetSupportedMessagesDirty();
+        return;
+    }
+    component.m_MessagesInGameObjectMask = now;
+    SetSupportedMessages(m_SupportedMessages | now);
+}
+
+void GameObject::SetSupportedMessages(uint32_t mask)
+{
+    if (mask == m_SupportedMessages)
+        return;
+    m_SupportedMessages = mask;
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (m_Component[i].component)
-            m_SupportedMessages |= m_Component[i].component->GetSupportedMessages();
-    if (m_SupportedMessages != old)
-        for (size_t i = 0; i < m_Component.size(); ++i)
-            if (m_Component[i].component)
-                m_Component[i].component->SupportedMessagesDidChange(m_SupportedMessages);
+            m_Component[i].component->SupportedMessagesDidChange(m_SupportedMessages);
 }
 
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data)

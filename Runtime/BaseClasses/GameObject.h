@@ -2,6 +2,7 @@
 // GameObject (a named scene object owning a list of components) and Component
 // (an object attached to exactly one game object).
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/ConstantString.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -68,7 +69,11 @@ public:
     void VisitGameObjectReference(InstanceIDVisitor visitor, void* userData) const;
 
 private:
+    friend class GameObject;
     GameObject* m_GameObject;
+    // The messages this component added to its game object's mask when the
+    // mask was last brought up to date for it.
+    uint32_t m_MessagesInGameObjectMask = 0;
 };
 
 struct ComponentPair
@@ -146,7 +151,12 @@ public:
 
     // Activation.
     bool IsActive() const { return m_IsActive; }
-    bool IsActiveInHierarchy();
+    bool IsActiveInHierarchy()
+    {
+        if (m_IsActiveCached != kActiveCacheUnknown)
+            return m_IsActiveCached != 0;
+        return ComputeActiveInHierarchy();
+    }
     void Activate();
     void Deactivate(DeactivateOperation operation = kNormalDeactivate);
     void SetActive(bool active);
@@ -167,7 +177,12 @@ public:
 
     // Messages.
     uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+    // Recomputes the mask from every component.
     void SetSupportedMessagesDirty();
+    // Brings the mask up to date after one component was added or changed what
+    // it supports, without visiting the others unless that component dropped
+    // messages it supported before.
+    void RefreshSupportedMessagesOf(Component& component);
     void SendMessage(const MessageIdentifier& message, MessageData& data);
     bool WillHandleMessage(const MessageIdentifier& message);
 
@@ -192,6 +207,8 @@ public:
 
 private:
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, dynamic_array<Component*>& queue);
+    void SetSupportedMessages(uint32_t mask);
+    bool ComputeActiveInHierarchy();
     void UpdateActiveGONode();
     void HookupComponent(Component* c);
     void RemoveComponentPairAt(size_t index);
@@ -215,6 +232,13 @@ void SendMessageToObject(Object& target, const MessageIdentifier& message, Messa
 GameObjectListNode* GetActiveGameObjectListHead(int list);
 size_t CountActiveGameObjects(int list);
 GameObject* GetActiveGameObjectAt(int list, size_t index);
+// Appends the objects of one active list to `out`, front first, in one walk.
+void CollectActiveGameObjects(int list, std::vector<GameObject*>& out);
+// Sends the message with an integer argument to every active game object,
+// tagged ones first. The targets are collected before the first delivery, so
+// receivers may activate, deactivate or destroy objects: one destroyed by an
+// earlier receiver is skipped.
+void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, intptr_t value);
 
 // What the object system needs of the transform hierarchy. The transform code
 // installs the operations (SetTransformHooks); a game object's transform is its

@@ -1,6 +1,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 #include <map>
+#include <vector>
 
 IMPLEMENT_REGISTER_CLASS(Behaviour, 8, Component, ClassRegistrationOptions());
 
@@ -48,55 +49,81 @@ void Behaviour::UpdateEnabledState(bool active)
 
 // ------------------------------------------------------------------- managers
 
-namespace
+// Slots in insertion order; a behaviour that leaves clears its slot, and the
+// cleared slots are squeezed out between passes.
+struct BehaviourList
 {
-// A circular list with a sentinel head.
-struct NodeList
-{
-    BehaviourListNode head;
-    NodeList()
+    struct Entry
     {
-        head.next = head.prev = &head;
-    }
-    ~NodeList()
+        BehaviourListNode* node;
+        Behaviour* owner;
+    };
+    std::vector<Entry> entries;
+    size_t cleared = 0;
+    // Passes walking this list: slots must not move while one runs.
+    int walking = 0;
+
+    BehaviourList() = default;
+    BehaviourList(const BehaviourList&) = delete;
+    BehaviourList& operator=(const BehaviourList&) = delete;
+    ~BehaviourList()
     {
-        while (!empty())
-            head.next->RemoveFromList();
-        head.next = head.prev = nullptr;
+        for (Entry& e : entries)
+            if (e.node != nullptr)
+                e.node->list = nullptr;
     }
-    NodeList(const NodeList&) = delete;
-    NodeList& operator=(const NodeList&) = delete;
-    bool empty() const { return head.next == &head; }
-    void push_back(BehaviourListNode& n)
+
+    void Append(BehaviourListNode& n)
     {
         n.RemoveFromList();
-        n.prev = head.prev;
-        n.next = &head;
-        head.prev->next = &n;
-        head.prev = &n;
+        n.list = this;
+        n.index = entries.size();
+        entries.push_back(Entry{&n, n.owner});
     }
-    // Moves every node of `other` to the end of this list.
-    void splice_back(NodeList& other)
+
+    void Compact()
     {
-        if (other.empty())
+        if (cleared == 0 || walking != 0)
             return;
-        BehaviourListNode* first = other.head.next;
-        BehaviourListNode* last = other.head.prev;
-        other.head.next = other.head.prev = &other.head;
-        first->prev = head.prev;
-        head.prev->next = first;
-        last->next = &head;
-        head.prev = last;
+        size_t kept = 0;
+        for (const Entry& e : entries)
+            if (e.node != nullptr)
+            {
+                e.node->index = kept;
+                entries[kept++] = e;
+            }
+        entries.resize(kept);
+        cleared = 0;
+    }
+
+    // Moves every behaviour of `other` to the end of this list, in order.
+    void MoveAllFrom(BehaviourList& other)
+    {
+        for (size_t i = 0; i < other.entries.size(); ++i)
+            if (BehaviourListNode* n = other.entries[i].node)
+            {
+                n->list = this;
+                n->index = entries.size();
+                entries.push_back(other.entries[i]);
+            }
+        other.entries.clear();
+        other.cleared = 0;
     }
 };
-} // namespace
+
+void BehaviourListNode::Unlink()
+{
+    list->entries[index] = BehaviourList::Entry{nullptr, nullptr};
+    ++list->cleared;
+    list = nullptr;
+}
 
 struct BaseBehaviourManager::Impl
 {
     struct Lists
     {
-        NodeList active;
-        NodeList pending;
+        BehaviourList active;
+        BehaviourList pending;
     };
     std::map<int, Lists*> lists;
 };
@@ -118,13 +145,17 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int orderKey)
     Impl::Lists*& l = m_Impl->lists[orderKey];
     if (l == nullptr)
         l = new Impl::Lists();
-    l->pending.push_back(node);
+    l->pending.Append(node);
 }
 
 void BaseBehaviourManager::IntegrateLists()
 {
     for (auto& [key, l] : m_Impl->lists)
-        l->active.splice_back(l->pending);
+    {
+        l->active.Compact();
+        if (!l->pending.entries.empty())
+            l->active.MoveAllFrom(l->pending);
+    }
 }
 
 size_t BaseBehaviourManager::GetKeyCount() const
@@ -132,21 +163,26 @@ size_t BaseBehaviourManager::GetKeyCount() const
     return m_Impl->lists.size();
 }
 
-void BaseBehaviourManager::CommonUpdate(void (*call)(Behaviour&))
+template<class Call>
+void BaseBehaviourManager::CommonUpdate(Call call)
 {
     IntegrateLists();
     // New keys added during the pass do not disturb the walk (map iterators stay valid).
     for (auto it = m_Impl->lists.begin(); it != m_Impl->lists.end(); ++it)
     {
-        Impl::Lists& l = *it->second;
-        NodeList local;
-        local.splice_back(l.active);
-        while (!local.empty())
+        BehaviourList& active = it->second->active;
+        // Only the behaviours active when the walk starts are called; the
+        // array may grow (never shrink) meanwhile, so it is re-read each step.
+        const size_t count = active.entries.size();
+        struct Walk
         {
-            BehaviourListNode* n = local.head.next;
-            l.active.push_back(*n);
-            call(*n->owner);
-        }
+            explicit Walk(BehaviourList& l) : list(l) { ++list.walking; }
+            ~Walk() { --list.walking; }
+            BehaviourList& list;
+        } walk(active);
+        for (size_t i = 0; i < count; ++i)
+            if (Behaviour* b = active.entries[i].owner)
+                call(*b);
     }
 }
 

@@ -7,25 +7,30 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 class Behaviour;
+struct BehaviourList;
 
-// Intrusive link of a behaviour in a manager's list.
+// A behaviour's membership of one manager list: the list and its slot there.
+// The lists are arrays walked front to back, so a pass touches the behaviours
+// in a predictable order; leaving a list only clears the slot.
 struct BehaviourListNode
 {
-    BehaviourListNode* prev = nullptr;
-    BehaviourListNode* next = nullptr;
     Behaviour* owner = nullptr;
+    BehaviourList* list = nullptr;
+    size_t index = 0;
 
     explicit BehaviourListNode(Behaviour* o = nullptr) : owner(o) {}
     ~BehaviourListNode() { RemoveFromList(); }
-    bool IsInList() const { return next != nullptr; }
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+    bool IsInList() const { return list != nullptr; }
     void RemoveFromList()
     {
-        if (next == nullptr)
-            return;
-        prev->next = next;
-        next->prev = prev;
-        prev = next = nullptr;
+        if (list != nullptr)
+            Unlink();
     }
+
+private:
+    void Unlink();
 };
 
 class Behaviour : public Component
@@ -80,8 +85,10 @@ public:
 
 protected:
     // One pass: integrate the pending lists, then call every active behaviour,
-    // key by key in ascending order.
-    void CommonUpdate(void (*call)(Behaviour& behaviour));
+    // key by key in ascending order. Behaviours added during the pass wait for
+    // the next one; removed ones are not called.
+    template<class Call>
+    void CommonUpdate(Call call);
 
 private:
     struct Impl;

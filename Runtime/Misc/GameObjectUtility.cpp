@@ -343,7 +343,7 @@ Component* CarryOut(GameObject& go, const PlannedComponent& p, core::string* err
     else
         go.AppendComponentNoHookup(c);
     c->SetHideFlags(go.GetHideFlags());
-    go.SetSupportedMessagesDirty();
+    go.RefreshSupportedMessagesOf(*c);
 
     if (p.scriptClass != nullptr || c->IsScriptComponent())
     {
@@ -876,20 +876,18 @@ int TagToIndexLogged(const core::string& tag, Object* context)
 
 void FindGameObjectsWithTag(int tag, std::vector<GameObject*>& out)
 {
-    const size_t n = CountActiveGameObjects(0);
-    for (size_t i = 0; i < n; ++i)
-        if (GameObject* go = GetActiveGameObjectAt(0, i))
-            if (go->GetTag() == tag)
-                out.push_back(go);
+    if (GameObjectListNode* head = GetActiveGameObjectListHead(0))
+        for (GameObjectListNode* p = head->next; p != head; p = p->next)
+            if (p->owner->GetTag() == tag)
+                out.push_back(p->owner);
 }
 
 GameObject* FindGameObjectWithTag(int tag)
 {
-    const size_t n = CountActiveGameObjects(0);
-    for (size_t i = 0; i < n; ++i)
-        if (GameObject* go = GetActiveGameObjectAt(0, i))
-            if (go->GetTag() == tag)
-                return go;
+    if (GameObjectListNode* head = GetActiveGameObjectListHead(0))
+        for (GameObjectListNode* p = head->next; p != head; p = p->next)
+            if (p->owner->GetTag() == tag)
+                return p->owner;
     return nullptr;
 }
 

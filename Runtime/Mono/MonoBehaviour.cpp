@@ -69,6 +69,46 @@ std::vector<Object*>& PendingDeletes()
     static std::vector<Object*> pending;
     return pending;
 }
+
+[[gnu::noinline]] void DeletePendingObjects()
+{
+    ++s_ScriptCallDepth;
+    while (!PendingDeletes().empty())
+    {
+        Object* object = PendingDeletes().back();
+        PendingDeletes().pop_back();
+        Object::Delete(object);
+    }
+    --s_ScriptCallDepth;
+}
+
+// ScriptCallScope for this file's hot paths, kept inline. The outermost scope
+// writes the depth instead of counting it, so back-to-back calls do not wait
+// on each other's update of the counter.
+struct LocalScriptCallScope
+{
+    LocalScriptCallScope() : outermost(s_ScriptCallDepth == 0)
+    {
+        if (outermost)
+            s_ScriptCallDepth = 1;
+        else
+            ++s_ScriptCallDepth;
+    }
+    ~LocalScriptCallScope()
+    {
+        if (!outermost)
+            --s_ScriptCallDepth;
+        else
+        {
+            s_ScriptCallDepth = 0;
+            if (!PendingDeletes().empty())
+                DeletePendingObjects();
+        }
+    }
+    const bool outermost;
+    LocalScriptCallScope(const LocalScriptCallScope&) = delete;
+    LocalScriptCallScope& operator=(const LocalScriptCallScope&) = delete;
+};
 } // namespace
 
 ScriptCallScope::ScriptCallScope()
@@ -78,16 +118,8 @@ ScriptCallScope::ScriptCallScope()
 
 ScriptCallScope::~ScriptCallScope()
 {
-    if (--s_ScriptCallDepth != 0)
-        return;
-    ++s_ScriptCallDepth;
-    while (!PendingDeletes().empty())
-    {
-        Object* object = PendingDeletes().back();
-        PendingDeletes().pop_back();
-        Object::Delete(object);
-    }
-    --s_ScriptCallDepth;
+    if (--s_ScriptCallDepth == 0 && !PendingDeletes().empty())
+        DeletePendingObjects();
 }
 
 bool ScriptCallScope::IsActive()
@@ -230,10 +262,8 @@ bool SerializableManagedRef::CallMethod(Object& host, ScriptingMethodPtr method)
     ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(host.GetCachedScriptingObject());
     if (instance == nullptr || method == nullptr)
         return false;
-    ScriptCallScope scope;
-    ScriptingInvocation invocation;
-    invocation.InitWithTarget(instance, method);
-    invocation.logContext = host.GetInstanceID();
+    LocalScriptCallScope scope;
+    ScriptingInvocation invocation(instance, method, host.GetInstanceID());
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
     return exception == nullptr;
@@ -461,7 +491,7 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     ScriptCallScope scope;
     if (GameObject* go = GetGameObjectPtr())
-        go->SetSupportedMessagesDirty();
+        go->RefreshSupportedMessagesOf(*this);
     if (GetInstance() == nullptr)
     {
         Behaviour::AwakeFromLoad(mode);
@@ -598,18 +628,48 @@ int MonoBehaviour::DelayedStartCall(Object* object, void*)
     return 1;
 }
 
-void MonoBehaviour::CallUpdateMethod(int index)
+// The per-frame call of every updating script component: Start first when it
+// has not run, then the method of the slot, on an instance that is still bound
+// to this object and on an active game object.
+[[gnu::always_inline]] inline void MonoBehaviour::CallUpdateMethodInline(int index)
 {
-    ScriptCallScope scope;
-    if (GetInstance() == nullptr)
+    LocalScriptCallScope scope;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
         return;
-    RunStartIfNeeded();
-    if (!IsInstanceValid())
+    if (!m_DidStart)
+    {
+        RunStartIfNeeded();
+        instance = GetInstance();
+    }
+    if (instance == nullptr || ScriptingObjectGetCachedPtr(instance) == nullptr)
         return;
     ScriptingMethodPtr method = GetMethod(index);
     if (method == nullptr || !IsActiveInHierarchy())
         return;
-    m_ManagedRef.CallMethod(*this, method);
+    ScriptingInvocation invocation(instance, method, GetInstanceID());
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+void MonoBehaviour::CallUpdateMethod(int index)
+{
+    CallUpdateMethodInline(index);
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethodInline(kMethodUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethodInline(kMethodFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethodInline(kMethodLateUpdate);
 }
 
 void MonoBehaviour::CallOnRenderObject()

@@ -125,9 +125,9 @@ public:
     uint32_t GetSupportedMessages() override;
     void WillDestroyComponent() override;
     void Deactivate(DeactivateOperation operation) override;
-    void Update() override { CallUpdateMethod(kMethodUpdate); }
-    void FixedUpdate() override { CallUpdateMethod(kMethodFixedUpdate); }
-    void LateUpdate() override { CallUpdateMethod(kMethodLateUpdate); }
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
     virtual void ResetFromScript();
@@ -241,19 +241,21 @@ public:
     static void CleanupClass();
 
 private:
+    void CallUpdateMethodInline(int index);
     void RunStartIfNeeded();
     bool IsActiveInHierarchy() const { return GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActiveInHierarchy(); }
 
+    // What every update call reads comes first, next to the object header.
+    ManagedMonoBehaviourRef m_ManagedRef;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
     core::string m_Name;
     CoroutineListHead m_Coroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     RenderObjectNode m_RenderObjectNode; // the render manager's "OnRenderObject" list
-    ManagedMonoBehaviourRef m_ManagedRef;
     int32_t m_GUITargetValue = 1;
-    bool m_DidAwake = false;
-    bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_Destroying = false;
     void* m_AudioCustomFilter = nullptr;

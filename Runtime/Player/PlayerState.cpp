@@ -60,17 +60,7 @@ bool (*s_WantsToQuit)() = nullptr;
 
 void SendToEveryActiveGameObject(const MessageIdentifier& message, intptr_t value)
 {
-    // Receivers may activate or deactivate objects: collect first.
-    std::vector<GameObject*> targets;
-    for (int list = 0; list < 2; ++list)
-        for (size_t i = 0, n = CountActiveGameObjects(list); i < n; ++i)
-            if (GameObject* go = GetActiveGameObjectAt(list, i))
-                targets.push_back(go);
-    for (GameObject* go : targets)
-    {
-        MessageData data(nullptr, value);
-        go->SendMessage(message, data);
-    }
+    SendMessageToEveryActiveGameObject(message, value);
 }
 
 bool RenderingOn()

@@ -308,19 +308,7 @@ void LoadSceneOperation::ActivateSingle()
     if (m_LoadMode != kLoadSceneFirst && m_Scene != nullptr)
     {
         // To every active game object, with the scene's build index.
-        std::vector<int32_t> targets;
-        for (int list = 0; list < 2; ++list)
-            for (size_t i = 0, n = CountActiveGameObjects(list); i < n; ++i)
-                if (GameObject* go = GetActiveGameObjectAt(list, i))
-                    targets.push_back(go->GetInstanceID());
-        for (int32_t id : targets)
-        {
-            Object* object = Object::IDToPointer(id);
-            if (object == nullptr || !object->Is<GameObject>())
-                continue;
-            MessageData data(nullptr, intptr_t(m_Scene->GetBuildIndex()));
-            static_cast<GameObject*>(object)->SendMessage(kLevelWasLoaded, data);
-        }
+        SendMessageToEveryActiveGameObject(kLevelWasLoaded, intptr_t(m_Scene->GetBuildIndex()));
     }
     AfterSceneAwake.Invoke();
     if (TimeManager* time = GetTimeManagerIfExists())

@@ -243,10 +243,7 @@ ScriptingObjectPtr InvokeMethod(ScriptingMethodPtr method, void* target, Scripti
 {
     // Arguments arrive already in the parameter types, so the converting and the
     // plain invoke are the same here.
-    ScriptingObjectPtr result = sr::Invoke(method, target, arguments.arguments, exception);
-    ScriptingObjectPtr kept = nullptr;
-    ScriptingWriteBarrier(&kept, result);
-    return kept;
+    return sr::Invoke(method, target, arguments.ForCall(method ? method->params.size() : 0), exception);
 }
 
 ScriptingDomainPtr GetCurrentDomain()
@@ -477,8 +474,6 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
 {
     return sr::ClassGetVirtualMethod(object->klass, method);
 }
-
-void ScriptingWriteBarrier(void* slot, ScriptingObjectPtr value) { sr::WriteBarrier(slot, value); }
 
 const char* ScriptingClassGetName(ScriptingClassPtr klass) { return klass->name.c_str(); }
 const char* ScriptingClassGetNamespace(ScriptingClassPtr klass) { return klass->nameSpace.c_str(); }

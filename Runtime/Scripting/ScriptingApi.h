@@ -172,7 +172,7 @@ inline void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, void* nativeP
 {
     *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + scriptruntime::kObjectHeaderSize) = nativePointer;
 }
-void ScriptingWriteBarrier(void* slot, ScriptingObjectPtr value);
+inline void ScriptingWriteBarrier(void* slot, ScriptingObjectPtr value) { scriptruntime::WriteBarrier(slot, value); }
 
 // Classes.
 const char* ScriptingClassGetName(ScriptingClassPtr klass);

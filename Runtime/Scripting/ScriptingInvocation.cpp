@@ -11,11 +11,6 @@
 // ---------------------------------------------------------------------------
 // Arguments.
 
-ScriptingArguments::ScriptingArguments()
-{
-    Clear();
-}
-
 ScriptingArguments::ScriptingArguments(const ScriptingArguments& other)
 {
     std::memset(arguments, 0, sizeof(arguments));
@@ -27,13 +22,6 @@ ScriptingArguments& ScriptingArguments::operator=(const ScriptingArguments& othe
     if (this != &other)
         CopyFrom(other);
     return *this;
-}
-
-void ScriptingArguments::Clear()
-{
-    for (void*& a : arguments)
-        a = nullptr;
-    count = 0;
 }
 
 bool ScriptingArguments::HasRoom() const
@@ -151,17 +139,6 @@ void ScriptingInvocation::Reset()
     logException = true;
 }
 
-// The constructors rely on the arguments' own constructor for the clearing.
-ScriptingInvocation::ScriptingInvocation()
-    : method(nullptr), object(nullptr), logContext(0), logException(true)
-{
-}
-
-ScriptingInvocation::ScriptingInvocation(ScriptingMethodPtr m)
-    : method(m), object(nullptr), logContext(0), logException(true)
-{
-}
-
 void ScriptingInvocation::InitWithTarget(ScriptingObjectPtr target, ScriptingMethodPtr m)
 {
     Reset();
@@ -188,20 +165,10 @@ void ScriptingInvocation::InitWithAssemblyClassMethodName(const char* assemblyNa
     method = FindScriptingMethod(assemblyName, nameSpace, className, methodName);
 }
 
-ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
+void ScriptingInvocation::ReportException(ScriptingExceptionPtr exception) const
 {
-    *exception = nullptr;
-    if (method == nullptr)
-        return nullptr;
-    void* target = object;
-    if (object && ScriptingClassIsValueType(ScriptingMethodGetClass(method)))
-        target = ScriptingObjectUnbox(object);
-    ScriptingObjectPtr result = Scripting::InvokeMethod(method, target, arguments, exception, convertArguments);
-    if (*exception == nullptr)
-        return result;
     if (logException)
-        Scripting::LogException(*exception, logContext, nullptr, true);
-    return nullptr;
+        Scripting::LogException(exception, logContext, nullptr, true);
 }
 
 bool ScriptingInvocation::Check()

@@ -31,11 +31,20 @@ struct ScriptingArguments
     int32_t argumentTypes[MAXARGS];
     int32_t count;
 
-    ScriptingArguments();
+    ScriptingArguments() : count(0) {}
     ScriptingArguments(const ScriptingArguments& other);
     ScriptingArguments& operator=(const ScriptingArguments& other);
 
-    void Clear();
+    void Clear() { count = 0; }
+    // The slots for a call of a method with `parameterCount` parameters: the
+    // ones not filled read as null, both for the method and for the collector,
+    // which reads a running call's slots by the method's parameters.
+    void** ForCall(size_t parameterCount)
+    {
+        for (size_t i = static_cast<size_t>(count); i < parameterCount && i < MAXARGS; ++i)
+            arguments[i] = nullptr;
+        return arguments;
+    }
     void AddBoolean(bool value);
     void AddInt(int32_t value);
     void AddFloat(float value);
@@ -68,8 +77,13 @@ struct ScriptingInvocation
     int32_t logContext;
     bool logException;
 
-    ScriptingInvocation();
-    explicit ScriptingInvocation(ScriptingMethodPtr method);
+    ScriptingInvocation() : method(nullptr), object(nullptr), logContext(0), logException(true) {}
+    explicit ScriptingInvocation(ScriptingMethodPtr m) : method(m), object(nullptr), logContext(0), logException(true) {}
+    // A call of `m` on `target`, logging an exception with `context` as the log context.
+    ScriptingInvocation(ScriptingObjectPtr target, ScriptingMethodPtr m, int32_t context)
+        : method(m), object(target), logContext(context), logException(true)
+    {
+    }
     void InitWithTarget(ScriptingObjectPtr target, ScriptingMethodPtr method);
     void InitWithMethodName(ScriptingObjectPtr target, const char* methodName);
     void InitWithClassMethodName(ScriptingClassPtr klass, const char* methodName);
@@ -77,7 +91,23 @@ struct ScriptingInvocation
 
     // Calls the method; the exception slot is written first. A method slot that
     // failed its lookup is never called: the result is null and the slot stays clear.
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convertArguments = false);
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convertArguments = false)
+    {
+        // Arguments arrive already in the parameter types, so the converting
+        // and the plain call are the same.
+        (void)convertArguments;
+        *exception = nullptr;
+        if (method == nullptr)
+            return nullptr;
+        void* target = object;
+        if (object && method->klass->valueType)
+            target = ScriptingObjectUnbox(object);
+        ScriptingObjectPtr result = scriptruntime::Invoke(method, target, arguments.ForCall(method->params.size()), exception);
+        if (__builtin_expect(*exception == nullptr, 1))
+            return result;
+        ReportException(*exception);
+        return nullptr;
+    }
     ScriptingObjectPtr InvokeChecked(ScriptingExceptionPtr* exception);
     bool InvokeBoolean(ScriptingExceptionPtr* exception, bool convertArguments = false);
     int32_t InvokeInt(ScriptingExceptionPtr* exception, bool convertArguments = false);
@@ -94,6 +124,7 @@ struct ScriptingInvocation
 
 private:
     void Reset();
+    void ReportException(ScriptingExceptionPtr exception) const;
 };
 
 namespace Scripting

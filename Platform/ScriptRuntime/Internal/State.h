@@ -20,15 +20,18 @@ struct ResolvedAttribute {
     std::function<void(Object*)> init;
 };
 
+// A running invocation. Frames live on the C++ stack of the invoking call and
+// link to the frame of their caller, so entering a call allocates nothing.
 struct Frame {
     const Method* method;
     void* self;
     void** args;
+    const Frame* caller;
 };
 
 struct ThreadState {
     bool attached = false;
-    std::vector<Frame> frames;
+    const Frame* top = nullptr; // innermost running invocation
     ThreadState();
     ~ThreadState();
 };

@@ -162,6 +162,20 @@ TEST_F(GameObjectTest, SupportedMessagesMask)
     go->SetSupportedMessagesDirty();
     EXPECT_EQ(go->GetSupportedMessages(), 5u);
     EXPECT_EQ(a->lastMaskChange, 5u);
+    // An added component adds its messages; one that drops messages takes
+    // them out unless another still supports them.
+    auto* c = Object::Produce<Receiver>();
+    c->supportedMask = 8 | 4;
+    go->AddComponentInternal(c);
+    EXPECT_EQ(go->GetSupportedMessages(), 13u);
+    EXPECT_EQ(b->lastMaskChange, 13u);
+    b->supportedMask = 0;
+    go->RefreshSupportedMessagesOf(*b);
+    EXPECT_EQ(go->GetSupportedMessages(), 13u);
+    a->supportedMask = 0;
+    go->RefreshSupportedMessagesOf(*a);
+    EXPECT_EQ(go->GetSupportedMessages(), 12u);
+    EXPECT_EQ(c->lastMaskChange, 12u);
     go->WillDestroyGameObject();
     go->SetSupportedMessagesDirty();
     EXPECT_EQ(go->GetSupportedMessages(), 0u);

@@ -176,6 +176,32 @@ TEST_F(MessageTest, ReceiverThatDestroysTheGameObjectStopsDelivery)
     EXPECT_EQ(Object::FindLoadedObject(secondID), nullptr);
 }
 
+TEST_F(MessageTest, EveryActiveGameObjectGetsTheMessageOnceAndDestroyedTargetsAreSkipped)
+{
+    GameObject* tagged = MakeGameObject("Tagged", {Receiver::GetTypeStatic()});
+    tagged->SetTag(5);
+    GameObject* doomed = MakeGameObject("Doomed", {Receiver::GetTypeStatic()});
+    GameObject* inactive = MakeGameObject("Inactive", {Receiver::GetTypeStatic()}, false);
+    GameObject* untagged = MakeGameObject("Untagged", {Receiver::GetTypeStatic()});
+    auto* killer = static_cast<Receiver*>(tagged->GetComponentAtIndex(1));
+    auto* asleep = static_cast<Receiver*>(inactive->GetComponentAtIndex(1));
+    auto* plain = static_cast<Receiver*>(untagged->GetComponentAtIndex(1));
+    killer->received.clear();
+    plain->received.clear();
+    asleep->received.clear();
+    // Tagged objects come first, so the doomed one is gone before its turn.
+    killer->destroyOtherOnTest = doomed;
+    const int32_t doomedID = doomed->GetInstanceID();
+    SendMessageToEveryActiveGameObject(kTestMessage, 7);
+    EXPECT_EQ(killer->received, std::vector<std::string>{"OnTestMessage"});
+    EXPECT_EQ(plain->received, std::vector<std::string>{"OnTestMessage"});
+    EXPECT_TRUE(asleep->received.empty());
+    EXPECT_EQ(Object::FindLoadedObject(doomedID), nullptr);
+    DestroyGameObjectTree(tagged);
+    DestroyGameObjectTree(inactive);
+    DestroyGameObjectTree(untagged);
+}
+
 TEST_F(MessageTest, SendMessageWarnsDuringRestrictedPhases)
 {
     GameObject* go = MakeGameObject("Restricted", {Receiver::GetTypeStatic()});

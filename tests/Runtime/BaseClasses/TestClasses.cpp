@@ -73,6 +73,12 @@ static void RecordMessage(void* receiver, int messageID, MessageData& data)
         r->lastArgument = data.GetObjectData<Object>();
     if (messageID == kTestMessage.messageID && r->destroyGameObjectOnTest)
         DestroyGameObjectTree(r->GetGameObjectPtr());
+    else if (messageID == kTestMessage.messageID && r->destroyOtherOnTest)
+    {
+        GameObject* other = r->destroyOtherOnTest;
+        r->destroyOtherOnTest = nullptr;
+        DestroyGameObjectTree(other);
+    }
 }
 
 void Receiver::InitializeClass()

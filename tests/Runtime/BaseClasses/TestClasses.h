@@ -92,6 +92,7 @@ public:
     std::vector<std::string> received;
     Object* lastArgument = nullptr;
     bool destroyGameObjectOnTest = false;
+    GameObject* destroyOtherOnTest = nullptr;
     int awakeActivations = 0;
     int deactivations = 0;
     bool reactivateOnDeactivate = false;

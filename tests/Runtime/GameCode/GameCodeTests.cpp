@@ -26,6 +26,7 @@ public:
     int order = 0;
     bool disableSelfOnUpdate = false;
     TestBehaviour* enableOnUpdate = nullptr;
+    TestBehaviour* disableOnUpdate = nullptr;
 
     void Update() override
     {
@@ -34,6 +35,8 @@ public:
             SetEnabled(false);
         if (enableOnUpdate)
             enableOnUpdate->SetEnabled(true);
+        if (disableOnUpdate)
+            disableOnUpdate->SetEnabled(false);
     }
     void FixedUpdate() override { g_Calls.push_back("F:" + tag); }
     void LateUpdate() override { g_Calls.push_back("L:" + tag); }
@@ -147,6 +150,23 @@ TEST_F(BehaviourTest, ChangesDuringAPassWaitOrSkip)
     self->enableOnUpdate = nullptr;
     GetBehaviourManager().Update();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"U:low", "U:after"}));
+}
+
+TEST_F(BehaviourTest, OneLeavingLaterInThePassIsSkippedAndRejoinsAtTheEnd)
+{
+    go->Activate();
+    TestBehaviour* a = Add("a", 0);
+    TestBehaviour* b = Add("b", 0);
+    Add("c", 0);
+    a->disableOnUpdate = b;
+    GetBehaviourManager().Update();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"U:a", "U:c"}));
+    a->disableOnUpdate = nullptr;
+    b->SetEnabled(true);
+    g_Calls.clear();
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"U:a", "U:c", "U:b", "U:a", "U:c", "U:b"}));
 }
 
 TEST_F(BehaviourTest, EnabledFlagIsSerializedAsOneAlignedByte)
