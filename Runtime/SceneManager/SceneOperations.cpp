@@ -71,11 +71,10 @@ void LoadSceneOperation::ReportTimings(float threadMs, float completionMs, float
 
 // The shared-assets file's PreloadData (its object 1) lists what the scene
 // needs loaded first; the asset-bundle module adds what its dependencies bring.
+// Called only when the shared-assets file is readable.
 void LoadSceneOperation::CollectPreloadList(PersistentManager& pm, dynamic_array<int32_t>& preload)
 {
     const core::string& shared = m_Scene->GetSharedAssetsFile();
-    if (shared.empty() || pm.GetFileForPath(shared) == nullptr)
-        return;
     const int32_t id = pm.GetInstanceIDForFileAndLocalID(shared, 1);
     Object* object = Object::FindLoadedObject(id);
     if (object == nullptr)
@@ -137,8 +136,17 @@ void LoadSceneOperation::Perform()
     }
     TimeSliceAwakeFromLoadQueue& timeSliced = GetAwakeQueue();
 
+    // The shared assets are the scene's preload list and assets. Without them
+    // the scene still loads (its objects find what is already in memory), and
+    // the file is named once.
+    const core::string& shared = m_Scene->GetSharedAssetsFile();
+    const bool sharedReadable = !shared.empty() && pm->GetFileForPath(shared) != nullptr;
+    if (!shared.empty() && !sharedReadable)
+        ErrorStringMsg("Scene '%s' loads without its shared assets: its file '%s' could not be read.",
+                       m_Scene->GetPath().c_str(), shared.c_str());
     dynamic_array<int32_t> preload(kMemTempAlloc);
-    CollectPreloadList(*pm, preload);
+    if (sharedReadable)
+        CollectPreloadList(*pm, preload);
 
     // The level's objects: global managers are the engine's and skipped;
     // objects that are no game object, component or scene manager belong to
@@ -177,8 +185,7 @@ void LoadSceneOperation::Perform()
     pm->LoadObjectList(preload.data(), preload.size(), &progress, false);
     preload.clear();
 
-    const core::string& shared = m_Scene->GetSharedAssetsFile();
-    if (!shared.empty() && pm->GetFileForPath(shared) != nullptr)
+    if (sharedReadable)
     {
         pm->LoadWholeFile(shared, nullptr, nullptr, -1, 0, &progress);
         pm->IntegrateThreadedObjects(timeSliced);
