@@ -177,6 +177,8 @@ void RemoveDevice(int32_t deviceId, double time)
     QueueSimpleEvent(kInputEventDeviceRemoved, deviceId, time);
     Backend& b = *s_Backend;
     ReadWriteLock::AutoWriteLock lock(b.deviceLock);
+    if (deviceId > 0 && size_t(deviceId) <= b.registrations.size())
+        b.registrations[deviceId - 1].device = nullptr; // no commands reach a removed device
     for (size_t i = 0; i < b.polledDevices.size(); ++i)
     {
         if (b.polledDevices[i].deviceId == deviceId)
@@ -187,6 +189,18 @@ void RemoveDevice(int32_t deviceId, double time)
             break;
         }
     }
+}
+
+int64_t SendDeviceCommand(int32_t deviceId, uint32_t code, void* payload, int32_t payloadSize)
+{
+    Backend& b = *s_Backend;
+    INewInputDevice* device = nullptr;
+    {
+        ReadWriteLock::AutoReadLock lock(b.deviceLock);
+        if (deviceId > 0 && size_t(deviceId) <= b.registrations.size())
+            device = b.registrations[deviceId - 1].device;
+    }
+    return device != nullptr ? device->DeviceCommand(code, payload, payloadSize) : -1;
 }
 
 void QueueSimpleEvent(uint32_t type, int32_t deviceId, double time)

@@ -57,6 +57,9 @@ void Initialize();
 void Shutdown();
 int32_t RegisterDevice(const core::string& description, INewInputDevice* device);
 void RemoveDevice(int32_t deviceId, double time);
+// Hands a command to a registered device's callbacks: their answer, or -1
+// for an unknown or removed device or one without callbacks.
+int64_t SendDeviceCommand(int32_t deviceId, uint32_t code, void* payload, int32_t payloadSize);
 void QueueSimpleEvent(uint32_t type, int32_t deviceId, double time);
 void QueueEventWithValue(uint32_t type, int32_t deviceId, uint32_t value, double time);
 bool QueueEvent(const NewInputEventHeader& event);

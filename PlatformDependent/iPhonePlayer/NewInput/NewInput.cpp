@@ -1,6 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
 
+#include "Platform/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/Base/PlatformBase.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Input/NewInputBackend.h"
 #include "Runtime/Utilities/TextUtil.h"
@@ -85,6 +87,8 @@ double InputTimeOfSample(double sampleTimestamp)
     return GetInputTime() - (uptime - sampleTimestamp);
 }
 
+NewInputBackend::NewInputBackend() = default;
+
 NewInputBackend::~NewInputBackend()
 {
     if (m_Initialized)
@@ -95,6 +99,15 @@ bool NewInputBackend::Initialize()
 {
     StartNewInputModule();
     m_Initialized = true;
+
+    // Sensors exist as devices only when the device has them; they start disabled.
+    m_Motion = std::make_unique<platform::CMMotionManager>();
+    if (m_Motion->accelerometerAvailable())
+        m_Accelerometer = std::make_unique<AccelerometerDevice>(*m_Motion);
+    if (m_Motion->gyroAvailable())
+        m_Gyroscope = std::make_unique<GyroscopeDevice>(*m_Motion);
+    if (m_Motion->deviceMotionAvailable())
+        m_MotionDevice = std::make_unique<MotionDevice>(*m_Motion);
 
     m_KeyboardId = ReportNewInputDevice(DeviceDescription("Keyboard", ""), nullptr);
     FillStateHeader(m_KeyboardEvent.header, sizeof(KeyboardEvent), m_KeyboardId, kFourCCKeys);
@@ -120,6 +133,10 @@ void NewInputBackend::Shutdown()
         return;
     m_Initialized = false;
     m_TouchIds.clear();
+    m_Accelerometer.reset();
+    m_Gyroscope.reset();
+    m_MotionDevice.reset();
+    m_Motion.reset();
     StopNewInputModule();
 }
 

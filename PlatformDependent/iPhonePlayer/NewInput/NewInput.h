@@ -1,7 +1,7 @@
 #pragma once
 // The device's backend for the event-based input system: it registers the
-// touchscreen, the pen (on stylus-capable devices), the hardware and on-screen
-// keyboards with the engine's input module, and turns the platform's touches,
+// motion sensors, the touchscreen, the pen (on stylus-capable devices), the
+// hardware and on-screen keyboards with the engine's input module, and turns the platform's touches,
 // key changes, key commands and on-screen keyboard edits into binary state,
 // text and composition events. The host creates one at start-up when the
 // player settings ask for it and destroys it at shutdown.
@@ -9,12 +9,19 @@
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+
+namespace platform { class CMMotionManager; }
 
 namespace iphone
 {
 namespace NewInput
 {
+class AccelerometerDevice;
+class GyroscopeDevice;
+class MotionDevice;
+
 // Four-character codes, first character in the highest byte.
 enum : uint32_t
 {
@@ -101,7 +108,7 @@ double InputTimeOfSample(double sampleTimestamp);
 class NewInputBackend
 {
 public:
-    NewInputBackend() = default;
+    NewInputBackend();
     ~NewInputBackend();
     NewInputBackend(const NewInputBackend&) = delete;
     NewInputBackend& operator=(const NewInputBackend&) = delete;
@@ -121,6 +128,10 @@ public:
     int32_t PenId() const { return m_PenId; }
     int32_t KeyboardId() const { return m_KeyboardId; }
     int32_t OnScreenKeyboardId() const { return m_OnScreenKeyboardId; }
+    // The sensor devices (null when the device lacks the sensor).
+    AccelerometerDevice* Accelerometer() const { return m_Accelerometer.get(); }
+    GyroscopeDevice* Gyroscope() const { return m_Gyroscope.get(); }
+    MotionDevice* Motion() const { return m_MotionDevice.get(); }
 
 private:
     bool AllocateTouchId(const platform::UITouchObject* touch, int32_t& id);
@@ -138,6 +149,10 @@ private:
     KeyboardEvent m_KeyboardEvent{};
     PenEvent m_PenEvent{};
     core::string m_Composition;
+    std::unique_ptr<platform::CMMotionManager> m_Motion;
+    std::unique_ptr<AccelerometerDevice> m_Accelerometer;
+    std::unique_ptr<GyroscopeDevice> m_Gyroscope;
+    std::unique_ptr<MotionDevice> m_MotionDevice;
 };
 } // namespace NewInput
 } // namespace iphone

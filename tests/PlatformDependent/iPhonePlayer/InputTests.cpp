@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 
 #include "Runtime/Input/InputHost.h"
@@ -350,6 +351,7 @@ TEST_F(NewInputTest, KeysAndKeyCommandsReachTheNewBackendAndTheLegacyPath)
 
     HostInputStop();
     EXPECT_EQ(HostNewInputBackend(), nullptr);
+    TakeNewInputEvents(); // the removals of its devices
     HostKeyEventAll(97, true);
     EXPECT_TRUE(TakeNewInputEvents().empty());
 }
@@ -563,4 +565,76 @@ TEST(MotionCompensation, VectorsQuaternionsAndHeadingsFollowTheContentOrientatio
     CompensateQuaternion(4, r);
     EXPECT_FLOAT_EQ(r[2], -0.70710677f);
     EXPECT_FLOAT_EQ(r[3], -0.70710677f);
+}
+
+TEST_F(NewInputTest, SensorDevicesAnswerCommandsAndSendSamplesOnlyWhileEnabled)
+{
+    using namespace iphone::NewInput;
+    platform::MotionSensorsStandIn::SetAvailable(true, false, true); // no gyroscope
+    StartWithNewInput(true);
+    iphone::NewInput::NewInputBackend* backend = HostNewInputBackend();
+    ASSERT_NE(backend->Accelerometer(), nullptr);
+    EXPECT_EQ(backend->Gyroscope(), nullptr);
+    ASSERT_NE(backend->Motion(), nullptr);
+    const int32_t accel = backend->Accelerometer()->DeviceId();
+
+    uint8_t enabled = 7;
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCQueryEnabled, &enabled, 1), 1);
+    EXPECT_EQ(enabled, 0);
+    float frequency = 60.0f;
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCSetSampleFrequency, &frequency, 4), 1);
+    frequency = 0.0f;
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCSampleFrequency, &frequency, 2), -1);
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCSampleFrequency, &frequency, 4), 1);
+    EXPECT_FLOAT_EQ(frequency, 60.0f);
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, 0x58585858, nullptr, 0), -1);
+
+    platform::MotionSensorsStandIn::DeliverAccelerometer({{1, 2, 3}, 1.0});
+    m_Loop->RunUntilIdle();
+    EXPECT_TRUE(TakeNewInputEvents().empty()) << "disabled devices send nothing";
+
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCEnable, nullptr, 0), 1);
+    // Commands naming any of the three motion devices act on device motion.
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(backend->Motion()->AttitudeId(), kFourCCEnable, nullptr, 0), 1);
+    platform::MotionSensorsStandIn::DeliverAccelerometer({{1, 2, 3}, 1.0});
+    platform::CMDeviceMotion motion;
+    motion.gravity = {0, 0, -1};
+    motion.userAcceleration = {0.5, 0, 0};
+    motion.attitude = {0, 0, 1, 0};
+    platform::MotionSensorsStandIn::DeliverDeviceMotion(motion);
+    EXPECT_TRUE(TakeNewInputEvents().empty()) << "samples arrive on the main queue";
+    m_Loop->RunUntilIdle();
+    auto events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const VectorSensorEvent a = As<VectorSensorEvent>(events[0]);
+    EXPECT_EQ(a.header.stateFormat, kFourCCAccelerometer);
+    EXPECT_EQ(a.header.deviceId, accel);
+    EXPECT_FLOAT_EQ(a.value[1], 2.0f);
+    const VectorSensorEvent user = As<VectorSensorEvent>(events[1]);
+    const AttitudeEvent attitude = As<AttitudeEvent>(events[2]);
+    const VectorSensorEvent gravity = As<VectorSensorEvent>(events[3]);
+    EXPECT_EQ(user.header.stateFormat, kFourCCLinearAcceleration);
+    EXPECT_EQ(attitude.header.stateFormat, kFourCCAttitude);
+    EXPECT_EQ(attitude.header.sizeInBytes, 40);
+    EXPECT_FLOAT_EQ(attitude.value[2], 1.0f);
+    EXPECT_EQ(gravity.header.stateFormat, kFourCCGravity);
+    EXPECT_FLOAT_EQ(gravity.value[2], -1.0f);
+    EXPECT_EQ(user.header.time, gravity.header.time);
+
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCQueryEnabled, &enabled, 1), 1);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCDisable, nullptr, 0), 1);
+    platform::MotionSensorsStandIn::DeliverAccelerometer({{1, 2, 3}, 1.0});
+    m_Loop->RunUntilIdle();
+    EXPECT_TRUE(TakeNewInputEvents().empty());
+
+    // Stopping the backend removes its sensor devices.
+    HostInputStop();
+    events = TakeNewInputEvents();
+    int removed = 0;
+    for (const auto& e : events)
+        removed += As<NewInputEventHeader>(e).type == kInputEventDeviceRemoved;
+    EXPECT_EQ(removed, 4);
+    EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCEnable, nullptr, 0), -1);
+    platform::MotionSensorsStandIn::SetAvailable(true, true, true);
 }
