@@ -3,7 +3,9 @@
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace platform {
@@ -26,6 +28,13 @@ std::int64_t ToInteger(const Value& v)
     if (v.is_string())
         return std::strtoll(v.get_ref<const std::string&>().c_str(), nullptr, 10);
     return 0;
+}
+
+bool StorableEntry(const std::string& key, const Value& value, std::string* why)
+{
+    Value entry = Value::object();
+    entry[key] = value;
+    return PropertyListCanStore(entry, why);
 }
 } // namespace
 
@@ -54,8 +63,13 @@ void NSUserDefaults::SetStandardPath(const std::string& path)
 void NSUserDefaults::ResetStandardUserDefaults()
 {
     std::lock_guard<std::mutex> lock(g_StandardMutex);
-    if (g_Standard)
-        g_Standard->reload();
+    if (!g_Standard)
+        return;
+    {
+        std::lock_guard<std::mutex> inner(g_Standard->m_Mutex);
+        g_Standard->m_Registered = Value::object();
+    }
+    g_Standard->reload();
 }
 
 Value NSUserDefaults::LookupLocked(const std::string& key) const
@@ -75,13 +89,16 @@ Value NSUserDefaults::objectForKey(const std::string& key) const
     return LookupLocked(key);
 }
 
-void NSUserDefaults::setObject(const Value& value, const std::string& key)
+bool NSUserDefaults::setObject(const Value& value, const std::string& key)
 {
+    if (!StorableEntry(key, value.is_null() ? Value(0) : value, nullptr))
+        return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (value.is_null())
         m_Values.erase(key);
     else
         m_Values[key] = value;
+    return true;
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key)
@@ -159,8 +176,29 @@ void NSUserDefaults::reload()
     std::lock_guard<std::mutex> lock(m_Mutex);
     // A missing or unreadable file starts empty; the bad file stays on disk
     // untouched until the next successful synchronize replaces it.
-    auto v = PropertyListFromFile(m_Path);
-    m_Values = (v && v->is_object()) ? *v : Value::object();
+    std::string error;
+    auto v = PropertyListFromFile(m_Path, &error);
+    m_Values = Value::object();
+    if (!v) {
+        std::error_code ec;
+        if (std::filesystem::exists(m_Path, ec))
+            std::fprintf(stderr, "NSUserDefaults: %s is unreadable (%s); starting without its values\n",
+                         m_Path.c_str(), error.c_str());
+        return;
+    }
+    if (!v->is_object()) {
+        std::fprintf(stderr, "NSUserDefaults: %s holds no dictionary; starting without its values\n", m_Path.c_str());
+        return;
+    }
+    // An entry the file could not keep (a key or text that is not UTF-8, ...)
+    // is left out, so that the next synchronize writes a file that reads back.
+    for (auto it = v->begin(); it != v->end(); ++it) {
+        std::string why;
+        if (StorableEntry(it.key(), it.value(), &why))
+            m_Values[it.key()] = std::move(it.value());
+        else
+            std::fprintf(stderr, "NSUserDefaults: %s: an entry is left out: %s\n", m_Path.c_str(), why.c_str());
+    }
 }
 
 } // namespace platform

@@ -3,6 +3,9 @@
 // synchronize writes the file (atomically), and a new instance over the same
 // file sees what was synchronised, as after a restart of the application.
 // Registered defaults answer reads of keys that were never written.
+// Only values the file keeps byte for byte are ever held: setObject refuses
+// others, and entries of a read file that could not be written back are left
+// out (with a line on stderr), so a written file always reads back whole.
 #include "Platform/Foundation/Value.h"
 
 #include <cstdint>
@@ -22,16 +25,19 @@ public:
     // Points the standard defaults at another file and reloads them (tests,
     // or the host choosing its preferences file). Empty restores the default.
     static void SetStandardPath(const std::string& path);
-    // Drops the standard instance's unsynchronised state and reads its file
-    // again, as a restarted process would.
+    // Drops the standard instance's unsynchronised state (registered defaults
+    // too) and reads its file again, as a restarted process would.
     static void ResetStandardUserDefaults();
 
     const std::string& path() const { return m_Path; }
 
     // Null when missing.
     Value objectForKey(const std::string& key) const;
-    // A null value removes the key.
-    void setObject(const Value& value, const std::string& key);
+    // A null value removes the key. Refused (false, nothing changes) when the
+    // key or a text in the value is not UTF-8 or holds NUL, or the value holds
+    // a null or an integer past the signed 64-bit range: the file could not
+    // keep it as given (see PropertyListCanStore).
+    bool setObject(const Value& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
     std::optional<std::string> stringForKey(const std::string& key) const;

@@ -2,8 +2,10 @@
 
 #include <plist/plist.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,203 @@ namespace platform {
 
 namespace {
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        unsigned c = *p++;
+        if (c < 0x80)
+            continue;
+        int more = 0;
+        unsigned min = 0, cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+bool StorableText(const std::string& s) { return s.find('\0') == std::string::npos && IsUtf8(s); }
+
+std::string Printable(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s.substr(0, 64)) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return s.size() > 64 ? out + "..." : out;
+}
+
+bool CheckStorable(const Value& v, bool nullAllowed, std::string* why)
+{
+    auto refuse = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return false;
+    };
+    switch (v.type()) {
+    case Value::value_t::null:
+        return nullAllowed || refuse("a null value");
+    case Value::value_t::string:
+        return StorableText(v.get_ref<const std::string&>()) ||
+               refuse("the text \"" + Printable(v.get_ref<const std::string&>()) + "\" is not UTF-8 without NUL");
+    case Value::value_t::number_unsigned:
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX) ||
+               refuse("an integer beyond the signed 64-bit range");
+    case Value::value_t::array:
+        for (const auto& item : v)
+            if (!CheckStorable(item, nullAllowed, why))
+                return false;
+        return true;
+    case Value::value_t::object:
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!StorableText(it.key()))
+                return refuse("the key \"" + Printable(it.key()) + "\" is not UTF-8 without NUL");
+            if (!CheckStorable(it.value(), nullAllowed, why))
+                return false;
+        }
+        return true;
+    case Value::value_t::discarded:
+        return refuse("a discarded value");
+    default:
+        return true;
+    }
+}
+
+// Binary lists, read the way libplist reads them (trailer, offset table,
+// object markers), to find what libplist asserts on: a dictionary key stored
+// as UTF-16 that holds U+0000. Anything that does not read here is refused
+// too, so libplist only ever sees lists whose structure was checked.
+class BinaryListCheck {
+public:
+    explicit BinaryListCheck(const std::string& bytes)
+        : m_Data(reinterpret_cast<const unsigned char*>(bytes.data())), m_Size(bytes.size())
+    {
+    }
+
+    bool Run(std::string* why)
+    {
+        constexpr std::size_t kHeader = 8, kTrailer = 32;
+        if (m_Size < kHeader + kTrailer + 1)
+            return Fail(why, "binary property list too short");
+        const unsigned char* trailer = m_Data + m_Size - kTrailer;
+        m_OffsetSize = trailer[6];
+        m_RefSize = trailer[7];
+        std::uint64_t count = Be(trailer + 8, 8);
+        std::uint64_t tableOffset = Be(trailer + 24, 8);
+        if (m_OffsetSize < 1 || m_OffsetSize > 8 || m_RefSize < 1 || m_RefSize > 8 || count == 0)
+            return Fail(why, "binary property list trailer is damaged");
+        const std::uint64_t tableEnd = m_Size - kTrailer;
+        if (tableOffset < kHeader || tableOffset > tableEnd || count > (tableEnd - tableOffset) / m_OffsetSize)
+            return Fail(why, "binary property list offset table is damaged");
+        m_Table = m_Data + tableOffset;
+        m_Count = count;
+        m_ObjectsEnd = tableOffset;
+        for (std::uint64_t i = 0; i < m_Count; ++i) {
+            const unsigned char* object = Object(i);
+            if (!object)
+                return Fail(why, "binary property list object offset is damaged");
+            if ((*object >> 4) != 0xD)
+                continue;
+            std::uint64_t entries = 0;
+            const unsigned char* refs = Counted(object, &entries);
+            if (!refs || entries > (Limit() - refs) / (2 * m_RefSize))
+                return Fail(why, "binary property list dictionary is damaged");
+            for (std::uint64_t k = 0; k < entries; ++k) {
+                std::uint64_t ref = Be(refs + k * m_RefSize, m_RefSize);
+                if (ref >= m_Count)
+                    return Fail(why, "binary property list dictionary key is damaged");
+                const unsigned char* key = Object(ref);
+                if (key && (*key >> 4) == 0x6 && Utf16HoldsNul(key))
+                    return Fail(why, "a dictionary key holds a NUL character");
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool Fail(std::string* why, const char* reason)
+    {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    static std::uint64_t Be(const unsigned char* p, unsigned n)
+    {
+        std::uint64_t v = 0;
+        for (unsigned i = 0; i < n; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
+    const unsigned char* Limit() const { return m_Data + m_ObjectsEnd; }
+    const unsigned char* Object(std::uint64_t index) const
+    {
+        std::uint64_t offset = Be(m_Table + index * m_OffsetSize, m_OffsetSize);
+        return offset < m_ObjectsEnd ? m_Data + offset : nullptr;
+    }
+    // The element count of the object at `p` (low nibble, or a following
+    // integer object when the nibble is 0xF); the first byte after it.
+    const unsigned char* Counted(const unsigned char* p, std::uint64_t* count) const
+    {
+        unsigned nibble = *p & 0x0F;
+        ++p;
+        if (nibble != 0x0F) {
+            *count = nibble;
+            return p;
+        }
+        if (p >= Limit() || (*p >> 4) != 0x1)
+            return nullptr;
+        unsigned width = 1u << (*p & 0x0F);
+        ++p;
+        if (width > 8 || static_cast<std::uint64_t>(Limit() - p) < width)
+            return nullptr;
+        *count = Be(p, width);
+        return p + width;
+    }
+    bool Utf16HoldsNul(const unsigned char* object) const
+    {
+        std::uint64_t units = 0;
+        const unsigned char* p = Counted(object, &units);
+        if (!p)
+            return false; // libplist refuses the key itself
+        std::uint64_t available = static_cast<std::uint64_t>(Limit() - p) / 2;
+        for (std::uint64_t i = 0; i < units && i < available; ++i)
+            if (p[2 * i] == 0 && p[2 * i + 1] == 0)
+                return true;
+        return false;
+    }
+
+    const unsigned char* m_Data;
+    std::size_t m_Size;
+    unsigned m_OffsetSize = 0, m_RefSize = 0;
+    const unsigned char* m_Table = nullptr;
+    std::uint64_t m_Count = 0, m_ObjectsEnd = 0;
+};
+
 Value FromNode(plist_t node)
 {
     switch (plist_get_node_type(node)) {
@@ -28,9 +227,7 @@ Value FromNode(plist_t node)
     case PLIST_UINT: {
         uint64_t u = 0;
         plist_get_uint_val(node, &u);
-        // libplist keeps signed integers as their two's-complement bits.
-        if (u > static_cast<uint64_t>(INT64_MAX))
-            return Value(static_cast<int64_t>(u));
+        // libplist keeps integers as 64-bit two's-complement bits.
         return Value(static_cast<int64_t>(u));
     }
     case PLIST_REAL: {
@@ -135,6 +332,8 @@ std::optional<Value> PropertyListFromData(const std::string& bytes, std::string*
             *error = "empty or oversized property list";
         return std::nullopt;
     }
+    if (bytes.compare(0, 8, "bplist00") == 0 && !BinaryListCheck(bytes).Run(error))
+        return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) {
@@ -168,8 +367,12 @@ std::optional<Value> PropertyListFromFile(const std::string& path, std::string* 
     return PropertyListFromData(*bytes, error);
 }
 
+bool PropertyListCanStore(const Value& value, std::string* why) { return CheckStorable(value, false, why); }
+
 std::string PropertyListToData(const Value& value, PropertyListFormat format)
 {
+    if (!CheckStorable(value, true, nullptr))
+        return {};
     plist_t root = ToNode(value.is_null() ? Value::object() : value);
     if (!root)
         return {};
@@ -197,7 +400,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, unsi
     std::filesystem::path p(path);
     if (p.has_parent_path())
         std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    // Unique per write, so two writers of the same file never share a temporary.
+    static std::atomic<unsigned> s_Serial{0};
+    std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(s_Serial++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         return false;

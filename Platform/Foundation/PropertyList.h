@@ -12,9 +12,19 @@ namespace platform {
 enum class PropertyListFormat { XML, Binary };
 
 // Null (std::nullopt) when the bytes are not a property list; `error` then says why.
+// A binary list with a dictionary key that holds U+0000 is refused (libplist
+// cannot hand such a key out).
 std::optional<Value> PropertyListFromData(const std::string& bytes, std::string* error = nullptr);
 std::optional<Value> PropertyListFromFile(const std::string& path, std::string* error = nullptr);
-// Null values inside dictionaries and arrays are left out (property lists have none).
+// Whether `value` can be written as a property list and read back as it is:
+// every text and dictionary key UTF-8 without NUL characters (libplist writes
+// texts as C strings, converting them to UTF-16 when not ASCII), no null
+// inside dictionaries and arrays, integers within the signed 64-bit range.
+// `why` names the first part that cannot.
+bool PropertyListCanStore(const Value& value, std::string* why = nullptr);
+// Null values inside dictionaries and arrays are left out (property lists have
+// none). Empty when a text or key cannot be stored (see PropertyListCanStore):
+// such a list would not read back as written.
 std::string PropertyListToData(const Value& value, PropertyListFormat format);
 // Writes to a temporary file beside `path`, then renames it over `path`, so a
 // reader never sees a half-written list. False when it cannot be written.

@@ -7,8 +7,12 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,7 @@ struct LuaBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, LuaBuilder> 
     };
     std::vector<Level> levels;
     bool tooDeep = false;
+    bool numberTooBig = false;
 
     bool Add() {
         if (levels.empty()) return true;  // the root stays on the stack
@@ -78,6 +83,27 @@ struct LuaBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, LuaBuilder> 
     bool Double(double d) {
         lua_pushnumber(L, d);
         return Add();
+    }
+    // Numbers arrive as their text (see Decode) and are converted here:
+    // integers that fit 64 bits as integers, everything else correctly
+    // rounded, so that decode(encode(x)) == x. A number past the range of a
+    // double is an error, not infinity.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const char* end = s + n;
+        if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            int64_t i = 0;
+            if (std::from_chars(s, end, i).ec == std::errc()) return Int64(i);
+            uint64_t u = 0;
+            if (std::from_chars(s, end, u).ec == std::errc()) return Uint64(u);
+        }
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        std::string text(s, n);
+        double d = strtod_l(text.c_str(), nullptr, cLocale);
+        if (std::isinf(d)) {
+            numberTooBig = true;
+            return false;
+        }
+        return Double(d);
     }
     bool String(const char* s, rapidjson::SizeType n, bool) {
         lua_pushlstring(L, s, n);
@@ -127,14 +153,32 @@ int Decode(lua_State* L) {
         }
     } pause{L, lua_gc(L, LUA_GCISRUNNING, 0) != 0};
     if (pause.wasRunning) lua_gc(L, LUA_GCSTOP, 0);
+    // JSON text holds no NUL byte (inside a string it must be escaped); the
+    // reader would take one for the end of the text and ignore the rest.
+    if (const void* nul = std::memchr(text, 0, len)) {
+        lua_settop(L, 1);
+        lua_pushnil(L);
+        lua_pushfstring(L, "JSON parse error: a NUL character is not allowed (at offset %d)",
+                        static_cast<int>(static_cast<const char*>(nul) - text));
+        return 2;
+    }
+    // Read in place from a copy: strings are unescaped into the copy and
+    // numbers handed over as text, so the reader never needs its own stack
+    // (whose first growth computes an offset from a null pointer).
+    std::string copy(text, len);
+    rapidjson::InsituStringStream ms(copy.data());
     rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(text, len);
     // Recursion is bounded: the builder refuses to open level kMaxDepth.
-    rapidjson::ParseResult ok = reader.Parse(ms, builder);
+    rapidjson::ParseResult ok =
+        reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag>(ms, builder);
     if (!ok) {
         lua_settop(L, 1);
         lua_pushnil(L);
-        if (builder.tooDeep) {
+        if (builder.numberTooBig) {
+            lua_pushfstring(L, "JSON parse error: %s (at offset %d)",
+                            rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
+                            static_cast<int>(ok.Offset()));
+        } else if (builder.tooDeep) {
             lua_pushfstring(L, "JSON parse error: nesting deeper than %d levels (at offset %d)", kMaxDepth,
                             static_cast<int>(ok.Offset()));
         } else {

@@ -46,20 +46,17 @@ void CollectDefaults(const std::string& settingsPath, const std::string& plistNa
 
 bool PlayerPrefsSetInt(const std::string& key, int value)
 {
-    Defaults().setObject(Value(static_cast<std::int64_t>(value)), DefaultsKey(key));
-    return true;
+    return Defaults().setObject(Value(static_cast<std::int64_t>(value)), DefaultsKey(key));
 }
 
 bool PlayerPrefsSetFloat(const std::string& key, float value)
 {
-    Defaults().setObject(Value(static_cast<double>(value)), DefaultsKey(key));
-    return true;
+    return Defaults().setObject(Value(static_cast<double>(value)), DefaultsKey(key));
 }
 
 bool PlayerPrefsSetString(const std::string& key, const std::string& value)
 {
-    Defaults().setObject(Value(value), DefaultsKey(key));
-    return true;
+    return Defaults().setObject(Value(value), DefaultsKey(key));
 }
 
 int PlayerPrefsGetInt(const std::string& key, int defaultValue)

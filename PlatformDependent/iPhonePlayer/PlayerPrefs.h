@@ -1,6 +1,8 @@
 #pragma once
 // Player preferences over the standard user defaults ("@" in a key is stored
-// as "_"), and the Settings bundle's defaults registered at start-up.
+// as "_"), and the Settings bundle's defaults registered at start-up. The
+// setters answer false, storing nothing, for a key or text that is not UTF-8
+// or holds NUL (the preferences file could not keep it).
 #include <string>
 
 bool PlayerPrefsSetInt(const std::string& key, int value);

@@ -146,6 +146,13 @@ std::optional<platform::NSMutableURLRequest> VLNetwork::requestFor(const std::st
 
 Value VLNetwork::readAnswer(const std::string& body, bool encode, NSErrorPtr* error)
 {
+    // JSON text holds no NUL byte; the reader would take one for the end of
+    // the text and answer with what precedes it.
+    if (body.find('\0') != std::string::npos) {
+        if (error)
+            *error = JsonReaderError("NUL character in the answer");
+        return Value();
+    }
     if (TooDeep(body)) {
         if (error)
             *error = JsonReaderError("nested too deeply");
@@ -172,7 +179,7 @@ Value VLNetwork::readAnswer(const std::string& body, bool encode, NSErrorPtr* er
     auto plain = AESCrypt::DecryptCBC(*sealed, cipher->key, cipher->iv);
     if (!plain)
         return Value();
-    if (TooDeep(*plain))
+    if (plain->find('\0') != std::string::npos || TooDeep(*plain))
         return Value();
     Value answer = Value::parse(*plain, nullptr, false);
     if (answer.is_discarded() || !(answer.is_object() || answer.is_array()))

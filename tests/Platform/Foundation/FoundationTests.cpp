@@ -66,6 +66,80 @@ TEST(UserDefaults, UnreadableFileStartsEmptyAndIsKeptUntilNextWrite)
     EXPECT_EQ(NSUserDefaults(file).integerForKey("k"), 1);
 }
 
+TEST(UserDefaults, SetsTheFileCannotKeepAreRefusedAndTheRestReadsBackByteForByte)
+{
+    TempDir dir;
+    std::string file = (dir.path / "standard.plist").string();
+    NSUserDefaults d(file);
+    const std::string nulText("a\0b", 3);
+    // Each would come back cut, rewritten or not at all.
+    const std::pair<Value, std::string> refused[] = {
+        {"x", "bad\xFF"},          {"caf\xE9", "k"},          {"x", nulText},
+        {nulText, "k"},            {Value::array({"ok", nullptr}), "k"},
+        {Value{{"in\xC0\x80", 1}}, "k"}, {Value(std::uint64_t(1) << 63), "k"},
+    };
+    for (const auto& [value, key] : refused) {
+        EXPECT_FALSE(d.setObject(value, key)) << key;
+        EXPECT_TRUE(d.objectForKey(key).is_null()) << key;
+    }
+    ASSERT_TRUE(d.setObject("\xE5\x90\x8D\xE5\x89\x8D \xF0\x9F\x98\x80", "\xC3\xA4rger"));
+    ASSERT_TRUE(d.setObject(Value::binary({0, 1, 2}), "blob"));
+    ASSERT_TRUE(d.setObject(Value{{"list", {1, -2.5, "x"}}, {"big", INT64_MIN}}, "nested"));
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(NSUserDefaults(file).dictionaryRepresentation(), d.dictionaryRepresentation());
+}
+
+TEST(UserDefaults, FileEntriesThatCouldNotBeWrittenBackAreLeftOutAndTheRestKept)
+{
+    TempDir dir;
+    std::string file = (dir.path / "standard.plist").string();
+    // A key that is not UTF-8 beside a good one: once written back as is, the
+    // file read as nothing at the next start.
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>keepme</key><integer>7</integer><key>\x9E</key><integer>1</integer></dict></plist>";
+    NSUserDefaults d(file);
+    EXPECT_EQ(d.dictionaryRepresentation(), (Value{{"keepme", 7}}));
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(NSUserDefaults(file).dictionaryRepresentation(), (Value{{"keepme", 7}}));
+}
+
+namespace {
+// A binary list of one dictionary whose key is the UTF-16 object `key`
+// (marker and code units) and whose value is the integer 1.
+std::string BinaryListWithKey(const std::string& key)
+{
+    std::string list = "bplist00";
+    list += std::string("\xD1\x01\x02", 3);
+    const char keyOffset = static_cast<char>(list.size());
+    list += key;
+    const char valueOffset = static_cast<char>(list.size());
+    list += std::string("\x10\x01", 2);
+    const char tableOffset = static_cast<char>(list.size());
+    list += std::string{'\x08', keyOffset, valueOffset};
+    list += std::string(6, '\0') + std::string("\x01\x01", 2);
+    list += std::string(7, '\0') + '\x03' + std::string(8, '\0') + std::string(7, '\0') + tableOffset;
+    return list;
+}
+} // namespace
+
+TEST(PropertyList, BinaryKeyHoldingNulIsRefusedInsteadOfAborting)
+{
+    auto good = PropertyListFromData(BinaryListWithKey(std::string("\x62\x00\x61\x00\xE4", 5)));
+    ASSERT_TRUE(good);
+    EXPECT_EQ(*good, (Value{{"a\xC3\xA4", 1}}));
+
+    std::string error;
+    EXPECT_FALSE(PropertyListFromData(BinaryListWithKey(std::string("\x62\x00\x61\x00\x00", 5)), &error));
+    EXPECT_EQ(error, "a dictionary key holds a NUL character");
+
+    // The application's Info.plist holding one: the bundle reads as having none.
+    TempDir dir;
+    std::ofstream(dir.path / "Info.plist", std::ios::binary)
+        << BinaryListWithKey(std::string("\x62\x00\x61\x00\x00", 5));
+    EXPECT_TRUE(NSBundle(dir.path.string()).infoDictionary().empty());
+}
+
 TEST(Bundle, ReadsInfoPlistAndFindsResourcesOnlyInsideTheBundle)
 {
     TempDir dir;

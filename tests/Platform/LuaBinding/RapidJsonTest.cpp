@@ -65,10 +65,33 @@ TEST(RapidJsonModule, BadInputGivesClearErrors) {
         {"local ok, err = pcall(json.encode, 0/0) return err", "cannot encode NaN or infinity"},
         {"local t = {} t.self = t local ok, err = pcall(json.encode, t) return err", "nesting deeper than 1000"},
         {"local ok, err = pcall(json.encode, {[true] = 1}) return err", "object keys must be strings or integers"},
+        // Past the range of a double: an error, never infinity.
+        {"local v, err = json.decode('[172e308]') return tostring(v) .. '|' .. err",
+         "nil|JSON parse error: Number too big to be stored in double."},
+        {"local v, err = json.decode('[1e309]') return err", "Number too big to be stored in double."},
+        // A NUL byte does not end the text early.
+        {"local v, err = json.decode('33\\0[') return tostring(v) .. '|' .. err",
+         "nil|JSON parse error: a NUL character is not allowed (at offset 2)"},
     };
     for (const Case& c : cases) {
         std::string got = Eval(env, c.chunk);
         EXPECT_NE(got.find(c.expected), std::string::npos) << c.chunk << " -> " << got;
+    }
+}
+
+TEST(RapidJsonModule, NumbersReadBackExactly) {
+    LuaEnvironment env;
+    env.AddBuildin("rapidjson", &platform::LuaOpenRapidJson);
+    // Lua's own reading of a numeral (strtod) is correctly rounded; decoding
+    // must give the same double, and decode(encode(x)) must be x.
+    const char* numerals[] = {"90.71992547233720368547758080", "0.1", "2.2250738585072011e-308", "5e-324",
+                              "1.7976931348623157e308", "9007199254740993.0", "-0.0", "123456789012345678901234567890",
+                              "1e-400"};
+    for (const char* numeral : numerals) {
+        std::string chunk = std::string("local x = tonumber('") + numeral +
+                            "') local d = json.decode('[" + numeral + "]')[1] "
+                            "return tostring(d == x and 1/d == 1/x) .. tostring(json.decode(json.encode({x}))[1] == x)";
+        EXPECT_EQ(Eval(env, chunk), "truetrue") << numeral;
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using platform::AESCrypt;
@@ -241,15 +243,17 @@ TEST_F(VeloraNetworkTest, EveryAnswerRowEndsInOneCallbackWithTheRightHud)
         {R"("@@@@")", false, 200, false, 201, "返回数据不符合json格式", "{}", "返回数据不符合json格式", "error"},
         {"not json inside", true, 200, false, 201, "返回数据不符合json格式", "{}", "返回数据不符合json格式", "error"},
     };
-    // An answer nested absurdly deep is refused as unreadable, without a crash.
-    {
+    // An answer nested absurdly deep, or holding a NUL byte (whatever follows
+    // it included), is refused as unreadable, without a crash.
+    for (const std::string& body :
+         {std::string(100000, '[') + std::string(100000, ']'), std::string("{\"code\":200}\0[[[", 16)}) {
         ProgressHUD::clearRecords();
-        Reply(std::string(100000, '[') + std::string(100000, ']'), false);
-        Answer deep = Send(&VLNetworkHelper::requestServiceWithParameters, {});
-        EXPECT_EQ(deep.failures, 1);
-        Reply(std::string(100000, '[') + std::string(100000, ']'), true);
-        Answer deepSealed = Send(&VLNetworkHelper::requestGameLoginWithParameters, {});
-        EXPECT_EQ(deepSealed.code, 201);
+        Reply(body, false);
+        Answer plain = Send(&VLNetworkHelper::requestServiceWithParameters, {});
+        EXPECT_EQ(plain.failures, 1);
+        Reply(body, true);
+        Answer sealed = Send(&VLNetworkHelper::requestGameLoginWithParameters, {});
+        EXPECT_EQ(sealed.code, 201);
     }
     for (const Row& r : rows) {
         SCOPED_TRACE(r.body);
@@ -538,13 +542,22 @@ TEST_F(VeloraNetworkTest, DeviceIdIsMadeOnceAndActivationReportedAsThePartSays)
     loop.RunUntilIdle();
     EXPECT_EQ(activations(), 2);
 
-    // An all-zero identifier counts as none.
-    std::string idfa = "x";
+    // An all-zero identifier counts as none. The completion runs on a
+    // background queue while this thread polls: the answer is shared under a lock.
+    std::mutex idfaMutex;
+    std::optional<std::string> idfa;
     platform::AdTracking::shared().script(platform::AdTracking::Status::Authorized,
                                           "00000000-0000-0000-0000-000000000000");
-    VLIMei::getIDFAStringCompletionHandler([&](const std::string& s) { idfa = s; });
-    EXPECT_TRUE(RunUntil([&] { return idfa != "x"; }));
-    EXPECT_EQ(idfa, "");
+    VLIMei::getIDFAStringCompletionHandler([&](const std::string& s) {
+        std::lock_guard<std::mutex> lock(idfaMutex);
+        idfa = s;
+    });
+    auto answered = [&] {
+        std::lock_guard<std::mutex> lock(idfaMutex);
+        return idfa;
+    };
+    EXPECT_TRUE(RunUntil([&] { return answered().has_value(); }));
+    EXPECT_EQ(answered(), "");
 }
 
 TEST_F(VeloraNetworkTest, LoggedAnswersMaskCredentials)

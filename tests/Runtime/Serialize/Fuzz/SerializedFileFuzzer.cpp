@@ -1,7 +1,7 @@
 // Fuzz entry for opening a serialized file from bytes: any input must open or
 // fail with a result, never read outside its buffers; opened files also read
-// their objects. Built as a libFuzzer target under clang (QUELT_SERIALIZED_FILE_FUZZER);
-// the test suite runs it over mutated files.
+// their objects. The fuzz target fuzz_serialized_file calls it; the test suite
+// runs it over mutated files.
 #include <cstdint>
 
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -43,10 +43,3 @@ int SerializedFileFuzzOneInput(const uint8_t* data, size_t size)
     file->Release();
     return 0;
 }
-
-#ifdef QUELT_SERIALIZED_FILE_FUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return SerializedFileFuzzOneInput(data, size);
-}
-#endif
