@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "bench/BenchRatio.h"
 
 namespace BenchScripts
 {
@@ -103,3 +104,6 @@ void BM_DirectVirtualUpdateFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DirectVirtualUpdateFrame)->Arg(1000)->Arg(10000);
 } // namespace
+
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_ScriptComponentUpdateFrame/10000", "BM_DirectVirtualUpdateFrame/10000", 1.5},
+                             {"BM_ScriptComponentUpdateFrame/1000", "BM_DirectVirtualUpdateFrame/1000", 1.5})

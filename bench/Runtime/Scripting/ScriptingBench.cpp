@@ -8,18 +8,20 @@
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "bench/BenchRatio.h"
 
 namespace BenchScripts
 {
 struct Invoked : scriptruntime::Object
 {
     static void Empty() {}
+    static int32_t Answer() { return 42; }
 };
 } // namespace BenchScripts
 
 QUELT_SCRIPT_CLASS(BenchScripts::Invoked, "BenchInvocation.dll", "Bench", "Invoked")
 {
-    decl.Method<&BenchScripts::Invoked::Empty>("Empty");
+    decl.Method<&BenchScripts::Invoked::Empty>("Empty").Method<&BenchScripts::Invoked::Answer>("Answer");
 }
 
 namespace
@@ -45,6 +47,29 @@ void BM_ScriptingInvocationEmpty(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScriptingInvocationEmpty);
+
+void BM_DirectCallInt(benchmark::State& state)
+{
+    int32_t (*volatile fn)() = &BenchScripts::Invoked::Answer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fn());
+}
+BENCHMARK(BM_DirectCallInt);
+
+// The result comes back boxed and is read from the box.
+void BM_ScriptingInvocationBoxedInt(benchmark::State& state)
+{
+    scriptruntime::CreateRootDomain("bench");
+    ScriptingClassPtr k = ScriptingClassFromName(scriptruntime::LoadAssembly("BenchInvocation.dll"), "Bench", "Invoked");
+    ScriptingMethodPtr m = Scripting::GetMethodByName(k, "Answer", 0);
+    for (auto _ : state)
+    {
+        ScriptingInvocation invocation(m);
+        ScriptingExceptionPtr exception = nullptr;
+        benchmark::DoNotOptimize(invocation.InvokeInt(&exception));
+    }
+}
+BENCHMARK(BM_ScriptingInvocationBoxedInt);
 
 std::u16string SampleText(size_t units)
 {
@@ -89,3 +114,7 @@ void BM_IconvUtf16ToUtf8(benchmark::State& state)
 }
 BENCHMARK(BM_IconvUtf16ToUtf8)->Arg(32)->Arg(499)->Arg(4096);
 } // namespace
+
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_ScriptingInvocationEmpty", "BM_DirectCallEmpty", 5.0},
+                             {"BM_ScriptingInvocationBoxedInt", "BM_DirectCallInt", 0},
+                             {"BM_StringToCore/4096", "BM_IconvUtf16ToUtf8/4096", 0})
