@@ -10,7 +10,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/CRC32.h"
+#include <zlib.h>
+
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -215,7 +216,7 @@ bool AssetBundleLoadFromAsyncOperation::VerifyCRC()
     for (const ArchiveStorageBlock& block : m_Archive->GetBlocksInfo().blocks)
         total += block.uncompressedSize;
     std::vector<uint8_t> buffer(0x8000);
-    uint32_t crc = CRC32::Begin();
+    uLong crc = crc32(0, nullptr, 0);
     uint64_t position = 0;
     while (position < total)
     {
@@ -223,13 +224,12 @@ bool AssetBundleLoadFromAsyncOperation::VerifyCRC()
         uint64_t got = 0;
         if (!m_Archive->Read(position, want, buffer.data(), &got) || got == 0)
             break;
-        crc = CRC32::Update(crc, buffer.data(), size_t(got));
+        crc = crc32(crc, buffer.data(), uInt(got));
         position += got;
     }
-    crc = CRC32::End(crc);
-    if (crc == m_ExpectedCRC)
+    if (uint32_t(crc) == m_ExpectedCRC)
         return true;
-    const core::string message = Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_ExpectedCRC, crc,
+    const core::string message = Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_ExpectedCRC, uint32_t(crc),
                                         m_DisplayName.c_str());
     SetResult(kAssetBundleLoadInvalidCRC, message.c_str());
     return false;

@@ -7,7 +7,8 @@
 #include "Runtime/AssetBundles/AssetBundleArchive.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/CRC32.h"
+#include <zlib.h>
+
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -172,7 +173,7 @@ void AssetBundleRecompressOperation::Run()
         {
             ArchiveStorageReader* reader = new ArchiveStorageReader();
             FileSystemEntry copy(m_TemporaryPath.c_str());
-            uint32_t crc = CRC32::Begin();
+            uLong crc = crc32(0, nullptr, 0);
             if (reader->Initialize(copy, 0, true, false) == 0)
             {
                 std::vector<uint8_t> piece(0x8000);
@@ -182,13 +183,13 @@ void AssetBundleRecompressOperation::Run()
                     uint64_t got = 0;
                     if (!reader->Read(position, std::min<uint64_t>(piece.size(), total - position), piece.data(), &got) || got == 0)
                         break;
-                    crc = CRC32::Update(crc, piece.data(), size_t(got));
+                    crc = crc32(crc, piece.data(), uInt(got));
                     position += got;
                 }
                 reader->ReleaseFile();
             }
             reader->Release();
-            m_ComputedCRC = CRC32::End(crc);
+            m_ComputedCRC = uint32_t(crc);
         }
         if (m_ComputedCRC != m_ExpectedCRC)
         {

@@ -255,8 +255,10 @@ TEST_F(BundleTest, AsynchronousLoadsCompleteThroughThePreloadManager)
         ASSERT_NE(Native(bundle), nullptr);
         EXPECT_TRUE(bundle->Contains(Str("bow")));
     }
+    EXPECT_EQ(ScriptingArrayLength(ScriptBundle::GetAllLoadedAssetBundles()), 3);
     // Asking before completion finishes the pending loads on the spot.
     ScriptBundle::UnloadAllAssetBundles(true);
+    EXPECT_EQ(ScriptingArrayLength(ScriptBundle::GetAllLoadedAssetBundles()), 0);
     QueltEngine::AssetBundleCreateRequest* eager = ScriptBundle::LoadFromFileAsync(Str(download));
     ScriptBundle* bundle = eager->get_assetBundle();
     ASSERT_NE(Native(bundle), nullptr);

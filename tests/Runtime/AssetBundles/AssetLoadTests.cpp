@@ -99,6 +99,16 @@ TEST_F(BundleTest, AssetsLoadByNameAndTypeDirectlyAndThroughRequests)
     // Calls on an unloaded bundle raise NullReferenceException; requests without operation ArgumentNullException.
     EXPECT_EQ(CaughtException([&] { bundle->Contains(Str("helm")); }), "NullReferenceException");
     EXPECT_EQ(CaughtException([&] { single->get_asset(); }), "ArgumentNullException");
+    try
+    {
+        single->get_asset();
+    }
+    catch (const sr::ManagedException& e)
+    {
+        ScriptingFieldPtr parameter = ScriptingClassGetField(ScriptingObjectGetClassFast(e.Get()), "_paramName");
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(Scripting::StringFieldToCore(reinterpret_cast<char*>(e.Get()) + ScriptingFieldGetOffset(parameter)), "_quelt_self");
+    }
 }
 
 TEST_F(BundleTest, UnloadingWithoutObjectsKeepsThemAndAReloadMakesNewOnes)
