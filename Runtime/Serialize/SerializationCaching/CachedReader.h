@@ -37,11 +37,30 @@ public:
         else
             ReadSlow(destination, size);
     }
+    // Typed fast path: the value goes through a local, so the store into the
+    // destination is a store of T and the compiler keeps the cursor in a
+    // register across consecutive fields instead of reloading it after each.
     template<class T>
     void Read(T& value)
     {
-        Read(&value, sizeof(T));
+        if (ptrdiff_t(sizeof(T)) <= m_BlockEnd - m_Current && !m_OutOfBounds)
+        {
+            T v;
+            std::memcpy(&v, m_Current, sizeof(T));
+            m_Current += sizeof(T);
+            value = v;
+        }
+        else
+            ReadSlow(&value, sizeof(T));
     }
+    // The unread part of the held block, for readers that decode many values
+    // at once: [GetWindowBegin(), GetWindowEnd()), empty once the read went
+    // out of bounds (the end may then lie before the begin). Consume moves the
+    // cursor past bytes taken from it.
+    const uint8_t* GetWindowBegin() const { return m_OutOfBounds ? nullptr : m_Current; }
+    const uint8_t* GetWindowEnd() const { return m_OutOfBounds ? nullptr : m_BlockEnd; }
+    const uint8_t* GetBlockBegin() const { return m_BlockBegin; }
+    void Consume(size_t count) { m_Current += count; }
     void ReadLarge(void* destination, size_t size);
     void Skip(size_t count);
     void Align()

@@ -1,7 +1,10 @@
 // Binary read of 100,000 transfer-declared records against memcpy of the
-// same bytes (the reference: the least any reader must do).
+// same bytes (the reference: the least any reader must do). BM_BinaryReadRatio
+// times both in alternating rounds and reports "x_memcpy" (read time / memcpy
+// time), so the ratio does not depend on the load of the machine.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -87,4 +90,36 @@ void BM_MemcpyRecords(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 BENCHMARK(BM_MemcpyRecords);
+
+void BM_BinaryReadRatio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const dynamic_array<uint8_t>& stream = Stream();
+    dynamic_array<Record> records;
+    dynamic_array<uint8_t> copy;
+    copy.resize_uninitialized(stream.size());
+    Clock::duration readTime{}, copyTime{};
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        {
+            MemoryCacheReader cache(stream);
+            BinaryReadTransfer r;
+            r.GetCachedReader().InitRead(cache, 0, stream.size());
+            r.Transfer(records, "records");
+            r.GetCachedReader().End();
+            benchmark::DoNotOptimize(records.data());
+        }
+        const Clock::time_point middle = Clock::now();
+        std::memcpy(copy.data(), stream.data(), stream.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const Clock::time_point end = Clock::now();
+        readTime += middle - start;
+        copyTime += end - middle;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
+    state.counters["x_memcpy"] = copyTime.count() > 0 ? double(readTime.count()) / double(copyTime.count()) : 0.0;
+}
+BENCHMARK(BM_BinaryReadRatio);
 } // namespace
