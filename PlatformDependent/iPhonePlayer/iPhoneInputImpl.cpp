@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
+#include "PlatformDependent/iPhonePlayer/Joysticks.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
@@ -167,6 +168,7 @@ const InputHostFunctions kInputHostFunctions = [] {
     f.isStylusTouchSupported = &HostStylusSupported;
     f.resetHostInput = &HostInputReset;
     f.getScreenHeight = [] { return static_cast<float>(GetScreenState().screenHeight); };
+    f.getJoystickNames = &HostJoystickNames;
     return f;
 }();
 } // namespace
@@ -325,6 +327,7 @@ void HostInputFrame()
     while (g_Input.activeCount > 0 && !g_Input.slots[g_Input.activeCount - 1].touch)
         --g_Input.activeCount;
     UpdateMouseFromTouches(0);
+    PollJoysticks();
 }
 
 void HostInputStart()

@@ -294,6 +294,8 @@ void SetJoystickConnected(const char* name, bool connected)
 
 void GetJoystickNames(std::vector<core::string>& out)
 {
+    if (GetHostJoystickNames(out))
+        return;
     out.clear();
     for (const JoystickEntry& e : s_JoystickNames->entries)
         out.push_back(e.connected ? e.name : core::string());

@@ -46,3 +46,10 @@ void ResetHostInput()
         s_Host.resetHostInput();
 }
 float GetInputScreenHeight() { return s_Host.getScreenHeight ? s_Host.getScreenHeight() : 0.0f; }
+bool GetHostJoystickNames(std::vector<core::string>& names)
+{
+    if (!s_Host.getJoystickNames)
+        return false;
+    s_Host.getJoystickNames(names);
+    return true;
+}

@@ -4,6 +4,9 @@
 // installs its functions at start-up; until then every query answers "none"
 // (no touches, no events, false, zero).
 #include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Containers/String.h"
 
 // The host's record of one touch (68 bytes, copied out to scripts as is).
 struct HostTouch
@@ -49,6 +52,8 @@ struct InputHostFunctions
     void (*resetHostInput)() = nullptr;
     // Screen height in pixels (the screen manager's), for flipping simulated mouse positions.
     float (*getScreenHeight)() = nullptr;
+    // The names of the connected game controllers.
+    void (*getJoystickNames)(std::vector<core::string>& names) = nullptr;
 };
 
 // Installs (a copy of) the host's functions; null restores the "none" answers.
@@ -71,3 +76,5 @@ bool GetCompensateSensors();
 void SetCompensateSensors(bool enabled);
 void ResetHostInput();
 float GetInputScreenHeight();
+// False when the host has no list of its own.
+bool GetHostJoystickNames(std::vector<core::string>& names);

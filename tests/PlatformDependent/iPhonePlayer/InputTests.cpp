@@ -3,6 +3,9 @@
 #include "HostTestFixture.h"
 
 #include "Platform/CoreMotion/CMMotionManager.h"
+#include "Platform/GameController/GCController.h"
+#include "PlatformDependent/iPhonePlayer/Joysticks.h"
+#include "Runtime/Input/InputEvent.h"
 #include "PlatformDependent/iPhonePlayer/HostEngineServices.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/QueltView.h"
@@ -637,4 +640,135 @@ TEST_F(NewInputTest, SensorDevicesAnswerCommandsAndSendSamplesOnlyWhileEnabled)
     EXPECT_EQ(removed, 4);
     EXPECT_EQ(::NewInputBackend::SendDeviceCommand(accel, kFourCCEnable, nullptr, 0), -1);
     platform::MotionSensorsStandIn::SetAvailable(true, true, true);
+}
+
+namespace
+{
+class JoystickTest : public InputTest
+{
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        ResetJoysticksForTesting();
+        platform::GameControllerStandIn::SetFrameworkAvailable(true);
+    }
+    void TearDown() override
+    {
+        platform::GameControllerStandIn::DisconnectAll();
+        platform::GameControllerStandIn::SetFrameworkAvailable(true);
+        ResetJoysticksForTesting();
+        InputTest::TearDown();
+    }
+    static bool Held(const char* key) { return GetInputManager().GetKey(HostKeyCodeForName(key)); }
+    // One frame as the player loop runs it: the input step, then the end of the frame.
+    static void Frame()
+    {
+        HostInputFrame();
+        GetInputManager().EndFrame();
+    }
+    static float Axis(int joystick, int axis) { return GetInputManager().GetJoystickAxis(joystick, axis); }
+};
+} // namespace
+
+TEST_F(JoystickTest, ControllersBecomeJoysticksWithAxesButtonsAndPause)
+{
+    platform::GCController& pad = platform::GameControllerStandIn::Connect(true, "Acme");
+    platform::GCController& basic = platform::GameControllerStandIn::Connect(false, "Basic Co", true);
+    pad.extendedGamepad->leftThumbstick.xAxis.value = 0.5f;
+    pad.extendedGamepad->leftThumbstick.yAxis.value = 0.25f;
+    pad.extendedGamepad->rightThumbstick.yAxis.value = 1.0f;
+    pad.extendedGamepad->buttonA.pressed = true;
+    pad.extendedGamepad->buttonA.value = 1.0f;
+    pad.extendedGamepad->leftTrigger.value = 0.5f;
+    basic.gamepad->dpad.yAxis.value = 1.0f;
+    basic.gamepad->dpad.up.pressed = true;
+    basic.gamepad->dpad.up.value = 1.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(Axis(1, 0), 0.5f);
+    EXPECT_FLOAT_EQ(Axis(1, 1), -0.25f); // y is negated
+    EXPECT_FLOAT_EQ(Axis(1, 3), -1.0f);
+    EXPECT_FLOAT_EQ(Axis(1, 10), 0.5f); // the trigger's analog value
+    EXPECT_FLOAT_EQ(Axis(1, 14), 1.0f);
+    EXPECT_TRUE(Held("joystick 1 button 14"));
+    EXPECT_TRUE(Held("joystick button 14"));
+    EXPECT_FLOAT_EQ(Axis(2, 1), -1.0f);
+    EXPECT_TRUE(Held("joystick 2 button 4"));
+    EXPECT_TRUE(Held("joystick button 4"));
+    EXPECT_FALSE(Held("joystick 2 button 14"));
+
+    // One pause press shows as button 0 for exactly one poll; two cancel out.
+    platform::GameControllerStandIn::PressPause(basic);
+    pad.extendedGamepad->buttonA.pressed = false;
+    Frame();
+    EXPECT_TRUE(Held("joystick 2 button 0"));
+    EXPECT_TRUE(Held("joystick button 0"));
+    EXPECT_FALSE(Held("joystick 1 button 14"));
+    EXPECT_FALSE(Held("joystick button 14"));
+    Frame();
+    EXPECT_FALSE(Held("joystick 2 button 0"));
+    platform::GameControllerStandIn::PressPause(pad);
+    platform::GameControllerStandIn::PressPause(pad);
+    Frame();
+    EXPECT_FALSE(Held("joystick 1 button 0"));
+
+    // Unchanged buttons send no key events to the immediate-mode GUI.
+    GetGUIEventManager().Clear();
+    Frame();
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0u);
+}
+
+TEST_F(JoystickTest, TheFifthControllerNeverPausesAndNamesTellProfileAndConnection)
+{
+    std::vector<platform::GCController*> pads;
+    for (const char* vendor : {"Acme", "Wired Inc", "Forwarded Pad", "Four", "Five"})
+        pads.push_back(&platform::GameControllerStandIn::Connect(std::string(vendor) != "Four", vendor,
+                                                                 std::string(vendor) == "Wired Inc"));
+    Frame(); // installs the pause handlers
+    platform::GameControllerStandIn::PressPause(*pads[4]);
+    Frame();
+    EXPECT_FALSE(Held("joystick 5 button 0"));
+    EXPECT_FALSE(Held("joystick button 0"));
+
+    std::vector<core::string> names;
+    GetJoystickNames(names); // what the script call reads
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_STREQ(names[0].c_str(), "[extended,wireless] joystick 1 by Acme");
+    EXPECT_STREQ(names[1].c_str(), "[extended,wired] joystick 2 by Wired Inc");
+    EXPECT_STREQ(names[2].c_str(), "[extended,unknown] joystick 3 by Forwarded Pad");
+    EXPECT_STREQ(names[3].c_str(), "[basic,wireless] joystick 4 by Four");
+
+    platform::GameControllerStandIn::SetFrameworkAvailable(false);
+    GetJoystickNames(names);
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(JoystickTest, WithoutAttitudeSensorsTheAttitudeComesFromGravity)
+{
+    platform::GCController& pad = platform::GameControllerStandIn::Connect(true, "Motion", false, true);
+    pad.motion->hasAttitudeAndRotationRate = false;
+    pad.motion->gravity = {0, 0, -1};
+    pad.motion->userAcceleration = {0.25, 0, 0};
+    Frame();
+    EXPECT_FLOAT_EQ(Axis(1, 17), -1.0f);
+    EXPECT_FLOAT_EQ(Axis(1, 18), 0.25f);
+    EXPECT_FLOAT_EQ(Axis(1, 27), 1.0f); // identity attitude
+    pad.motion->gravity = {0, 0, 1};
+    Frame();
+    EXPECT_FLOAT_EQ(Axis(1, 26), 1.0f); // upside down: (0, 0, 1, 0)
+    EXPECT_FLOAT_EQ(Axis(1, 27), 0.0f);
+
+    struct Case
+    {
+        float a[3], b[3], q[4];
+    };
+    const float h = 0.70710677f;
+    for (const Case& c : {Case{{0, 0, -1}, {0, 0, -1}, {0, 0, 0, 1}}, Case{{0, 0, 1}, {0, 0, -1}, {0, 0, 1, 0}},
+                          Case{{1, 0, 0}, {0, 1, 0}, {0, 0, h, h}}, Case{{0, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}}})
+    {
+        float q[4];
+        ShortestArcRotation(c.a, c.b, q);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(q[i], c.q[i], 1e-6) << i;
+    }
 }
