@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "BundleTestSupport.h"
+#include "Runtime/AssetBundles/AssetBundleArchive.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Caching/CachingManager.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -267,4 +269,30 @@ TEST_F(BundleTest, AsynchronousLoadsCompleteThroughThePreloadManager)
         DestroyRequest(request);
     DestroyRequest(eager);
     EXPECT_TRUE(BundleLogs().empty());
+}
+
+TEST_F(BundleTest, ArchiveEntryNamesAreMadeSafeBeforeTheyNameFolders)
+{
+    const struct
+    {
+        std::string in, out;
+    } names[] = {
+        {"CAB-plain", "CAB-plain"},
+        {"CAB-x/../../etc", "CAB-x_______etc"},
+        {"..\\up", "___up"},
+        {std::string("CAB\0zero", 8), "CAB_zero"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(SanitizeArchiveEntryName(n.in), n.out);
+
+    BundleDesc hostile = Weapons(BundleLayout::kLzmaStreamed);
+    hostile.cab = "CAB-x/../../escape";
+    ScriptBundle* bundle = ScriptBundle::LoadFromMemory(ByteArray(BuildBundle(hostile)));
+    ASSERT_NE(Native(bundle), nullptr);
+    const core::string folder = Native(bundle)->m_ConversionFolder;
+    EXPECT_EQ(folder.find(".."), core::string::npos) << folder.c_str();
+    EXPECT_TRUE(BeginsWith(folder, "mem:/CAB-x_______escape")) << folder.c_str();
+    EXPECT_TRUE(BeginsWith(GetArchiveMountFolder(*Native(bundle)->m_Archive), "archive:/escape/"));
+    bundle->Unload(true);
+    EXPECT_FALSE(MemoryFolderExists(folder));
 }
