@@ -2,6 +2,7 @@
 
 #include "Platform/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/Base/PlatformBase.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputGameController.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Input/NewInputBackend.h"
@@ -100,6 +101,9 @@ bool NewInputBackend::Initialize()
     StartNewInputModule();
     m_Initialized = true;
 
+    m_Controllers = std::make_unique<GameControllers>();
+    m_Controllers->Start();
+
     // Sensors exist as devices only when the device has them; they start disabled.
     m_Motion = std::make_unique<platform::CMMotionManager>();
     if (m_Motion->accelerometerAvailable())
@@ -133,6 +137,7 @@ void NewInputBackend::Shutdown()
         return;
     m_Initialized = false;
     m_TouchIds.clear();
+    m_Controllers.reset();
     m_Accelerometer.reset();
     m_Gyroscope.reset();
     m_MotionDevice.reset();

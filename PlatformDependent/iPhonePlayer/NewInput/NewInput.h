@@ -1,7 +1,8 @@
 #pragma once
 // The device's backend for the event-based input system: it registers the
-// motion sensors, the touchscreen, the pen (on stylus-capable devices), the
-// hardware and on-screen keyboards with the engine's input module, and turns the platform's touches,
+// game controllers, the motion sensors, the touchscreen, the pen (on
+// stylus-capable devices), the hardware and on-screen keyboards with the
+// engine's input module, and turns the platform's touches,
 // key changes, key commands and on-screen keyboard edits into binary state,
 // text and composition events. The host creates one at start-up when the
 // player settings ask for it and destroys it at shutdown.
@@ -21,6 +22,7 @@ namespace NewInput
 class AccelerometerDevice;
 class GyroscopeDevice;
 class MotionDevice;
+class GameControllers;
 
 // Four-character codes, first character in the highest byte.
 enum : uint32_t
@@ -132,6 +134,7 @@ public:
     AccelerometerDevice* Accelerometer() const { return m_Accelerometer.get(); }
     GyroscopeDevice* Gyroscope() const { return m_Gyroscope.get(); }
     MotionDevice* Motion() const { return m_MotionDevice.get(); }
+    GameControllers* Controllers() const { return m_Controllers.get(); }
 
 private:
     bool AllocateTouchId(const platform::UITouchObject* touch, int32_t& id);
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<AccelerometerDevice> m_Accelerometer;
     std::unique_ptr<GyroscopeDevice> m_Gyroscope;
     std::unique_ptr<MotionDevice> m_MotionDevice;
+    std::unique_ptr<GameControllers> m_Controllers;
 };
 } // namespace NewInput
 } // namespace iphone

@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputGameController.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 
@@ -771,4 +772,62 @@ TEST_F(JoystickTest, WithoutAttitudeSensorsTheAttitudeComesFromGravity)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(q[i], c.q[i], 1e-6) << i;
     }
+}
+
+TEST_F(NewInputTest, GameControllersAreDevicesThatQueueTheirWholeStateOnEveryChange)
+{
+    using namespace iphone::NewInput;
+    platform::GCController& first = platform::GameControllerStandIn::Connect(true, "Acme");
+    StartWithNewInput(true);
+    GameControllers& controllers = *HostNewInputBackend()->Controllers();
+    const int32_t firstId = controllers.DeviceIdOf(&first);
+    ASSERT_NE(firstId, 0);
+
+    platform::GCExtendedGamepad& g = *first.extendedGamepad;
+    g.buttonA.pressed = true;
+    g.buttonA.value = 1.0f;
+    platform::GameControllerStandIn::ValueChanged(first, g.buttonA);
+    g.rightThumbstick.xAxis.value = 0.5f;
+    g.rightThumbstick.yAxis.value = 0.25f;
+    platform::GameControllerStandIn::ValueChanged(first, g.rightThumbstick);
+    platform::GameControllerStandIn::ValueChanged(first, g.dpad.xAxis); // not a mapped element
+    auto events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 2u);
+    const ControllerEvent a = As<ControllerEvent>(events[0]);
+    EXPECT_EQ(a.header.stateFormat, kFourCCGameController);
+    EXPECT_EQ(a.header.sizeInBytes, 108);
+    EXPECT_EQ(a.header.deviceId, firstId);
+    EXPECT_EQ(a.buttons, 1u << kButtonA);
+    EXPECT_FLOAT_EQ(a.buttonValues[kButtonA], 1.0f);
+    const ControllerEvent stick = As<ControllerEvent>(events[1]);
+    EXPECT_EQ(stick.buttons, 1u << kButtonA); // the whole state each time
+    EXPECT_FLOAT_EQ(stick.axes[2], 0.5f);
+    EXPECT_FLOAT_EQ(stick.axes[3], 0.25f); // y as the platform gives it
+
+    // Pause: set, then cleared, two events.
+    platform::GameControllerStandIn::PressPause(first);
+    events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(As<ControllerEvent>(events[0]).buttons & (1u << kButtonPause));
+    EXPECT_FALSE(As<ControllerEvent>(events[1]).buttons & (1u << kButtonPause));
+
+    // Connecting adds a device; disconnecting removes exactly that one.
+    platform::GCController& second = platform::GameControllerStandIn::Connect(false, "");
+    const int32_t secondId = controllers.DeviceIdOf(&second);
+    EXPECT_NE(secondId, 0);
+    EXPECT_NE(secondId, firstId);
+    TakeNewInputEvents();
+    platform::GameControllerStandIn::Disconnect(first);
+    events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(As<NewInputEventHeader>(events[0]).type, kInputEventDeviceRemoved);
+    EXPECT_EQ(As<NewInputEventHeader>(events[0]).deviceId, firstId);
+    EXPECT_EQ(controllers.DeviceIdOf(&second), secondId);
+
+    // After the backend stops, the controller's handlers reach nothing.
+    HostInputStop();
+    TakeNewInputEvents();
+    platform::GameControllerStandIn::PressPause(second);
+    EXPECT_TRUE(TakeNewInputEvents().empty());
+    platform::GameControllerStandIn::DisconnectAll();
 }
