@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptComponents.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -246,8 +247,9 @@ bool BuildAndWrite(const fs::path& data, const SampleSceneDescription& scene, st
     PlayerSettings* player = AddManager<PlayerSettings>(builder, kPlayerSettings);
     player->companyName = core::string("Quelt");
     player->productName = core::string("Quelt Sample");
-    // The sample has no splash images: the first scene loads at once.
-    player->GetSplashScreen().m_ShowQueltSplashScreen = false;
+    // Without the splash screen the first scene loads at once; with it, in
+    // the background while frames run.
+    player->GetSplashScreen().m_ShowQueltSplashScreen = scene.splashScreen;
     AddManager<InputManager>(builder, kInputManager);
     TagManager* tags = AddManager<TagManager>(builder, kTagManager);
     AddManager<GraphicsSettings>(builder, kGraphicsSettings);
@@ -371,6 +373,14 @@ bool BuildAndWrite(const fs::path& data, const SampleSceneDescription& scene, st
     for (MonoScript* script : scripts)
         if (sceneScripts.count(script))
             scenePreload->m_Assets.push_back(PPtr<Object>(script));
+    for (int32_t i = 0; i < scene.sharedTextAssets; ++i)
+    {
+        TextAsset* text = builder.Make<TextAsset>(kSharedAssetsFile, int64_t(i) + 2);
+        const std::string name = "Text" + std::to_string(i);
+        text->SetName(name.c_str());
+        text->SetScript(core::string(("text asset " + std::to_string(i)).c_str()));
+        scenePreload->m_Assets.push_back(PPtr<Object>(text));
+    }
 
     const std::pair<const char*, const char*> files[] = {{kGlobalManagersFile, kGlobalManagersFile},
                                                          {kGlobalAssetsFile, kGlobalAssetsFile},

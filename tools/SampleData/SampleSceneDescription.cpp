@@ -167,8 +167,11 @@ bool ParseSampleSceneDescription(const std::string& text, SampleSceneDescription
     try
     {
         const json root = json::parse(text);
-        CheckKeys(root, "description", {"scene", "scripts", "gameObjects"});
+        CheckKeys(root, "description", {"scene", "splashScreen", "sharedTextAssets", "scripts", "gameObjects"});
         out.scenePath = String(root, "scene", "description", true);
+        out.splashScreen = Bool(root, "splashScreen", "description", false);
+        if (root.contains("sharedTextAssets"))
+            out.sharedTextAssets = int32_t(Integer(root["sharedTextAssets"], "sharedTextAssets", 0, 1000000));
 
         if (root.contains("scripts"))
         {

@@ -7,6 +7,9 @@
 //
 // {
 //   "scene": "Assets/Scenes/Sample.quelt",
+//   "splashScreen": false (the first scene loads behind the splash screen when true),
+//   "sharedTextAssets": 0 (text assets the scene's shared-assets file holds and
+//                          its preload data lists: a scene with that much to load),
 //   "scripts": [ { "name": "SampleComponent", "namespace": "QueltSample", "assembly": "Assembly-CSharp" } ],
 //   "gameObjects": [
 //     { "name": "Main Camera", "tag": "MainCamera", "layer": 0, "active": true,
@@ -85,6 +88,8 @@ struct SampleGameObjectDescription
 struct SampleSceneDescription
 {
     std::string scenePath;
+    bool splashScreen = false;
+    int32_t sharedTextAssets = 0;
     std::vector<SampleScriptDescription> scripts;
     std::vector<SampleGameObjectDescription> gameObjects;
 

@@ -87,8 +87,36 @@ std::vector<std::string> SampleLines()
 {
     std::vector<std::string> out;
     for (const auto& e : EngineLog())
-        if (e.message.rfind("SampleComponent", 0) == 0)
+        if (e.message.rfind("Sample", 0) == 0)
             out.push_back(e.message);
+    return out;
+}
+
+// The lines without the clock values they carry (which depend on the clock
+// the tests share), and those values: "time" of each fixed step, and its step.
+std::vector<std::string> SampleLinesWithoutTimes(std::vector<double>* fixedTimes = nullptr,
+                                                 std::vector<double>* fixedSteps = nullptr)
+{
+    std::vector<std::string> out;
+    for (std::string line : SampleLines())
+    {
+        if (line.rfind("SampleComponent.FixedUpdate", 0) == 0)
+        {
+            const size_t at = line.find(" time ");
+            double time = 0.0, step = 0.0;
+            if (at != std::string::npos && std::sscanf(line.c_str() + at, " time %lf deltaTime %lf", &time, &step) == 2)
+            {
+                if (fixedTimes)
+                    fixedTimes->push_back(time);
+                if (fixedSteps)
+                    fixedSteps->push_back(step);
+            }
+            line = line.substr(0, at);
+        }
+        else if (line.rfind("SampleComponent first frame", 0) == 0)
+            line = "SampleComponent first frame";
+        out.push_back(line);
+    }
     return out;
 }
 
@@ -182,7 +210,7 @@ protected:
 
 TEST_F(SampleComponentTest, ClassIsDeclaredInTheGameAssembly)
 {
-    EXPECT_EQ(RegisterSampleGameCode(), 2);
+    EXPECT_EQ(RegisterSampleGameCode(), 3);
     ScriptingClassPtr klass = FindScriptingClass("Assembly-CSharp.dll", "QueltSample", "SampleComponent");
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(FindScriptingClass("Assembly-CSharp", "QueltSample", "SampleComponent"), klass);
@@ -224,6 +252,14 @@ TEST_F(SampleComponentTest, StoredComponentRunsInLoopOrderAndQuitsAfterItsFrames
     EngineLog().clear();
     GameObject* go = MakeGameObject("sample");
     go->AddComponentInternal(behaviour);
+    // The game object it destroys in its second frame.
+    MonoScript* markerScript = MonoScript::CreateForClass(
+        FindScriptingClass(QueltSample::kSampleAssemblyFile, QueltSample::kSampleNamespace, QueltSample::kSampleMarkerClassName));
+    MonoBehaviour* marker = Object::Produce<MonoBehaviour>();
+    marker->SetScript(markerScript);
+    GameObject* marked = MakeGameObject("marked", true, go);
+    marked->AddComponentInternal(marker);
+    const int32_t markedID = marked->GetInstanceID();
     for (int frame = 1; frame <= 4; ++frame)
     {
         Frame();
@@ -235,24 +271,46 @@ TEST_F(SampleComponentTest, StoredComponentRunsInLoopOrderAndQuitsAfterItsFrames
     EXPECT_TRUE(m_Input->m_QuitRequested);
     EXPECT_TRUE(m_Input->m_ShouldQuit);
     EXPECT_EQ(m_Input->m_ExitCode, 0);
+    // One fixed step per frame: the frames and the fixed step both take 0.1 s.
     const std::vector<std::string> expected = {
         "SampleComponent.Awake",
         "SampleComponent.Start",
         "SampleComponent coroutine started",
+        "SampleComponent.FixedUpdate 1",
         "SampleComponent.Update 1",
+        "SampleComponent first frame",
+        "SampleComponent.FixedUpdate 2",
         "SampleComponent.Update 2",
+        "SampleComponent destroys the marked game object",
+        "SampleComponent: the marked game object stays until the frame ends",
         "SampleComponent coroutine resumed",
+        "SampleMarker.OnDestroy",
+        "SampleComponent.FixedUpdate 3",
+        "SampleComponent coroutine resumed after WaitForFixedUpdate, inFixedTimeStep true",
         "SampleComponent.Update 3",
-        "SampleComponent coroutine finished",
+        "SampleComponent: the marked game object is gone",
+        "SampleComponent.FixedUpdate 4",
         "SampleComponent.Update 4",
+        "SampleComponent coroutine finished",
+        "SampleComponent.FixedUpdate 5",
         "SampleComponent.Update 5",
         "SampleComponent asks the application to quit",
     };
-    EXPECT_EQ(SampleLines(), expected);
+    std::vector<double> fixedTimes, fixedSteps;
+    EXPECT_EQ(SampleLinesWithoutTimes(&fixedTimes, &fixedSteps), expected);
+    ASSERT_EQ(fixedTimes.size(), 5u);
+    for (size_t i = 0; i < fixedTimes.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ(fixedSteps[i], 0.1) << "a fixed step sees the fixed step as its time step";
+        if (i > 0)
+            EXPECT_NEAR(fixedTimes[i] - fixedTimes[i - 1], 0.1, 1e-4) << "fixed steps advance by the fixed step";
+    }
+    EXPECT_EQ(Object::FindLoadedObject(markedID), nullptr);
     Frame();
-    EXPECT_EQ(SampleLines().size(), expected.size() + 1) << "one more Update, no second quit request";
+    EXPECT_EQ(SampleLines().size(), expected.size() + 2) << "one more fixed step and Update, no second quit request";
     DestroyAll();
     DestroyLoaded();
+    Scripting::DestroyObjectChecked(markerScript);
 }
 
 TEST_F(SampleComponentTest, StoredQuietComponentLogsNothingEveryFrame)

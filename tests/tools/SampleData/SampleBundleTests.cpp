@@ -115,6 +115,8 @@ TEST(SampleBundle, FaultyDescriptionsAreRefusedByName)
              R"( "gameObjects": [ { "name": "A", "components": [ { "type": "MonoBehaviour", "script": "SampleComponent", "fields": { "quitAfterFrames": true } } ] } ] })",
          "has no serialized boolean field \"quitAfterFrames\""},
         {R"({ "scene": "S", "gameObjects": [ { "name": "A", "tag": "NoSuchTag" } ] })", "the tag \"NoSuchTag\" is not defined"},
+        {R"({ "scene": "S", "sharedTextAssets": -1, "gameObjects": [ { "name": "A" } ] })",
+         "sharedTextAssets: must lie in [0, 1000000]"},
         {R"({ "scene": "S", "gameObjects": [ { "name": "A", "components": [ { "type": "Camera", "nearClip": 5, "farClip": 1 } ] } ] })",
          "farClip must be greater than nearClip"},
     };
@@ -160,7 +162,7 @@ TEST(SampleBundle, SceneFilesHoldTheDescribedObjects)
     EXPECT_EQ(counts["GameObject"], 3);
     EXPECT_EQ(counts["Transform"], 3);
     EXPECT_EQ(counts["Camera"], 1);
-    EXPECT_EQ(counts["MonoBehaviour"], 1);
+    EXPECT_EQ(counts["MonoBehaviour"], 2);
     ASSERT_EQ(file->GetExternalCount(), 1u);
     EXPECT_EQ(std::string(file->GetExternal(0).pathName.c_str()), "globalgamemanagers.assets");
 
