@@ -39,7 +39,8 @@ function(quelt_add_library)
 endfunction()
 
 # quelt_add_test(NAME <binary> [SOURCES ...] LIBS ...)
-# One GoogleTest binary; its cases are registered with ctest one by one.
+# One GoogleTest binary; its cases are registered with ctest one by one, each
+# labelled with the binary's name (ctest -L test_runtime_jobs).
 function(quelt_add_test)
   cmake_parse_arguments(Q "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT Q_SOURCES)
@@ -51,7 +52,8 @@ function(quelt_add_test)
   gtest_discover_tests(${Q_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QUELT_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUELT_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES LABELS ${Q_NAME}
+               ENVIRONMENT "QUELT_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUELT_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # quelt_add_bench(NAME <binary> [SOURCES ...] LIBS ...)

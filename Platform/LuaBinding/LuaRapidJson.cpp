@@ -162,15 +162,11 @@ int Decode(lua_State* L) {
                         static_cast<int>(static_cast<const char*>(nul) - text));
         return 2;
     }
-    // Read in place from a copy: strings are unescaped into the copy and
-    // numbers handed over as text, so the reader never needs its own stack
-    // (whose first growth computes an offset from a null pointer).
-    std::string copy(text, len);
-    rapidjson::InsituStringStream ms(copy.data());
     rapidjson::Reader reader;
-    // Recursion is bounded: the builder refuses to open level kMaxDepth.
-    rapidjson::ParseResult ok =
-        reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag>(ms, builder);
+    rapidjson::MemoryStream ms(text, len);
+    // Numbers are handed over as text (see LuaBuilder::RawNumber). Recursion
+    // is bounded: the builder refuses to open level kMaxDepth.
+    rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(ms, builder);
     if (!ok) {
         lua_settop(L, 1);
         lua_pushnil(L);
