@@ -44,16 +44,6 @@ protected:
     std::string m_Root;
 };
 
-void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = output.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: \"" << line << "\"\n" << output;
-        at = found + line.size();
-    }
-}
-
 // "SampleComponent.FixedUpdate <n> time <t> deltaTime <d>" lines, in order.
 struct FixedStep {
     int index;

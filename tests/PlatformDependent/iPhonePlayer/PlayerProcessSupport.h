@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real player binary as a child process on a bundle folder that the
 // data builder generated, and collects its exit status and output.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -104,6 +106,17 @@ inline PlayerRun RunPlayer(const std::string& bundle, const std::vector<std::str
     std::filesystem::remove(out);
     run.status = stopped ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// Every line in order in the output, each after the previous one.
+inline void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: \"" << line << "\"\n" << output;
+        at = found + line.size();
+    }
 }
 
 // Position of `line` in `text` at or after `from`; npos when missing.

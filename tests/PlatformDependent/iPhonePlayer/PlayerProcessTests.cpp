@@ -43,17 +43,6 @@ std::string PlayerProcess::s_Root;
 std::string PlayerProcess::s_Sample;
 int PlayerProcess::s_BuildStatus = -1;
 
-// Every line in order, each after the previous one.
-void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = output.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: \"" << line << "\"\n" << output;
-        at = found + line.size();
-    }
-}
-
 } // namespace
 
 TEST_F(PlayerProcess, RunsTheSampleSceneAndQuitsWhenItsScriptAsks)
