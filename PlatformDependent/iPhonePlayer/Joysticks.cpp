@@ -55,12 +55,21 @@ void WriteButton(int joystick, int index, const platform::GCControllerButtonInpu
     HostJoystickAxis(joystick, index, button.value);
 }
 
-void WriteDirectionButtons(int joystick, const platform::GCControllerDirectionPad& pad)
+// The buttons both gamepad profiles have: the direction pad, the shoulders
+// and the four face buttons.
+template<class Gamepad>
+void WriteCommonButtons(int joystick, const Gamepad& g)
 {
-    WriteButton(joystick, 4, pad.up);
-    WriteButton(joystick, 5, pad.right);
-    WriteButton(joystick, 6, pad.down);
-    WriteButton(joystick, 7, pad.left);
+    WriteButton(joystick, 4, g.dpad.up);
+    WriteButton(joystick, 5, g.dpad.right);
+    WriteButton(joystick, 6, g.dpad.down);
+    WriteButton(joystick, 7, g.dpad.left);
+    WriteButton(joystick, 8, g.leftShoulder);
+    WriteButton(joystick, 9, g.rightShoulder);
+    WriteButton(joystick, 12, g.buttonY);
+    WriteButton(joystick, 13, g.buttonB);
+    WriteButton(joystick, 14, g.buttonA);
+    WriteButton(joystick, 15, g.buttonX);
 }
 
 // q⁻¹ ⊗ r with q⁻¹ the conjugate over the squared length.
@@ -132,27 +141,15 @@ void PollController(platform::GCController& c, int joystick)
         HostJoystickAxis(joystick, 1, -g->leftThumbstick.yAxis.value);
         HostJoystickAxis(joystick, 2, g->rightThumbstick.xAxis.value);
         HostJoystickAxis(joystick, 3, -g->rightThumbstick.yAxis.value);
-        WriteDirectionButtons(joystick, g->dpad);
-        WriteButton(joystick, 8, g->leftShoulder);
-        WriteButton(joystick, 9, g->rightShoulder);
+        WriteCommonButtons(joystick, *g);
         WriteButton(joystick, 10, g->leftTrigger);
         WriteButton(joystick, 11, g->rightTrigger);
-        WriteButton(joystick, 12, g->buttonY);
-        WriteButton(joystick, 13, g->buttonB);
-        WriteButton(joystick, 14, g->buttonA);
-        WriteButton(joystick, 15, g->buttonX);
     }
     else if (const platform::GCGamepad* g = c.gamepad.get())
     {
         HostJoystickAxis(joystick, 0, g->dpad.xAxis.value);
         HostJoystickAxis(joystick, 1, -g->dpad.yAxis.value);
-        WriteDirectionButtons(joystick, g->dpad);
-        WriteButton(joystick, 8, g->leftShoulder);
-        WriteButton(joystick, 9, g->rightShoulder);
-        WriteButton(joystick, 12, g->buttonY);
-        WriteButton(joystick, 13, g->buttonB);
-        WriteButton(joystick, 14, g->buttonA);
-        WriteButton(joystick, 15, g->buttonX);
+        WriteCommonButtons(joystick, *g);
     }
     if (c.motion)
         WriteMotion(joystick, *c.motion);

@@ -109,47 +109,38 @@ GameControllers::Record* GameControllers::Find(const platform::GCController& con
     return nullptr;
 }
 
+// The elements both gamepad profiles have, and the value-changed handler.
+template<class Gamepad>
+void GameControllers::MapCommonElements(Record& r, Gamepad& g)
+{
+    const std::pair<const platform::GCControllerElement*, int> buttons[] = {
+        {&g.buttonA, kButtonA}, {&g.buttonX, kButtonX}, {&g.buttonB, kButtonB}, {&g.buttonY, kButtonY},
+        {&g.leftShoulder, kButtonLeftShoulder}, {&g.rightShoulder, kButtonRightShoulder}};
+    for (const auto& b : buttons)
+        r.elements[b.first] = {kElementButton, b.second};
+    r.elements[&g.dpad] = {kElementDpad, 0};
+    platform::GCController* owner = r.controller;
+    g.valueChangedHandler = [this, owner](Gamepad&, platform::GCControllerElement& e) { OnValueChanged(*owner, e); };
+}
+
 void GameControllers::SetUp(Record& r)
 {
     platform::GCController& c = *r.controller;
     c.controllerPausedHandler = [this](platform::GCController& paused) { OnPause(paused); };
-    auto button = [&r](const platform::GCControllerElement& e, int index) { r.elements[&e] = {kElementButton, index}; };
     if (platform::GCExtendedGamepad* g = c.extendedGamepad.get())
     {
         if (g->leftThumbstickButton)
-            button(*g->leftThumbstickButton, kButtonLeftStick);
+            r.elements[g->leftThumbstickButton.get()] = {kElementButton, kButtonLeftStick};
         if (g->rightThumbstickButton)
-            button(*g->rightThumbstickButton, kButtonRightStick);
-        button(g->buttonA, kButtonA);
-        button(g->buttonX, kButtonX);
-        button(g->buttonB, kButtonB);
-        button(g->buttonY, kButtonY);
-        button(g->leftShoulder, kButtonLeftShoulder);
-        button(g->rightShoulder, kButtonRightShoulder);
-        button(g->leftTrigger, kButtonLeftTrigger);
-        button(g->rightTrigger, kButtonRightTrigger);
-        r.elements[&g->dpad] = {kElementDpad, 0};
+            r.elements[g->rightThumbstickButton.get()] = {kElementButton, kButtonRightStick};
+        r.elements[&g->leftTrigger] = {kElementButton, kButtonLeftTrigger};
+        r.elements[&g->rightTrigger] = {kElementButton, kButtonRightTrigger};
         r.elements[&g->leftThumbstick] = {kElementStick, 4};
         r.elements[&g->rightThumbstick] = {kElementStick, 5};
-        platform::GCController* owner = &c;
-        g->valueChangedHandler = [this, owner](platform::GCExtendedGamepad&, platform::GCControllerElement& e) {
-            OnValueChanged(*owner, e);
-        };
+        MapCommonElements(r, *g);
     }
     else if (platform::GCGamepad* g = c.gamepad.get())
-    {
-        button(g->buttonA, kButtonA);
-        button(g->buttonX, kButtonX);
-        button(g->buttonB, kButtonB);
-        button(g->buttonY, kButtonY);
-        button(g->leftShoulder, kButtonLeftShoulder);
-        button(g->rightShoulder, kButtonRightShoulder);
-        r.elements[&g->dpad] = {kElementDpad, 0};
-        platform::GCController* owner = &c;
-        g->valueChangedHandler = [this, owner](platform::GCGamepad&, platform::GCControllerElement& e) {
-            OnValueChanged(*owner, e);
-        };
-    }
+        MapCommonElements(r, *g);
 }
 
 void GameControllers::OnValueChanged(platform::GCController& controller, const platform::GCControllerElement& element)

@@ -88,6 +88,8 @@ private:
     };
 
     void SetUp(Record& record);
+    template<class Gamepad>
+    void MapCommonElements(Record& record, Gamepad& gamepad);
     void OnValueChanged(platform::GCController& controller, const platform::GCControllerElement& element);
     void OnPause(platform::GCController& controller);
     Record* Find(const platform::GCController& controller);
