@@ -100,9 +100,9 @@ static_assert(sizeof(KeyboardEvent) == 40 && sizeof(CompositionEvent) == 152, "k
 int KeyNumberForKeyCode(int keyCode);
 // A device description: the JSON object with the six text members.
 core::string DeviceDescription(const char* type, const char* product, const char* capabilities = "");
-// A touch's location in the engine view (precise: the stylus's finer
-// location), in screen pixels with the origin at the bottom left.
-void EngineViewScreenPosition(const platform::UITouchObject& touch, bool precise, float out[2]);
+// A touch's location in the engine view, in screen pixels with the origin at
+// the bottom left.
+void EngineViewScreenPosition(const platform::UITouchObject& touch, float out[2]);
 // Seconds on the input clock of a platform sample stamped on the system's
 // uptime clock.
 double InputTimeOfSample(double sampleTimestamp);

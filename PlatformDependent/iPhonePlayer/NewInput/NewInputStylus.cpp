@@ -22,7 +22,7 @@ void NewInputBackend::ProcessStylus(const platform::UITouchObject& touch)
         case platform::UITouchPhaseCancelled: pen.buttons &= static_cast<uint16_t>(~1u); break;
         default: ErrorStringMsg("Unknown stylus event: %d", touch.phase); break;
     }
-    EngineViewScreenPosition(touch, true, pen.position);
+    EngineViewScreenPosition(touch, pen.position);
     const platform::UIView* view = HostInputEngineView() ? HostInputEngineView() : touch.view;
     const double altitude = touch.altitudeAngle, azimuth = touch.azimuthAngleInView(view);
     pen.tilt[0] = static_cast<float>(std::cos(altitude) * std::cos(azimuth));

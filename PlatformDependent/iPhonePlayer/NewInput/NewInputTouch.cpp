@@ -11,10 +11,10 @@ namespace NewInput
 {
 using platform::UITouchObject;
 
-void EngineViewScreenPosition(const UITouchObject& touch, bool precise, float out[2])
+void EngineViewScreenPosition(const UITouchObject& touch, float out[2])
 {
     const platform::UIView* view = HostInputEngineView() ? HostInputEngineView() : touch.view;
-    const platform::CGPoint p = precise ? touch.preciseLocationInView(view) : touch.locationInView(view);
+    const platform::CGPoint p = touch.locationInView(view);
     const ScreenState& s = GetScreenState();
     const double w = view ? view->bounds().size.width : 0.0, h = view ? view->bounds().size.height : 0.0;
     out[0] = w > 0 ? static_cast<float>(p.x / w * s.screenWidth) : 0.0f;
@@ -100,7 +100,7 @@ void NewInputBackend::ProcessTouches(const platform::UITouchSet& touches)
         e.header.time = InputTimeOfSample(t->timestamp);
         e.header.stateFormat = kFourCCTouch;
         e.state.touchId = id;
-        EngineViewScreenPosition(*t, false, e.state.position);
+        EngineViewScreenPosition(*t, e.state.position);
         const bool forceTouch = platform::ScreenProperties(platform::UIScreen::mainScreen()).forceTouchCapability == 2;
         e.state.pressure = forceTouch ? static_cast<float>(t->force) : 1.0f;
         e.state.radius[0] = e.state.radius[1] = static_cast<float>(t->majorRadius);

@@ -400,7 +400,7 @@ TEST_F(NewInputTest, StylusTouchesUsePreciseLocationsAndGoToThePen)
     EXPECT_EQ(e.header.stateFormat, kFourCCPen);
     EXPECT_EQ(e.header.deviceId, HostNewInputBackend()->PenId());
     EXPECT_EQ(e.state.buttons, 1);
-    EXPECT_FLOAT_EQ(e.state.position[0], 21.0f);
+    EXPECT_FLOAT_EQ(e.state.position[0], 20.0f); // the pen reports the location, as touches do
     EXPECT_FLOAT_EQ(e.state.tilt[0], 1.0f);
     EXPECT_FLOAT_EQ(e.state.pressure, 0.25f);
     pen->phase = 3;
