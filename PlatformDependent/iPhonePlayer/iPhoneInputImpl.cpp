@@ -91,14 +91,6 @@ void ClearAcceleration()
     g_PrevAccelTime = -1.0;
 }
 
-platform::CGPoint ToScreenPixels(platform::CGPoint p, const platform::UIView* view)
-{
-    const ScreenState& s = GetScreenState();
-    const double w = view ? view->bounds().size.width : 0, h = view ? view->bounds().size.height : 0;
-    if (w <= 0 || h <= 0)
-        return {0, 0};
-    return {p.x / w * s.screenWidth, (1.0 - p.y / h) * s.screenHeight};
-}
 
 bool ForceTouchAvailable()
 {
@@ -172,6 +164,15 @@ const InputHostFunctions kInputHostFunctions = [] {
     return f;
 }();
 } // namespace
+
+platform::CGPoint HostToScreenPixels(platform::CGPoint p, const platform::UIView* view)
+{
+    const ScreenState& s = GetScreenState();
+    const double w = view ? view->bounds().size.width : 0, h = view ? view->bounds().size.height : 0;
+    if (w <= 0 || h <= 0)
+        return {0, 0};
+    return {p.x / w * s.screenWidth, (1.0 - p.y / h) * s.screenHeight};
+}
 
 HostMotionState& HostMotion()
 {
@@ -254,8 +255,8 @@ void HostTouchesChanged(const platform::UITouchSet& touches, const platform::UIT
         }
         slot->record.rawPosition[0] = static_cast<float>(loc.x);
         slot->record.rawPosition[1] = static_cast<float>(loc.y);
-        const platform::CGPoint pos = ToScreenPixels(loc, coordView);
-        const platform::CGPoint prevPos = ToScreenPixels(prev, coordView);
+        const platform::CGPoint pos = HostToScreenPixels(loc, coordView);
+        const platform::CGPoint prevPos = HostToScreenPixels(prev, coordView);
         slot->record.position[0] = static_cast<float>(pos.x);
         slot->record.position[1] = static_cast<float>(pos.y);
         slot->record.positionDelta[0] += static_cast<float>(pos.x - prevPos.x);

@@ -36,6 +36,10 @@ struct AccelerationEvent
 enum { kMaxTouches = 128, kMaxAccelerationEvents = 120 };
 
 void HostTouchesChanged(const platform::UITouchSet& touches, const platform::UITouchSet& allTouches);
+// A point of a view (points, origin top left) in screen pixels (origin bottom
+// left), by the view's bounds and the screen manager's size; (0, 0) for a view
+// without size.
+platform::CGPoint HostToScreenPixels(platform::CGPoint p, const platform::UIView* view);
 void HostInputFrame();
 void HostInputStart();
 void HostInputStop();

@@ -1,6 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInput.h"
 
-#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Input/NewInputBackend.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -14,11 +13,9 @@ using platform::UITouchObject;
 void EngineViewScreenPosition(const UITouchObject& touch, float out[2])
 {
     const platform::UIView* view = HostInputEngineView() ? HostInputEngineView() : touch.view;
-    const platform::CGPoint p = touch.locationInView(view);
-    const ScreenState& s = GetScreenState();
-    const double w = view ? view->bounds().size.width : 0.0, h = view ? view->bounds().size.height : 0.0;
-    out[0] = w > 0 ? static_cast<float>(p.x / w * s.screenWidth) : 0.0f;
-    out[1] = h > 0 ? static_cast<float>((1.0 - p.y / h) * s.screenHeight) : 0.0f;
+    const platform::CGPoint p = HostToScreenPixels(touch.locationInView(view), view);
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
 }
 
 bool NewInputBackend::AllocateTouchId(const UITouchObject* touch, int32_t& id)
