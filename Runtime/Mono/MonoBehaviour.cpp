@@ -263,9 +263,8 @@ bool SerializableManagedRef::CallMethod(Object& host, ScriptingMethodPtr method)
     if (instance == nullptr || method == nullptr)
         return false;
     LocalScriptCallScope scope;
-    ScriptingInvocation invocation(instance, method, host.GetInstanceID());
     ScriptingExceptionPtr exception = nullptr;
-    invocation.Invoke(&exception);
+    Scripting::InvokeWithoutArguments(instance, method, host.GetInstanceID(), &exception);
     return exception == nullptr;
 }
 
@@ -647,9 +646,8 @@ int MonoBehaviour::DelayedStartCall(Object* object, void*)
     ScriptingMethodPtr method = GetMethod(index);
     if (method == nullptr || !IsActiveInHierarchy())
         return;
-    ScriptingInvocation invocation(instance, method, GetInstanceID());
     ScriptingExceptionPtr exception = nullptr;
-    invocation.Invoke(&exception);
+    Scripting::InvokeWithoutArguments(instance, method, GetInstanceID(), &exception);
 }
 
 void MonoBehaviour::CallUpdateMethod(int index)

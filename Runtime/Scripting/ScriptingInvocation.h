@@ -144,3 +144,23 @@ typedef ScriptingObjectPtr (*GetOrCreateWrapperFunction)(::Object* object);
 void SetGetOrCreateWrapperFunction(GetOrCreateWrapperFunction function);
 ScriptingObjectPtr GetOrCreateScriptingWrapper(::Object* object);
 } // namespace Scripting
+
+namespace Scripting
+{
+// A call of a method without parameters on `target` (null for a static
+// method), with ScriptingInvocation's exception route but no argument list.
+inline ScriptingObjectPtr InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t logContext,
+                                                 ScriptingExceptionPtr* exception)
+{
+    if (method == nullptr || !method->params.empty() || (target != nullptr && method->klass->valueType))
+    {
+        ScriptingInvocation invocation(target, method, logContext);
+        return invocation.Invoke(exception);
+    }
+    ScriptingObjectPtr result = scriptruntime::Invoke(method, target, nullptr, exception);
+    if (__builtin_expect(*exception == nullptr, 1))
+        return result;
+    LogException(*exception, logContext, nullptr, true);
+    return nullptr;
+}
+} // namespace Scripting

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
@@ -32,6 +33,19 @@ struct ThrowingAwake : Lifecycle
     {
         L("Awake");
         scriptruntime::Throw("System", "InvalidOperationException", "awake failed");
+    }
+};
+
+// Its Update throws; when given a victim it first destroys that component.
+struct ThrowingUpdate : Lifecycle
+{
+    static inline MonoBehaviour* victim = nullptr;
+    void Update()
+    {
+        L("Update");
+        if (victim != nullptr)
+            QueltEngine::Object::DestroyImmediate(std::exchange(victim, nullptr));
+        scriptruntime::Throw("System", "InvalidOperationException", "update failed");
     }
 };
 
@@ -93,6 +107,10 @@ QUELT_SCRIPT_CLASS(TestScripts::EarlyLifecycle, "Assembly-CSharp.dll", "Game", "
 QUELT_SCRIPT_CLASS(TestScripts::ThrowingAwake, "Assembly-CSharp.dll", "Game", "ThrowingAwake")
 {
     decl.Parent<TestScripts::Lifecycle>().Method<&TestScripts::ThrowingAwake::Awake>("Awake");
+}
+QUELT_SCRIPT_CLASS(TestScripts::ThrowingUpdate, "Assembly-CSharp.dll", "Game", "ThrowingUpdate")
+{
+    decl.Parent<TestScripts::Lifecycle>().Method<&TestScripts::ThrowingUpdate::Update>("Update");
 }
 QUELT_SCRIPT_CLASS(TestScripts::SelfDestroyingAwake, "Assembly-CSharp.dll", "Game", "SelfDestroyingAwake")
 {
@@ -201,6 +219,25 @@ TEST_F(LifecycleTest, AComponentWhoseAwakeThrowsEndsDisabled)
     Frame();
     Frame();
     EXPECT_TRUE(Log().empty()) << "no OnEnable, no Start, no frame methods";
+}
+
+TEST_F(LifecycleTest, AnUpdateThatThrowsIsLoggedAndLaterComponentsStillUpdateUnlessDestroyed)
+{
+    GameObject* go = MakeGameObject("hero");
+    AddScript(go, "ThrowingUpdate", 1);
+    MonoBehaviour* victim = AddScript(go, "Lifecycle", 2);
+    AddScript(go, "Lifecycle", 3);
+    Frame();
+    Log().clear();
+    Frame();
+    EXPECT_EQ(Without("FixedUpdate"), (Strings{"Update:1", "Update:2", "Update:3", "LateUpdate:1", "LateUpdate:2", "LateUpdate:3"}));
+    EXPECT_TRUE(EngineLogContains("update failed"));
+
+    // Destroyed during the pass, before its turn: skipped, and the pass goes on.
+    TestScripts::ThrowingUpdate::victim = static_cast<TestScripts::Lifecycle*>(static_cast<void*>(victim->GetInstance()));
+    Log().clear();
+    Frame();
+    EXPECT_EQ(Without("FixedUpdate"), (Strings{"Update:1", "OnDisable:2", "OnDestroy:2", "Update:3", "LateUpdate:1", "LateUpdate:3"}));
 }
 
 TEST_F(LifecycleTest, NoFurtherCallOnAComponentItsScriptDestroyed)
