@@ -65,40 +65,40 @@ int64_t SensorDevice::DeviceCommand(uint32_t code, void* payload, int32_t payloa
     }
 }
 
-AccelerometerDevice::AccelerometerDevice(platform::CMMotionManager& motion) : SensorDevice(motion)
+VectorSensorDevice::VectorSensorDevice(platform::CMMotionManager& motion, const char* type, uint32_t format)
+    : SensorDevice(motion)
 {
-    Register(m_Event, "Accelerometer", kFourCCAccelerometer, this);
+    Register(m_Event, type, format, this);
 }
-AccelerometerDevice::~AccelerometerDevice()
+VectorSensorDevice::~VectorSensorDevice() { RemoveInputDevice(DeviceId(), -1.0); }
+void VectorSensorDevice::Queue(double sampleTimestamp, double x, double y, double z)
 {
-    RemoveInputDevice(DeviceId(), -1.0);
-    Stop();
+    const double v[3] = {x, y, z};
+    NewInput::Queue(m_Event, InputTimeOfSample(sampleTimestamp), v, 3);
 }
+
+// The updates stop before the device goes (a handler must not outlive it).
+AccelerometerDevice::AccelerometerDevice(platform::CMMotionManager& motion)
+    : VectorSensorDevice(motion, "Accelerometer", kFourCCAccelerometer)
+{
+}
+AccelerometerDevice::~AccelerometerDevice() { Stop(); }
 void AccelerometerDevice::Start()
 {
     m_Motion.startAccelerometerUpdates([this](const platform::CMAccelerometerData& d) {
-        const double v[3] = {d.acceleration.x, d.acceleration.y, d.acceleration.z};
-        Queue(m_Event, InputTimeOfSample(d.timestamp), v, 3);
+        Queue(d.timestamp, d.acceleration.x, d.acceleration.y, d.acceleration.z);
     });
 }
 void AccelerometerDevice::Stop() { m_Motion.stopAccelerometerUpdates(); }
 bool AccelerometerDevice::IsActive() const { return m_Motion.accelerometerActive(); }
 double& AccelerometerDevice::UpdateInterval() { return m_Motion.accelerometerUpdateInterval; }
 
-GyroscopeDevice::GyroscopeDevice(platform::CMMotionManager& motion) : SensorDevice(motion)
-{
-    Register(m_Event, "Gyroscope", kFourCCGyroscope, this);
-}
-GyroscopeDevice::~GyroscopeDevice()
-{
-    RemoveInputDevice(DeviceId(), -1.0);
-    Stop();
-}
+GyroscopeDevice::GyroscopeDevice(platform::CMMotionManager& motion) : VectorSensorDevice(motion, "Gyroscope", kFourCCGyroscope) {}
+GyroscopeDevice::~GyroscopeDevice() { Stop(); }
 void GyroscopeDevice::Start()
 {
     m_Motion.startGyroUpdates([this](const platform::CMGyroData& d) {
-        const double v[3] = {d.rotationRate.x, d.rotationRate.y, d.rotationRate.z};
-        Queue(m_Event, InputTimeOfSample(d.timestamp), v, 3);
+        Queue(d.timestamp, d.rotationRate.x, d.rotationRate.y, d.rotationRate.z);
     });
 }
 void GyroscopeDevice::Stop() { m_Motion.stopGyroUpdates(); }

@@ -58,34 +58,43 @@ protected:
     platform::CMMotionManager& m_Motion;
 };
 
-class AccelerometerDevice : public SensorDevice
+// A sensor with one device and one three-value event.
+class VectorSensorDevice : public SensorDevice
+{
+public:
+    VectorSensorDevice(platform::CMMotionManager& motion, const char* type, uint32_t format);
+    ~VectorSensorDevice() override;
+    int32_t DeviceId() const { return m_Event.header.deviceId; }
+
+protected:
+    void Queue(double sampleTimestamp, double x, double y, double z);
+    VectorSensorEvent m_Event{};
+};
+
+class AccelerometerDevice : public VectorSensorDevice
 {
 public:
     explicit AccelerometerDevice(platform::CMMotionManager& motion);
     ~AccelerometerDevice() override;
-    int32_t DeviceId() const { return m_Event.header.deviceId; }
 
 private:
     void Start() override;
     void Stop() override;
     bool IsActive() const override;
     double& UpdateInterval() override;
-    VectorSensorEvent m_Event{};
 };
 
-class GyroscopeDevice : public SensorDevice
+class GyroscopeDevice : public VectorSensorDevice
 {
 public:
     explicit GyroscopeDevice(platform::CMMotionManager& motion);
     ~GyroscopeDevice() override;
-    int32_t DeviceId() const { return m_Event.header.deviceId; }
 
 private:
     void Start() override;
     void Stop() override;
     bool IsActive() const override;
     double& UpdateInterval() override;
-    VectorSensorEvent m_Event{};
 };
 
 // Device motion: one sample fills gravity, attitude and linear acceleration.
