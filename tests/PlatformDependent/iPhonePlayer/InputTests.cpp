@@ -831,3 +831,20 @@ TEST_F(NewInputTest, GameControllersAreDevicesThatQueueTheirWholeStateOnEveryCha
     EXPECT_TRUE(TakeNewInputEvents().empty());
     platform::GameControllerStandIn::DisconnectAll();
 }
+
+TEST_F(NewInputTest, TheGraphicsStartCreatesTheBackendAndTheEngineViewsTouchesReachIt)
+{
+    GetPlayerSettings().enableNativePlatformBackendsForNewInputSystem = true;
+    HostStartGraphics(); // as the player's start does
+    ASSERT_NE(HostNewInputBackend(), nullptr);
+    TakeNewInputEvents();
+    std::shared_ptr<QueltView> view = QueltView::initFromMainScreen();
+    UITouchObjectPtr f = Finger(10, 10, 0);
+    f->view = view.get();
+    view->touchesBegan({f}, {f});
+    auto events = TakeNewInputEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(As<iphone::NewInput::TouchEvent>(events[0]).header.deviceId, HostNewInputBackend()->TouchscreenId());
+    StopMotionSensors();
+    HostSetInputEngineView(nullptr);
+}
