@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PropertyList.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -28,9 +29,16 @@ std::string DefaultMainPath()
 
 NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
 {
-    auto info = PropertyListFromFile(m_Path + "/Info.plist");
+    const std::string file = m_Path + "/Info.plist";
+    std::string error, leftOut;
+    auto info = PropertyListFromFile(file, &error, &leftOut);
     if (info && info->is_object())
         m_Info = std::move(*info);
+    std::error_code ec;
+    if (!info && std::filesystem::is_regular_file(file, ec))
+        std::fprintf(stderr, "NSBundle: %s is unreadable (%s)\n", file.c_str(), error.c_str());
+    if (!leftOut.empty())
+        std::fprintf(stderr, "NSBundle: %s: an entry is left out: %s\n", file.c_str(), leftOut.c_str());
 }
 
 NSBundle& NSBundle::mainBundle()

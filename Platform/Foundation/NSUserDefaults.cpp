@@ -176,8 +176,10 @@ void NSUserDefaults::reload()
     std::lock_guard<std::mutex> lock(m_Mutex);
     // A missing or unreadable file starts empty; the bad file stays on disk
     // untouched until the next successful synchronize replaces it.
-    std::string error;
-    auto v = PropertyListFromFile(m_Path, &error);
+    std::string error, leftOut;
+    auto v = PropertyListFromFile(m_Path, &error, &leftOut);
+    if (!leftOut.empty())
+        std::fprintf(stderr, "NSUserDefaults: %s: an entry is left out: %s\n", m_Path.c_str(), leftOut.c_str());
     m_Values = Value::object();
     if (!v) {
         std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -108,16 +110,24 @@ bool CheckStorable(const Value& v, bool nullAllowed, std::string* why)
 
 // Binary lists, read the way libplist reads them (trailer, offset table,
 // object markers), to find what libplist asserts on: a dictionary key stored
-// as UTF-16 that holds U+0000. Anything that does not read here is refused
-// too, so libplist only ever sees lists whose structure was checked.
+// as UTF-16 that holds U+0000. Such entries are taken out of their
+// dictionaries (in a copy) before libplist reads the list; a list whose
+// structure does not read here is refused, so libplist only ever sees lists
+// whose structure was checked.
 class BinaryListCheck {
 public:
+    // A dictionary object and the entries to take out of it.
+    struct Patch {
+        std::size_t object;
+        std::vector<std::uint64_t> drop;
+    };
+
     explicit BinaryListCheck(const std::string& bytes)
         : m_Data(reinterpret_cast<const unsigned char*>(bytes.data())), m_Size(bytes.size())
     {
     }
 
-    bool Run(std::string* why)
+    bool Run(std::string* why, std::vector<Patch>& patches)
     {
         constexpr std::size_t kHeader = 8, kTrailer = 32;
         if (m_Size < kHeader + kTrailer + 1)
@@ -145,16 +155,46 @@ public:
             const unsigned char* refs = Counted(object, &entries);
             if (!refs || entries > (Limit() - refs) / (2 * m_RefSize))
                 return Fail(why, "binary property list dictionary is damaged");
+            Patch patch{static_cast<std::size_t>(object - m_Data), {}};
             for (std::uint64_t k = 0; k < entries; ++k) {
                 std::uint64_t ref = Be(refs + k * m_RefSize, m_RefSize);
                 if (ref >= m_Count)
                     return Fail(why, "binary property list dictionary key is damaged");
                 const unsigned char* key = Object(ref);
                 if (key && (*key >> 4) == 0x6 && Utf16HoldsNul(key))
-                    return Fail(why, "a dictionary key holds a NUL character");
+                    patch.drop.push_back(k);
             }
+            if (!patch.drop.empty())
+                patches.push_back(std::move(patch));
         }
         return true;
+    }
+
+    // Rewrites each patched dictionary in place with fewer entries (its
+    // count, then the kept key references, then the kept value references).
+    void Apply(std::string& bytes, const std::vector<Patch>& patches) const
+    {
+        auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+        for (const Patch& patch : patches) {
+            unsigned char* object = data + patch.object;
+            std::uint64_t entries = 0;
+            unsigned char* refs = data + (Counted(m_Data + patch.object, &entries) - m_Data);
+            std::vector<std::uint64_t> keys, values;
+            for (std::uint64_t k = 0; k < entries; ++k) {
+                if (std::find(patch.drop.begin(), patch.drop.end(), k) != patch.drop.end())
+                    continue;
+                keys.push_back(Be(refs + k * m_RefSize, m_RefSize));
+                values.push_back(Be(refs + (entries + k) * m_RefSize, m_RefSize));
+            }
+            if ((*object & 0x0F) != 0x0F)
+                *object = static_cast<unsigned char>(0xD0 | keys.size());
+            else
+                PutBe(refs - (1u << (object[1] & 0x0F)), 1u << (object[1] & 0x0F), keys.size());
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                PutBe(refs + k * m_RefSize, m_RefSize, keys[k]);
+                PutBe(refs + (keys.size() + k) * m_RefSize, m_RefSize, values[k]);
+            }
+        }
     }
 
 private:
@@ -170,6 +210,11 @@ private:
         for (unsigned i = 0; i < n; ++i)
             v = (v << 8) | p[i];
         return v;
+    }
+    static void PutBe(unsigned char* p, unsigned n, std::uint64_t v)
+    {
+        for (unsigned i = n; i-- > 0; v >>= 8)
+            p[i] = static_cast<unsigned char>(v & 0xFF);
     }
     const unsigned char* Limit() const { return m_Data + m_ObjectsEnd; }
     const unsigned char* Object(std::uint64_t index) const
@@ -325,17 +370,39 @@ plist_t ToNode(const Value& v)
 
 } // namespace
 
-std::optional<Value> PropertyListFromData(const std::string& bytes, std::string* error)
+std::optional<Value> PropertyListFromData(const std::string& bytes, std::string* error, std::string* leftOut)
 {
     if (bytes.empty() || bytes.size() > UINT32_MAX) {
         if (error)
             *error = "empty or oversized property list";
         return std::nullopt;
     }
-    if (bytes.compare(0, 8, "bplist00") == 0 && !BinaryListCheck(bytes).Run(error))
-        return std::nullopt;
+    const std::string* input = &bytes;
+    std::string patched;
+    if (bytes.compare(0, 8, "bplist00") == 0) {
+        // Taking entries out can, in a list whose objects overlap, make other
+        // keys; check again until nothing is left to take out.
+        for (int round = 0;; ++round) {
+            std::vector<BinaryListCheck::Patch> patches;
+            BinaryListCheck check(*input);
+            if (!check.Run(error, patches))
+                return std::nullopt;
+            if (patches.empty())
+                break;
+            if (round == 4) {
+                if (error)
+                    *error = "binary property list dictionaries overlap";
+                return std::nullopt;
+            }
+            patched = *input;
+            check.Apply(patched, patches);
+            input = &patched;
+            if (leftOut)
+                *leftOut = "a dictionary key holds a NUL character";
+        }
+    }
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    plist_from_memory(input->data(), static_cast<uint32_t>(input->size()), &root);
     if (!root) {
         if (error)
             *error = "not a property list";
@@ -356,7 +423,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return ss.str();
 }
 
-std::optional<Value> PropertyListFromFile(const std::string& path, std::string* error)
+std::optional<Value> PropertyListFromFile(const std::string& path, std::string* error, std::string* leftOut)
 {
     auto bytes = ReadWholeFile(path);
     if (!bytes) {
@@ -364,7 +431,7 @@ std::optional<Value> PropertyListFromFile(const std::string& path, std::string* 
             *error = "cannot read " + path;
         return std::nullopt;
     }
-    return PropertyListFromData(*bytes, error);
+    return PropertyListFromData(*bytes, error, leftOut);
 }
 
 bool PropertyListCanStore(const Value& value, std::string* why) { return CheckStorable(value, false, why); }

@@ -12,10 +12,12 @@ namespace platform {
 enum class PropertyListFormat { XML, Binary };
 
 // Null (std::nullopt) when the bytes are not a property list; `error` then says why.
-// A binary list with a dictionary key that holds U+0000 is refused (libplist
-// cannot hand such a key out).
-std::optional<Value> PropertyListFromData(const std::string& bytes, std::string* error = nullptr);
-std::optional<Value> PropertyListFromFile(const std::string& path, std::string* error = nullptr);
+// An entry of a binary list whose dictionary key holds U+0000 is left out
+// (libplist cannot hand such a key out); `leftOut` then says so.
+std::optional<Value> PropertyListFromData(const std::string& bytes, std::string* error = nullptr,
+                                          std::string* leftOut = nullptr);
+std::optional<Value> PropertyListFromFile(const std::string& path, std::string* error = nullptr,
+                                          std::string* leftOut = nullptr);
 // Whether `value` can be written as a property list and read back as it is:
 // every text and dictionary key UTF-8 without NUL characters (libplist writes
 // texts as C strings, converting them to UTF-16 when not ASCII), no null

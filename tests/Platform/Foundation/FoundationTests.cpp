@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -105,39 +106,46 @@ TEST(UserDefaults, FileEntriesThatCouldNotBeWrittenBackAreLeftOutAndTheRestKept)
 }
 
 namespace {
-// A binary list of one dictionary whose key is the UTF-16 object `key`
-// (marker and code units) and whose value is the integer 1.
+// A binary list of one dictionary: the key `key` (a whole string object,
+// marker included) holding 1, and the key "ok" holding 2.
 std::string BinaryListWithKey(const std::string& key)
 {
-    std::string list = "bplist00";
-    list += std::string("\xD1\x01\x02", 3);
-    const char keyOffset = static_cast<char>(list.size());
-    list += key;
-    const char valueOffset = static_cast<char>(list.size());
-    list += std::string("\x10\x01", 2);
+    std::vector<std::string> objects = {std::string("\xD2\x01\x02\x03\x04", 5), key, "\x52ok",
+                                        std::string("\x10\x01", 2), std::string("\x10\x02", 2)};
+    std::string list = "bplist00", table;
+    for (const std::string& object : objects) {
+        table.push_back(static_cast<char>(list.size()));
+        list += object;
+    }
     const char tableOffset = static_cast<char>(list.size());
-    list += std::string{'\x08', keyOffset, valueOffset};
-    list += std::string(6, '\0') + std::string("\x01\x01", 2);
-    list += std::string(7, '\0') + '\x03' + std::string(8, '\0') + std::string(7, '\0') + tableOffset;
+    list += table + std::string(6, '\0') + std::string("\x01\x01", 2);
+    list += std::string(7, '\0') + static_cast<char>(objects.size()) + std::string(8, '\0') + std::string(7, '\0') +
+            tableOffset;
     return list;
 }
 } // namespace
 
-TEST(PropertyList, BinaryKeyHoldingNulIsRefusedInsteadOfAborting)
+TEST(PropertyList, BinaryKeyHoldingNulIsLeftOutInsteadOfAborting)
 {
-    auto good = PropertyListFromData(BinaryListWithKey(std::string("\x62\x00\x61\x00\xE4", 5)));
+    std::string leftOut;
+    auto good = PropertyListFromData(BinaryListWithKey(std::string("\x62\x00\x61\x00\xE4", 5)), nullptr, &leftOut);
     ASSERT_TRUE(good);
-    EXPECT_EQ(*good, (Value{{"a\xC3\xA4", 1}}));
+    EXPECT_EQ(*good, (Value{{"a\xC3\xA4", 1}, {"ok", 2}}));
+    EXPECT_EQ(leftOut, "");
 
-    std::string error;
-    EXPECT_FALSE(PropertyListFromData(BinaryListWithKey(std::string("\x62\x00\x61\x00\x00", 5)), &error));
-    EXPECT_EQ(error, "a dictionary key holds a NUL character");
+    const std::string withNul = BinaryListWithKey(std::string("\x62\x00\x61\x00\x00", 5));
+    auto read = PropertyListFromData(withNul, nullptr, &leftOut);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (Value{{"ok", 2}}));
+    EXPECT_EQ(leftOut, "a dictionary key holds a NUL character");
 
-    // The application's Info.plist holding one: the bundle reads as having none.
+    // The application's Info.plist and the preferences file holding one.
     TempDir dir;
-    std::ofstream(dir.path / "Info.plist", std::ios::binary)
-        << BinaryListWithKey(std::string("\x62\x00\x61\x00\x00", 5));
-    EXPECT_TRUE(NSBundle(dir.path.string()).infoDictionary().empty());
+    std::ofstream(dir.path / "Info.plist", std::ios::binary) << withNul;
+    EXPECT_EQ(NSBundle(dir.path.string()).infoDictionary(), (Value{{"ok", 2}}));
+    std::ofstream(dir.path / "standard.plist", std::ios::binary) << withNul;
+    NSUserDefaults defaults((dir.path / "standard.plist").string());
+    EXPECT_EQ(defaults.dictionaryRepresentation(), (Value{{"ok", 2}}));
 }
 
 TEST(Bundle, ReadsInfoPlistAndFindsResourcesOnlyInsideTheBundle)

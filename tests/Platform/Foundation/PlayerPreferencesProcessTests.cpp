@@ -2,8 +2,9 @@
 // once made it abort at start or lose every preference: a binary Info.plist
 // or preferences file with a UTF-16 dictionary key holding NUL, and a
 // preferences file with a key that is not UTF-8. The player runs its scene,
-// says what it left out, and after a run ended by SIGTERM (which writes the
-// preferences) the file reads back with every preference it could keep.
+// says what it left out (only the entry it cannot keep), and after a run
+// ended by SIGTERM (which writes the preferences) the file reads back with
+// every other preference.
 #include "PlatformDependent/iPhonePlayer/PlayerProcessSupport.h"
 
 #include "Platform/Foundation/PropertyList.h"
@@ -87,17 +88,17 @@ TEST_F(PlayerPreferences, InfoPlistWithANulInAKeyIsRefusedAndTheSceneRuns)
     ExpectInOrder(run.output, {"SampleComponent.Update 2", "-> applicationWillTerminate()", "-> player stopped"});
 }
 
-TEST_F(PlayerPreferences, PreferencesFileWithANulInAKeyIsReportedAndReplacedByOneThatReads)
+TEST_F(PlayerPreferences, PreferencesFileWithANulInAKeyLosesOnlyThatEntry)
 {
     const std::string bundle = Bundle("PrefsNul");
     ASSERT_TRUE(WriteFile(Preferences(bundle), CaseBytes("preferences-file-utf16-key-with-nul.bin")));
     const PlayerRun run = RunUntilSigterm(bundle);
     EXPECT_EQ(run.status, 0) << run.output;
-    ExpectInOrder(run.output, {"standard.plist is unreadable (a dictionary key holds a NUL character)",
+    ExpectInOrder(run.output, {"standard.plist: an entry is left out: a dictionary key holds a NUL character",
                                "SampleComponent.Update 2", "-> player stopped"});
     const auto written = platform::PropertyListFromFile(Preferences(bundle));
     ASSERT_TRUE(written) << "the written preferences file does not read";
-    EXPECT_TRUE(written->is_object());
+    EXPECT_EQ(*written, (platform::Value{{"sample_player_name", "x"}}));
 }
 
 TEST_F(PlayerPreferences, KeyThatIsNotUtf8IsLeftOutAndEveryOtherPreferenceSurvivesSigterm)
