@@ -1,6 +1,8 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -31,10 +33,23 @@ AssetBundle::AssetBundle(MemLabelIdentifier label, ObjectCreationMode mode) : Na
     Object::SetHideFlags(61);
 }
 
+// A bundle object normally goes through UnloadAssetBundle; one destroyed
+// otherwise (engine shutdown) still leaves no registry entry, mount or copy behind.
 AssetBundle::~AssetBundle()
 {
+    if (AssetBundleManager* manager = GetAssetBundleManagerPtr())
+        manager->ForgetAssetBundle(this);
     if (m_Archive != nullptr)
+    {
+        if (FileSystemExists())
+            GetAssetBundleFileSystem()->UnmountArchiveReader(m_Archive);
         m_Archive->Release();
+    }
+    if (!m_ConversionFolder.empty() && FileSystemExists())
+    {
+        GetFileSystem().DeletePath(m_ConversionFolder.c_str(), true);
+        GetFileSystem().ReleaseMemoryFileSystem();
+    }
 }
 
 void AssetBundle::RebuildLookupTables()

@@ -141,6 +141,15 @@ void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
     }
 }
 
+void AssetBundleManager::ForgetAssetBundle(const AssetBundle* bundle)
+{
+    std::unique_lock<std::shared_mutex> lock(m_Lock);
+    m_Names.erase(std::remove_if(m_Names.begin(), m_Names.end(), [bundle](const auto& e) { return e.second == bundle; }), m_Names.end());
+    for (auto* map : {&m_ScenePaths, &m_SceneNames})
+        for (auto it = map->begin(); it != map->end();)
+            it = it->second == bundle ? map->erase(it) : std::next(it);
+}
+
 AssetBundle* AssetBundleManager::FindBundleByName(const core::string& name)
 {
     std::shared_lock<std::shared_mutex> lock(m_Lock);

@@ -21,6 +21,8 @@ class AssetBundleManager
 public:
     void RegisterAssetBundle(AssetBundle& bundle);
     void UnregisterAssetBundle(AssetBundle& bundle);
+    // Drops every registry entry that points at the bundle (a bundle object destroyed without unloading).
+    void ForgetAssetBundle(const AssetBundle* bundle);
     AssetBundle* FindBundleByName(const core::string& name);
     // Every bundle of the name registry once, in registry order (scene bundles are not in it).
     void GetAllAssetBundles(std::vector<AssetBundle*>& out);
