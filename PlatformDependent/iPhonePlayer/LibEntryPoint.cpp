@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/SystemLog.h"
 
 #include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Bootstrap/BootConfig.h"
@@ -66,14 +67,11 @@ void FirstSceneFailure()
     HostExit(1);
 }
 
-// Console lines also go to the system log (syslog here), and are then printed
-// to standard output as usual, so a terminal shows each line once.
+// Console lines also go to the system log, and are then printed to standard
+// output as usual, so a terminal shows each line once.
 bool ConsoleHookToSystemLog(int, const char* format, va_list args)
 {
-    va_list copy;
-    va_copy(copy, args);
-    vsyslog(LOG_USER | LOG_NOTICE, format, copy);
-    va_end(copy);
+    SystemLogWrite(LOG_USER | LOG_NOTICE, format, args);
     return true;
 }
 
