@@ -130,7 +130,10 @@ void PreloadManager::ThreadLoop()
         m_GateMutex.Unlock();
         PreloadThreadIteration.Invoke();
         if (m_Thread.IsQuitSignaled())
+        {
+            NotifyThreadProgress(true);
             break;
+        }
         PreloadManagerOperation* op = PickNextOperation();
         if (op == nullptr)
             continue;
@@ -139,6 +142,7 @@ void PreloadManager::ThreadLoop()
         op->m_ThreadTime = NowTicks() - op->m_StartTime;
         const bool canContinue = op->CanLoadingThreadContinue();
         op->SetStatus(PreloadManagerOperation::kThreadPartDone);
+        NotifyThreadProgress(false);
         if (!canContinue)
             m_IntegrationSemaphore.WaitForSignal(-1);
     }
@@ -155,6 +159,10 @@ void PreloadManager::StartThreadIfNeeded()
     }
     const char* stack = BootConfig::GetValue("preload-manager-thread-stack-size");
     const long stackSize = stack ? std::strtol(stack, nullptr, 10) : 0;
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        m_ThreadLoopEnded = false;
+    }
     m_Thread.SetTempMemorySize(0x40000);
     m_Thread.SetPriority(m_Priority.load());
     m_Thread.Run(&PreloadManager::ThreadEntry, this, stackSize > 0 ? uint32_t(stackSize) : 0);
@@ -233,9 +241,9 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     SetThreadPriority(4);
     while (IsLoadingOrQueued())
     {
-        Step(kStepSynchronous, 16);
-        Thread::Sleep(0.01);
-        Thread::Sleep(0.001);
+        const uint64_t seen = ThreadProgress();
+        if (!Step(kStepSynchronous, 16))
+            WaitBeforeNextStep(seen);
         LoadingTick.Invoke(IsLoadingOrQueued());
     }
     SetThreadPriority(previous);
@@ -251,15 +259,16 @@ void PreloadManager::Stop()
         {
             for (;;)
             {
+                const uint64_t seen = ThreadProgress();
                 bool integrating;
                 {
                     Mutex::AutoLock lock(m_QueueMutex);
                     integrating = m_Integrating.size() != 0;
                 }
-                if (!m_Thread.IsRunning() && !integrating)
+                if (HasThreadLoopEnded() && !integrating)
                     break;
-                Step(kStepForced, 2147483647);
-                Thread::Sleep(0.01);
+                if (!Step(kStepForced, 2147483647))
+                    WaitBeforeNextStep(seen);
             }
         }
         m_Thread.WaitForExit(true);
@@ -276,4 +285,49 @@ void PreloadManager::Stop()
         op->CancelCompletionCallback();
         op->Release();
     }
+}
+
+uint64_t PreloadManager::ThreadProgress()
+{
+    std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    return m_ThreadProgress;
+}
+
+void PreloadManager::NotifyThreadProgress(bool loopEnded)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ProgressMutex);
+        ++m_ThreadProgress;
+        m_ThreadLoopEnded = m_ThreadLoopEnded || loopEnded;
+    }
+    m_ProgressChanged.notify_all();
+}
+
+void PreloadManager::WaitForThreadProgress(uint64_t seen)
+{
+    std::unique_lock<std::mutex> lock(m_ProgressMutex);
+    m_ProgressChanged.wait(lock, [&] { return m_ThreadProgress != seen; });
+}
+
+bool PreloadManager::HasThreadLoopEnded()
+{
+    std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    return m_ThreadLoopEnded;
+}
+
+bool PreloadManager::IsHeadReadyForMainThread()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Integrating.size() != 0 && m_Integrating[0]->GetStatus() == PreloadManagerOperation::kThreadPartDone;
+}
+
+void PreloadManager::WaitBeforeNextStep(uint64_t seen)
+{
+    // A finished thread part whose integration did not end in this step (its
+    // budget ran out, or the loading thread held the integration lock for a
+    // moment) is stepped again at once.
+    if (IsHeadReadyForMainThread())
+        Thread::YieldThread();
+    else
+        WaitForThreadProgress(seen);
 }

@@ -4,7 +4,9 @@
 // part (Perform) in priority order; the main thread integrates finished work
 // in time slices each frame within the background-loading budget.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "Platform/RunLoop/Clock.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
@@ -115,6 +117,19 @@ private:
     void StartThreadIfNeeded();
     PreloadManagerOperation* PickNextOperation();
 
+    // Main-thread waits sleep on the loading thread's progress instead of
+    // polling: the count goes up whenever a thread part finishes and when the
+    // loop ends.
+    uint64_t ThreadProgress();
+    void NotifyThreadProgress(bool loopEnded);
+    void WaitForThreadProgress(uint64_t seen);
+    bool HasThreadLoopEnded();
+    // True when the head of the integration queue waits only on main-thread work.
+    bool IsHeadReadyForMainThread();
+    // After a step that completed nothing: waits for the loading thread when
+    // the head waits on it, else gives the loading thread a turn.
+    void WaitBeforeNextStep(uint64_t seen);
+
     Thread m_Thread;
     Semaphore m_WorkSemaphore;
     Semaphore m_IntegrationSemaphore;
@@ -125,6 +140,10 @@ private:
     std::atomic<int> m_Priority{1};
     bool m_SkipDrain = false;
     platform::SystemClock m_SystemClock;
+    std::mutex m_ProgressMutex;
+    std::condition_variable m_ProgressChanged;
+    uint64_t m_ThreadProgress = 0;
+    bool m_ThreadLoopEnded = false;
     platform::Clock* m_Clock;
 };
 

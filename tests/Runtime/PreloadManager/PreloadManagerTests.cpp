@@ -3,10 +3,12 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/RunLoop/Clock.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Threads/Semaphore.h"
 
 namespace
 {
@@ -76,6 +78,35 @@ void WaitPerformed(std::initializer_list<TestOperation*> ops)
         Thread::Sleep(0.0005);
     }
     FAIL() << "operations were not performed";
+}
+
+// An operation whose thread part holds until the test opens its gate.
+class GatedOperation : public TestOperation
+{
+public:
+    using TestOperation::TestOperation;
+    void Perform() override
+    {
+        entered.Signal();
+        gate.WaitForSignal(-1);
+        TestOperation::Perform();
+    }
+    bool CanLoadingThreadContinue() override { return canContinue; }
+
+    Semaphore entered;
+    Semaphore gate;
+    bool canContinue = true;
+};
+
+// Opens the gate from another thread once the thread part has begun, a little
+// later, so the main thread is usually already waiting.
+std::thread OpenGateLater(GatedOperation* op)
+{
+    return std::thread([op] {
+        op->entered.WaitForSignal(-1);
+        Thread::Sleep(0.02);
+        op->gate.Signal();
+    });
 }
 
 int g_Cleanups = 0;
@@ -244,6 +275,48 @@ TEST(PreloadManagerTest, StopDrainsStartedWork)
     manager.Stop();
     EXPECT_TRUE(a->IsDone());
     EXPECT_EQ(g_Cleanups, 1);
+    EXPECT_FALSE(manager.IsThreadRunning());
+    a->Release();
+}
+
+// The main thread waits for the loading thread's progress: a thread part that
+// finishes later, and one that holds the loading thread until its completion,
+// both end the wait.
+TEST(PreloadManagerTest, WaitingForAllFollowsTheLoadingThread)
+{
+    TakeLog();
+    PreloadManager manager;
+    GatedOperation* a = AsyncOperation::Create<GatedOperation>(kMemTempAlloc, std::string("a"));
+    a->canContinue = false;
+    TestOperation* b = MakeOperation("b");
+    manager.AddToQueue(a);
+    manager.AddToQueue(b);
+    std::thread opener = OpenGateLater(a);
+    manager.WaitForAllAsyncOperationsToComplete();
+    opener.join();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"perform a", "integrate a", "perform b", "integrate b"}));
+    EXPECT_TRUE(a->IsDone() && b->IsDone());
+    EXPECT_FALSE(manager.IsLoadingOrQueued());
+    a->Release();
+    b->Release();
+    manager.Stop();
+}
+
+TEST(PreloadManagerTest, StopWaitsForARunningThreadPartAndCompletesIt)
+{
+    TakeLog();
+    PreloadManager manager;
+    GatedOperation* a = AsyncOperation::Create<GatedOperation>(kMemTempAlloc, std::string("a"));
+    a->canContinue = false;
+    manager.AddToQueue(a);
+    manager.Step(0, 4);
+    a->entered.WaitForSignal(-1); // stopping before the thread part began would drop it
+    a->entered.Signal();
+    std::thread opener = OpenGateLater(a);
+    manager.Stop();
+    opener.join();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"perform a", "integrate a"}));
+    EXPECT_TRUE(a->IsDone());
     EXPECT_FALSE(manager.IsThreadRunning());
     a->Release();
 }
