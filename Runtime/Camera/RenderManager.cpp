@@ -3,7 +3,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Player/PlayerState.h"
 
+#include <algorithm>
 #include <vector>
 
 RenderManager::RenderManager()
@@ -61,6 +63,29 @@ int RenderManager::GetOnRenderObjectCount() const
     return n;
 }
 
+std::vector<Camera*> RenderManager::ScreenCameras()
+{
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::GetAllCameras())
+        if (c->IsAddedToManager())
+            cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
+    return cameras;
+}
+
+void RenderManager::RenderCameras(int displayIndex)
+{
+    if (displayIndex != 0)
+        return;
+    // By id: a callback may destroy a camera.
+    std::vector<int32_t> ids;
+    for (Camera* c : ScreenCameras())
+        ids.push_back(c->GetInstanceID());
+    for (int32_t id : ids)
+        if (dynamic_cast<Camera*>(Object::IDToPointer(id)) != nullptr)
+            InvokeOnRenderObjectCallbacks();
+}
+
 RenderManager& GetRenderManager()
 {
     static RenderManager manager;
@@ -97,6 +122,9 @@ const bool s_ScriptRenderHooksInstalled = [] {
     hooks.removeImageFilter = &RemoveImageFilterFromCamera;
     hooks.addOnRenderObject = &AddToOnRenderObjectList;
     SetScriptRenderHooks(hooks);
+    PlayerFrameHooks& frame = GetPlayerFrameHooks();
+    if (frame.renderDisplay == nullptr)
+        frame.renderDisplay = [](int displayIndex) { GetRenderManager().RenderCameras(displayIndex); };
     return true;
 }();
 } // namespace

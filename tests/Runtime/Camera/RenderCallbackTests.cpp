@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Player/PlayerState.h"
 
 #include <memory>
 #include <vector>
@@ -119,4 +120,44 @@ TEST_F(RenderCallbackTest, RenderObjectListCallsTheNewestFirstAndSkipsUnlinkedOr
     EXPECT_EQ(GetRenderManager().GetOnRenderObjectCount(), before);
     Object::Delete(owners[0]);
     Object::Delete(owners[2]);
+}
+
+TEST_F(RenderCallbackTest, TheFrameRendersEnabledCamerasInDepthOrderEachFollowedByTheRenderObjectPass)
+{
+    ASSERT_NE(GetPlayerFrameHooks().renderDisplay, nullptr) << "the frame render reaches the cameras";
+    auto cameraOn = [](float depth, bool enabled, bool active) {
+        GameObject* go = Object::Produce<GameObject>();
+        Camera* c = Object::Produce<Camera>();
+        c->Reset();
+        c->SetDepth(depth);
+        c->SetEnabled(enabled);
+        go->AddComponentInternal(c);
+        if (active)
+            go->Activate();
+        return c;
+    };
+    Camera* front = cameraOn(1.0f, true, true);
+    Camera* back = cameraOn(-1.0f, true, true);
+    Camera* disabled = cameraOn(0.0f, false, true);
+    Camera* inactive = cameraOn(0.0f, true, false);
+    EXPECT_EQ(RenderManager::ScreenCameras(), (std::vector<Camera*>{back, front}));
+
+    Camera* owner = Object::Produce<Camera>(); // stands for a script component
+    RenderObjectNode node(owner);
+    GetScriptRenderHooks().addOnRenderObject(node, [](Behaviour& b) { Called().push_back(b.GetInstanceID()); });
+    Called().clear();
+    GetPlayerFrameHooks().renderDisplay(1); // only the main display has cameras
+    EXPECT_TRUE(Called().empty());
+    GetPlayerFrameHooks().renderDisplay(0);
+    EXPECT_EQ(Called().size(), 2u); // once after each camera
+    node.RemoveFromList();
+    for (Camera* c : {front, back, disabled, inactive})
+    {
+        GameObject* go = c->GetGameObjectPtr();
+        go->WillDestroyGameObject();
+        go->RemoveComponentAtIndex(0);
+        Object::Delete(c);
+        Object::Delete(go);
+    }
+    Object::Delete(owner);
 }
