@@ -75,7 +75,8 @@ std::vector<Camera*> RenderManager::ScreenCameras()
 
 void RenderManager::RenderCameras(int displayIndex)
 {
-    if (displayIndex != 0)
+    // Nothing else happens per camera yet: without a linked component there is no work.
+    if (displayIndex != 0 || m_OnRenderObjectCallbacks.next == &m_OnRenderObjectCallbacks)
         return;
     // By id: a callback may destroy a camera.
     std::vector<int32_t> ids;
