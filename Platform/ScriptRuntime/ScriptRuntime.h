@@ -285,7 +285,8 @@ void GetFieldValue(Object* obj, Field* field, void* out);
 // Runs the method. An exception thrown by it lands in *exc (cleared first) and
 // the call returns null; without an out-slot the exception propagates to the
 // caller as ManagedException. A method without a body raises MissingMethodException.
-Object* Invoke(Method* method, void* self, void** args, Object** exc);
+// Called through the GOT directly: it is the one entry of every script call.
+__attribute__((noplt)) Object* Invoke(Method* method, void* self, void** args, Object** exc);
 
 // A managed exception in flight through native frames. Holds a strong handle
 // on the exception object while it travels.

@@ -149,7 +149,7 @@ namespace Scripting
 {
 // A call of a method without parameters on `target` (null for a static
 // method), with ScriptingInvocation's exception route but no argument list.
-inline ScriptingObjectPtr InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t logContext,
+[[gnu::always_inline]] inline ScriptingObjectPtr InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method, int32_t logContext,
                                                  ScriptingExceptionPtr* exception)
 {
     if (method == nullptr || !method->params.empty() || (target != nullptr && method->klass->valueType))
