@@ -473,16 +473,18 @@ float InputManager::GetJoystickAxis(uint32_t row, uint32_t axisIndex) const
 
 void InputManager::ProcessInput()
 {
-    dynamic_array<float>& merged = joystickAxes[0];
-    for (float& v : merged)
-        v = 0.0f;
+    // Branch-free over plain pointers, so that the compiler can vectorise the
+    // merge: it runs every frame of a playing world over all 16 joystick rows.
+    float* __restrict merged = joystickAxes[0].data();
+    const size_t mergedCount = joystickAxes[0].size();
+    for (size_t i = 0; i < mergedCount; ++i)
+        merged[i] = 0.0f;
     for (size_t r = 1; r < joystickAxes.size() && r < kJoystickRowCount; ++r)
     {
-        const dynamic_array<float>& row = joystickAxes[r];
-        const size_t n = std::min(row.size(), merged.size());
+        const float* __restrict row = joystickAxes[r].data();
+        const size_t n = std::min(joystickAxes[r].size(), mergedCount);
         for (size_t i = 0; i < n; ++i)
-            if (std::fabs(row[i]) > std::fabs(merged[i]))
-                merged[i] = row[i];
+            merged[i] = std::fabs(row[i]) > std::fabs(merged[i]) ? row[i] : merged[i];
     }
     TimeManager* time = GetTimeManagerIfExists();
     const float dt = time ? time->GetActiveTime().deltaTime : 0.0f;

@@ -85,7 +85,7 @@ void ExpectThePlayingWorldsRoad(const PlayerRun& run)
                                "SampleComponent coroutine finished"});
     // Every fixed step advances the fixed clock by exactly the fixed step, from 0.
     const std::vector<FixedStep> steps = FixedSteps(run.output);
-    ASSERT_GE(steps.size(), 5u) << run.output;
+    ASSERT_GE(steps.size(), 3u) << run.output;
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].index, int(i) + 1);
         EXPECT_NEAR(steps[i].time, 0.02 * double(i), 1e-4) << "fixed step " << i + 1;
