@@ -1,6 +1,10 @@
 #include "Runtime/AssetBundles/AssetBundleArchive.h"
 
 #include <uuid/uuid.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -76,4 +80,31 @@ core::string CreateUniqueTemporaryFolder(const core::string& base, int attempts)
         return path;
     }
     return core::string();
+}
+
+bool HasSerializedFileEntry(const ArchiveStorageReader* reader)
+{
+    if (reader != nullptr)
+        for (const ArchiveStorageNode& node : reader->GetNodes())
+            if (node.flags & kArchiveNodeSerializedFile)
+                return true;
+    return false;
+}
+
+uint32_t ComputeArchiveDataCRC(ArchiveStorageReader& reader)
+{
+    uint64_t total = 0;
+    for (const ArchiveStorageBlock& block : reader.GetBlocksInfo().blocks)
+        total += block.uncompressedSize;
+    std::vector<uint8_t> buffer(0x8000);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint64_t position = 0; position < total;)
+    {
+        uint64_t got = 0;
+        if (!reader.Read(position, std::min<uint64_t>(buffer.size(), total - position), buffer.data(), &got) || got == 0)
+            break;
+        crc = crc32(crc, buffer.data(), uInt(got));
+        position += got;
+    }
+    return uint32_t(crc);
 }

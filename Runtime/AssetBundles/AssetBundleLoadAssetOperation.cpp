@@ -39,6 +39,21 @@ ScriptingObjectPtr WrapperIfOfClass(int32_t id, ScriptingClassPtr requested)
     return wrapper;
 }
 
+// The script objects of the ids that are of the requested class, in order
+// (the first only, when single).
+std::vector<ScriptingObjectPtr> KeepOfClass(const dynamic_array<int32_t>& ids, ScriptingClassPtr requested, bool single)
+{
+    std::vector<ScriptingObjectPtr> kept;
+    for (int32_t id : ids)
+        if (ScriptingObjectPtr wrapper = WrapperIfOfClass(id, requested))
+        {
+            kept.push_back(wrapper);
+            if (single)
+                break;
+        }
+    return kept;
+}
+
 // Scripts first, then the assets, then everything else they need.
 void LoadInOrder(AssetBundle& bundle, const dynamic_array<int32_t>& preload, const dynamic_array<int32_t>& matched)
 {
@@ -69,15 +84,7 @@ std::vector<ScriptingObjectPtr> LoadSelected(AssetBundle& bundle, const core::st
             toLoad.push_back(id);
     SortUnique(toLoad);
     LoadInOrder(bundle, toLoad, matched);
-    std::vector<ScriptingObjectPtr> kept;
-    for (int32_t id : matched)
-        if (ScriptingObjectPtr wrapper = WrapperIfOfClass(id, requested))
-        {
-            kept.push_back(wrapper);
-            if (single)
-                break;
-        }
-    return kept;
+    return KeepOfClass(matched, requested, single);
 }
 } // namespace
 
@@ -203,15 +210,7 @@ std::vector<ScriptingObjectPtr> AssetBundleLoadAssetOperation::Resolve(bool sing
 {
     if (!IsDone())
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    std::vector<ScriptingObjectPtr> kept;
-    for (int32_t id : m_MatchedAssets)
-        if (ScriptingObjectPtr wrapper = WrapperIfOfClass(id, m_RequestedClass))
-        {
-            kept.push_back(wrapper);
-            if (single)
-                break;
-        }
-    return kept;
+    return KeepOfClass(m_MatchedAssets, m_RequestedClass, single);
 }
 
 ScriptingObjectPtr AssetBundleLoadAssetOperation::GetLoadedAsset()

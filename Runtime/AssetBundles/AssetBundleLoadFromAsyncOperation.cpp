@@ -10,8 +10,6 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include <zlib.h>
-
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -212,24 +210,10 @@ bool AssetBundleLoadFromAsyncOperation::VerifyCRC()
         return false;
     if (m_ExpectedCRC == 0)
         return true;
-    uint64_t total = 0;
-    for (const ArchiveStorageBlock& block : m_Archive->GetBlocksInfo().blocks)
-        total += block.uncompressedSize;
-    std::vector<uint8_t> buffer(0x8000);
-    uLong crc = crc32(0, nullptr, 0);
-    uint64_t position = 0;
-    while (position < total)
-    {
-        const uint64_t want = std::min<uint64_t>(buffer.size(), total - position);
-        uint64_t got = 0;
-        if (!m_Archive->Read(position, want, buffer.data(), &got) || got == 0)
-            break;
-        crc = crc32(crc, buffer.data(), uInt(got));
-        position += got;
-    }
-    if (uint32_t(crc) == m_ExpectedCRC)
+    const uint32_t crc = ComputeArchiveDataCRC(*m_Archive);
+    if (crc == m_ExpectedCRC)
         return true;
-    const core::string message = Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_ExpectedCRC, uint32_t(crc),
+    const core::string message = Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_ExpectedCRC, crc,
                                         m_DisplayName.c_str());
     SetResult(kAssetBundleLoadInvalidCRC, message.c_str());
     return false;
@@ -469,10 +453,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveHeaderRead(ArchiveStorage
 
 bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveDirectoryRead(ArchiveStorageConverter*, ArchiveStorageReader* source)
 {
-    if (source != nullptr)
-        for (const ArchiveStorageNode& node : source->GetNodes())
-            if (node.flags & kArchiveNodeSerializedFile)
-                return true;
+    if (HasSerializedFileEntry(source))
+        return true;
     SetResult(kAssetBundleLoadNotValid);
     return false;
 }

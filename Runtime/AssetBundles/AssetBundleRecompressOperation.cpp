@@ -7,8 +7,6 @@
 #include "Runtime/AssetBundles/AssetBundleArchive.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include <zlib.h>
-
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -118,10 +116,8 @@ bool AssetBundleRecompressOperation::OnArchiveHeaderRead(ArchiveStorageConverter
 
 bool AssetBundleRecompressOperation::OnArchiveDirectoryRead(ArchiveStorageConverter*, ArchiveStorageReader* source)
 {
-    if (source != nullptr)
-        for (const ArchiveStorageNode& node : source->GetNodes())
-            if (node.flags & kArchiveNodeSerializedFile)
-                return true;
+    if (HasSerializedFileEntry(source))
+        return true;
     SetResult(kAssetBundleLoadNotValid);
     return false;
 }
@@ -173,23 +169,12 @@ void AssetBundleRecompressOperation::Run()
         {
             ArchiveStorageReader* reader = new ArchiveStorageReader();
             FileSystemEntry copy(m_TemporaryPath.c_str());
-            uLong crc = crc32(0, nullptr, 0);
             if (reader->Initialize(copy, 0, true, false) == 0)
             {
-                std::vector<uint8_t> piece(0x8000);
-                const uint64_t total = reader->GetDataSize();
-                for (uint64_t position = 0; position < total;)
-                {
-                    uint64_t got = 0;
-                    if (!reader->Read(position, std::min<uint64_t>(piece.size(), total - position), piece.data(), &got) || got == 0)
-                        break;
-                    crc = crc32(crc, piece.data(), uInt(got));
-                    position += got;
-                }
+                m_ComputedCRC = ComputeArchiveDataCRC(*reader);
                 reader->ReleaseFile();
             }
             reader->Release();
-            m_ComputedCRC = uint32_t(crc);
         }
         if (m_ComputedCRC != m_ExpectedCRC)
         {
