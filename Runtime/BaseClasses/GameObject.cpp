@@ -146,20 +146,24 @@ void CollectActiveGameObjects(int list, std::vector<GameObject*>& out)
 
 void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, intptr_t value)
 {
-    std::vector<GameObject*> objects;
+    std::vector<GameObject*> targets;
     for (int list = 0; list < 2; ++list)
-        CollectActiveGameObjects(list, objects);
-    std::vector<int32_t> targets;
-    targets.reserve(objects.size());
-    for (GameObject* go : objects)
-        targets.push_back(go->GetInstanceID());
-    for (int32_t id : targets)
+        CollectActiveGameObjects(list, targets);
+    std::vector<int32_t> ids;
+    ids.reserve(targets.size());
+    for (GameObject* go : targets)
+        ids.push_back(go->GetInstanceID());
+    // While nothing was destroyed every collected pointer is valid; after the
+    // first destruction each remaining target is looked up by its id.
+    const uint32_t deletions = Object::GetDeletionCount();
+    bool verify = false;
+    for (size_t i = 0; i < targets.size(); ++i)
     {
-        Object* object = Object::IDToPointer(id);
-        if (object == nullptr || !object->Is<GameObject>())
+        verify = verify || Object::GetDeletionCount() != deletions;
+        if (verify && !IsStillLoaded(ids[i], targets[i]))
             continue;
         MessageData data(nullptr, value);
-        static_cast<GameObject*>(object)->SendMessage(message, data);
+        targets[i]->SendMessage(message, data);
     }
 }
 

@@ -221,8 +221,9 @@ private:
     uint8_t m_IsActiveCached;
     int32_t m_ActivationState;
     uint32_t m_SupportedMessages;
-    ConstantString m_Name;
+    // Next to the tag, so a walk of the active lists reads one line per object.
     GameObjectListNode m_ActiveGONode;
+    ConstantString m_Name;
 };
 
 // Delivers a message to one object when its class handles it.
