@@ -21,6 +21,10 @@ namespace platform {
 
 namespace {
 
+// Lists nested deeper than this are refused: reading, copying and writing
+// them recurses once per level (libplist itself reads several thousand).
+constexpr int kMaxDepth = 512;
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(const std::string& s)
 {
@@ -72,13 +76,15 @@ std::string Printable(const std::string& s)
     return s.size() > 64 ? out + "..." : out;
 }
 
-bool CheckStorable(const Value& v, bool nullAllowed, std::string* why)
+bool CheckStorable(const Value& v, bool nullAllowed, std::string* why, int depth = 0)
 {
     auto refuse = [why](std::string reason) {
         if (why)
             *why = std::move(reason);
         return false;
     };
+    if (depth > kMaxDepth)
+        return refuse("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     switch (v.type()) {
     case Value::value_t::null:
         return nullAllowed || refuse("a null value");
@@ -90,14 +96,14 @@ bool CheckStorable(const Value& v, bool nullAllowed, std::string* why)
                refuse("an integer beyond the signed 64-bit range");
     case Value::value_t::array:
         for (const auto& item : v)
-            if (!CheckStorable(item, nullAllowed, why))
+            if (!CheckStorable(item, nullAllowed, why, depth + 1))
                 return false;
         return true;
     case Value::value_t::object:
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!StorableText(it.key()))
                 return refuse("the key \"" + Printable(it.key()) + "\" is not UTF-8 without NUL");
-            if (!CheckStorable(it.value(), nullAllowed, why))
+            if (!CheckStorable(it.value(), nullAllowed, why, depth + 1))
                 return false;
         }
         return true;
@@ -261,8 +267,13 @@ private:
     std::uint64_t m_Count = 0, m_ObjectsEnd = 0;
 };
 
-Value FromNode(plist_t node)
+// `tooDeep` is set (and the rest left out) past kMaxDepth.
+Value FromNode(plist_t node, bool& tooDeep, int depth = 0)
 {
+    if (depth > kMaxDepth) {
+        tooDeep = true;
+        return Value();
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -301,7 +312,7 @@ Value FromNode(plist_t node)
         Value arr = Value::array();
         uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            arr.push_back(FromNode(plist_array_get_item(node, i)));
+            arr.push_back(FromNode(plist_array_get_item(node, i), tooDeep, depth + 1));
         return arr;
     }
     case PLIST_DICT: {
@@ -316,7 +327,7 @@ Value FromNode(plist_t node)
                 free(key);
                 break;
             }
-            obj[key ? key : ""] = FromNode(val);
+            obj[key ? key : ""] = FromNode(val, tooDeep, depth + 1);
             free(key);
         }
         free(it);
@@ -408,8 +419,14 @@ std::optional<Value> PropertyListFromData(const std::string& bytes, std::string*
             *error = "not a property list";
         return std::nullopt;
     }
-    Value v = FromNode(root);
+    bool tooDeep = false;
+    Value v = FromNode(root, tooDeep);
     plist_free(root);
+    if (tooDeep) {
+        if (error)
+            *error = "property list nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return std::nullopt;
+    }
     return v;
 }
 

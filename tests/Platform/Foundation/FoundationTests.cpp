@@ -148,6 +148,31 @@ TEST(PropertyList, BinaryKeyHoldingNulIsLeftOutInsteadOfAborting)
     EXPECT_EQ(defaults.dictionaryRepresentation(), (Value{{"ok", 2}}));
 }
 
+TEST(PropertyList, NestingDeeperThanReadersAndWritersAllowIsRefused)
+{
+    // libplist reads a few thousand levels; each would be a level of
+    // recursion in every later copy, write and read.
+    auto nested = [](int levels) {
+        std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>";
+        for (int i = 0; i < levels; ++i)
+            text += "<array>";
+        for (int i = 0; i < levels; ++i)
+            text += "</array>";
+        return text + "</dict></plist>";
+    };
+    std::string error;
+    EXPECT_FALSE(PropertyListFromData(nested(10000), &error));
+    EXPECT_EQ(error, "property list nested deeper than 512 levels");
+    auto shallow = PropertyListFromData(nested(500));
+    ASSERT_TRUE(shallow);
+    EXPECT_TRUE(PropertyListCanStore(*shallow));
+    Value deep = Value::array();
+    for (int i = 0; i < 600; ++i)
+        deep = Value::array({deep});
+    EXPECT_FALSE(PropertyListCanStore(deep, &error));
+    EXPECT_EQ(error, "nesting deeper than 512 levels");
+}
+
 TEST(Bundle, ReadsInfoPlistAndFindsResourcesOnlyInsideTheBundle)
 {
     TempDir dir;
