@@ -210,3 +210,40 @@ TEST_F(BundleTest, DependenciesCloseAcrossBundlesAndScenesResolveByNameAndPath)
     EXPECT_TRUE(loaded->get_isStreamedSceneAssetBundle());
     loaded->Unload(true);
 }
+
+TEST_F(BundleTest, AnAssetLoadBringsWhatItNeedsFromTheBundlesItDependsOn)
+{
+    BundleDesc base;
+    base.cab = "CAB-base";
+    base.name = "base";
+    // The cloth needs its thread; only the base bundle knows that.
+    base.assets = {{"assets/base/cloth.txt", "linen", {1}}, {"assets/base/thread.txt", "silk", {}}};
+    const std::string basePath = WriteBundle("base.bundle", base);
+    BundleDesc outfit;
+    outfit.cab = "CAB-outfit";
+    outfit.name = "outfit";
+    outfit.dependencies = {"base"};
+    outfit.assets = {{"assets/outfit/coat.txt", "warm", {}, {{"CAB-base", 2}}}};
+    const std::string outfitPath = WriteBundle("outfit.bundle", outfit);
+
+    // Without the base bundle the needed object stays unresolved; nothing fails.
+    ScriptBundle* coats = ScriptBundle::LoadFromFile(Str(outfitPath));
+    ASSERT_NE(Native(coats), nullptr);
+    EXPECT_EQ(TextOf(coats->LoadAsset(Str("coat"), TextAssetType())), "warm");
+    coats->Unload(true);
+
+    ScriptBundle* cloth = ScriptBundle::LoadFromFile(Str(basePath));
+    coats = ScriptBundle::LoadFromFile(Str(outfitPath));
+    ASSERT_NE(Native(cloth), nullptr);
+    ASSERT_NE(Native(coats), nullptr);
+    const int32_t linen = m_PM->GetInstanceIDForFileAndLocalID(core::string("archive:/CAB-base/CAB-base"), 2);
+    const int32_t silk = m_PM->GetInstanceIDForFileAndLocalID(core::string("archive:/CAB-base/CAB-base"), 3);
+    EXPECT_EQ(Object::FindLoadedObject(linen), nullptr);
+    EXPECT_EQ(Object::FindLoadedObject(silk), nullptr);
+    QueltEngine::AssetBundleRequest* request = coats->LoadAssetAsync(Str("coat"), TextAssetType());
+    EXPECT_EQ(TextOf(request->get_asset()), "warm");
+    ASSERT_NE(Object::FindLoadedObject(linen), nullptr); // loaded through the dependency
+    EXPECT_EQ(static_cast<TextAsset*>(Object::FindLoadedObject(linen))->GetScript().to_std(), "linen");
+    ASSERT_NE(Object::FindLoadedObject(silk), nullptr); // found through the base bundle's own preload slice
+    DestroyRequest(request);
+}

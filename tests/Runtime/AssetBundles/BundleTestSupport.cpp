@@ -143,6 +143,11 @@ std::vector<uint8_t> BundleTest::BuildBundle(const BundleDesc& desc)
             bundle->m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(ids[i]));
             for (int p : desc.assets[i].preload)
                 bundle->m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(ids[size_t(p)]));
+            for (const auto& external : desc.assets[i].externalPreload)
+            {
+                const core::string other(("archive:/" + external.first + "/" + external.first).c_str());
+                bundle->m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(m_PM->GetInstanceIDForFileAndLocalID(other, external.second)));
+            }
             info.preloadSize = int32_t(bundle->m_PreloadTable.size()) - info.preloadIndex;
             info.asset = PPtr<Object>::FromInstanceID(ids[i]);
             bundle->m_Container.emplace(core::string(desc.assets[i].path.c_str()), info);

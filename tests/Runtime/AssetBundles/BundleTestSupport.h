@@ -26,6 +26,8 @@ struct TestAsset
     std::string path;  // container key
     std::string text;  // the TextAsset's text (its name is the file name)
     std::vector<int> preload; // indices of other assets of the bundle
+    // Objects of other bundles it needs: (first entry name, local id).
+    std::vector<std::pair<std::string, int64_t>> externalPreload = {};
 };
 
 enum class BundleLayout
