@@ -4,6 +4,7 @@
 #include "BundleTestSupport.h"
 #include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include <functional>
 #include "Runtime/AssetBundles/IAssetBundle.h"
@@ -246,4 +247,24 @@ TEST_F(BundleTest, AnAssetLoadBringsWhatItNeedsFromTheBundlesItDependsOn)
     EXPECT_EQ(static_cast<TextAsset*>(Object::FindLoadedObject(linen))->GetScript().to_std(), "linen");
     ASSERT_NE(Object::FindLoadedObject(silk), nullptr); // found through the base bundle's own preload slice
     DestroyRequest(request);
+}
+
+TEST_F(BundleTest, ScriptAssetsOfABundleResolveOnlyInTheLoadedAssemblies)
+{
+    BundleDesc scripts;
+    scripts.cab = "CAB-scripts";
+    scripts.name = "scripts";
+    scripts.assets = {{"assets/scripts/known.cs", "", {}, {}, {"QueltEngine.CoreModule", "QueltEngine", "MonoBehaviour"}},
+                      {"assets/scripts/foreign.cs", "", {}, {}, {"Outside.Plugin", "QueltEngine", "MonoBehaviour"}}};
+    ScriptBundle* bundle = ScriptBundle::LoadFromFile(Str(WriteBundle("scripts.bundle", scripts)));
+    ASSERT_NE(Native(bundle), nullptr);
+    sr::Array* loaded = bundle->LoadAssetWithSubAssets(Str(""), ObjectType());
+    ASSERT_EQ(ScriptingArrayLength(loaded), 2);
+    // In container order: "foreign" sorts before "known".
+    auto* foreign = static_cast<MonoScript*>(ScriptingObjectGetCachedPtr(ScriptingArrayGetObject(loaded, 0)));
+    auto* known = static_cast<MonoScript*>(ScriptingObjectGetCachedPtr(ScriptingArrayGetObject(loaded, 1)));
+    ASSERT_TRUE(known && foreign);
+    EXPECT_NE(known->GetClass(), nullptr);
+    EXPECT_EQ(foreign->GetClass(), nullptr); // an assembly the player has not loaded names nothing
+    bundle->Unload(true);
 }

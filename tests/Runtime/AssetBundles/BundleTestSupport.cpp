@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/PreloadManager/AsyncOperationBindings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -163,6 +164,15 @@ std::vector<uint8_t> BundleTest::BuildBundle(const BundleDesc& desc)
     }
     for (size_t i = 0; i < desc.assets.size(); ++i)
     {
+        if (desc.assets[i].scriptClass.size() == 3)
+        {
+            const std::vector<std::string>& c = desc.assets[i].scriptClass;
+            MonoScript* script = Object::Produce<MonoScript>();
+            script->Init(core::string(), core::string(c[2].c_str()), core::string(c[1].c_str()), core::string(c[0].c_str()));
+            AddMonoScriptToFile(writer, int64_t(i) + 2, *script);
+            written.push_back(script);
+            continue;
+        }
         TextAsset* text = Object::Produce<TextAsset>();
         const std::string& key = desc.assets[i].path;
         const std::string fileName = key.substr(key.rfind('/') == std::string::npos ? 0 : key.rfind('/') + 1);

@@ -28,6 +28,8 @@ struct TestAsset
     std::vector<int> preload; // indices of other assets of the bundle
     // Objects of other bundles it needs: (first entry name, local id).
     std::vector<std::pair<std::string, int64_t>> externalPreload = {};
+    // When set, the asset is a script asset naming this class: assembly, namespace, class.
+    std::vector<std::string> scriptClass = {};
 };
 
 enum class BundleLayout
