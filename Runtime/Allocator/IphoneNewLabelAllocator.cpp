@@ -41,6 +41,11 @@ public:
     void ReleaseCachedBlock(void* block) override
     {
         m_Blocks.Remove(block);
+        // The platform heap may hand the same bytes out again untouched (a
+        // block merged back into the heap's top keeps its contents): no block
+        // of ours may start with the mark of a cached one. A volatile store:
+        // the compiler would drop a plain one as dead before the free.
+        *(volatile uint64_t*)((uint64_t*)block + 1) = 0;
         free(block);
     }
     void RetireThreadStatistics(int64_t, int64_t, const ThreadBlockCache::Totals&) override {}

@@ -622,6 +622,22 @@ inline bool TryHeapFreeFast(void* ptr, MemLabelIdentifier label)
 }
 }
 
+namespace
+{
+// The full ways, kept out of the entry points so that their fast paths need
+// no stack frame.
+__attribute__((noinline)) void* MallocFullWay(size_t size, size_t align, MemLabelIdentifier label,
+                                              AllocateOptions options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeFullWay(void* ptr, MemLabelIdentifier label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+}
+
 void* MallocWithLabel(size_t size, size_t align, MemLabelIdentifier label, AllocateOptions options, const char* file,
                       int line)
 {
@@ -632,7 +648,7 @@ void* MallocWithLabel(size_t size, size_t align, MemLabelIdentifier label, Alloc
     }
     else if (void* block = TryHeapAllocFast(size, align, label))
         return block;
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return MallocFullWay(size, align, label, options, file, line);
 }
 
 void* MallocAlignedWithLabel(size_t size, MemLabelIdentifier label, size_t align, const char* file, int line)
@@ -650,7 +666,7 @@ void FreeWithLabel(void* ptr, MemLabelIdentifier label)
 {
     if (label == kMemTempAlloc ? TryTempFreeFast(ptr) : TryHeapFreeFast(ptr, label))
         return;
-    GetMemoryManager().Deallocate(ptr, label);
+    FreeFullWay(ptr, label);
 }
 
 void FreeWithLabelNoThrow(void* ptr, MemLabelIdentifier label) noexcept

@@ -44,7 +44,7 @@ bool StackAllocator::TryDeallocate(void* ptr)
     Header* header = GetHeader(ptr);
     if (header->sizeAndFreed & 1)
         return true; // already freed: nothing to account twice
-    RegisterDeallocation(header->sizeAndFreed >> 1, sizeof(Header));
+    RegisterDeallocation(header->sizeAndFreed >> 1, 0);
     header->sizeAndFreed |= 1;
     if (ptr == m_Top)
         PopFreedBlocks();
@@ -131,7 +131,7 @@ void StackAllocator::ReleaseAll()
         Header* header = GetHeader(block);
         if (!(header->sizeAndFreed & 1))
         {
-            RegisterDeallocation(header->sizeAndFreed >> 1, sizeof(Header));
+            RegisterDeallocation(header->sizeAndFreed >> 1, 0);
             header->sizeAndFreed |= 1;
         }
     }

@@ -20,6 +20,8 @@ public:
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
     void FrameMaintenance(bool cleanup) override;
+    // One header per live block (not counted block by block).
+    size_t GetBookkeepingMemorySize() const override { return (size_t)GetNumberOfAllocations() * sizeof(Header); }
 
     // The bump of Allocate, inlined into the memory manager's entry point:
     // null when the block does not fit (Allocate then forwards it to the
@@ -41,7 +43,7 @@ public:
         header->previous = m_Top;
         header->sizeAndFreed = (uint32_t)(size << 1);
         m_Top = block;
-        RegisterAllocationSingleOwner(size, sizeof(Header));
+        RegisterAllocationSingleOwner(size, 0);
         return block;
     }
     // Frees the top block (the common, nested case); false for any other pointer.
@@ -50,7 +52,7 @@ public:
         if (ptr != m_Top || ptr == nullptr)
             return false;
         Header* header = GetHeader(ptr);
-        RegisterDeallocationSingleOwner(header->sizeAndFreed >> 1, sizeof(Header));
+        RegisterDeallocationSingleOwner(header->sizeAndFreed >> 1, 0);
         header->sizeAndFreed |= 1;
         PopFreedBlocks();
         return true;

@@ -122,3 +122,26 @@ TEST_F(MemoryManagerFixture, ConcurrentHeapTrafficBalancesTheStatistics)
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), used0);
     EXPECT_EQ(allocator->GetNumberOfAllocations(), count0);
 }
+
+TEST_F(MemoryManagerFixture, BlocksCachedByAnEndedThreadComeBackAsLiveBlocks)
+{
+    // A thread's cached blocks go back to the platform heap when it ends; the
+    // heap may hand the same bytes out again untouched (to the next thread
+    // using the same heap arena), and such a block must count as live.
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemNewDelete);
+    for (int round = 0; round < 8; ++round)
+    {
+        void* seen = nullptr;
+        bool live = false;
+        std::thread([&] {
+            void* p = Alloc(kMemNewDelete, 16384);
+            FreeWithLabel(p, kMemNewDelete); // into this thread's cache
+        }).join();
+        std::thread([&] {
+            seen = Alloc(kMemNewDelete, 16384);
+            live = allocator->Contains(seen);
+            FreeWithLabel(seen, kMemNewDelete);
+        }).join();
+        EXPECT_TRUE(live) << "round " << round;
+    }
+}
