@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/QueueAllocator.h"
@@ -241,7 +242,20 @@ BENCHMARK(BM_LabelBatch<kMemTempAlloc>)->Arg(64)->Arg(1024);
 BENCHMARK(BM_LabelBatch<kMemTempJob1Frame>)->Arg(64)->Arg(1024);
 BENCHMARK(BM_GlibcMalloc)->SIZES->Threads(4);
 BENCHMARK(BM_Label<kMemDefault>)->SIZES->Threads(4);
+BENCHMARK(BM_Label<kMemNewDelete>)->SIZES->Threads(4);
+BENCHMARK(BM_Label<kMemBaseObject>)->SIZES->Threads(4);
 BENCHMARK(BM_Label<kMemTempJob1Frame>)->SIZES->Threads(4);
 BENCHMARK(BM_GlibcRealloc);
 BENCHMARK(BM_LabelRealloc<kMemDefault>);
 BENCHMARK(BM_LabelRealloc<kMemTempAlloc>);
+
+#define LABEL_RATIO(label, size, target) {"BM_Label<" #label ">/" #size, "BM_GlibcMalloc/" #size, target}
+#define LABEL_RATIO_4(label, size, target) \
+    {"BM_Label<" #label ">/" #size "/threads:4", "BM_GlibcMalloc/" #size "/threads:4", target}
+QUELT_BENCH_MAIN_WITH_RATIOS(LABEL_RATIO(kMemDefault, 64, 1.0), LABEL_RATIO(kMemDefault, 1024, 1.0),
+                             LABEL_RATIO(kMemNewDelete, 64, 1.0), LABEL_RATIO(kMemNewDelete, 1024, 1.0),
+                             LABEL_RATIO(kMemBaseObject, 64, 1.0), LABEL_RATIO(kMemBaseObject, 1024, 1.0),
+                             LABEL_RATIO(kMemTempAlloc, 64, 0.3), LABEL_RATIO(kMemTempAlloc, 1024, 0.3),
+                             LABEL_RATIO_4(kMemDefault, 64, 1.5), LABEL_RATIO_4(kMemDefault, 1024, 1.5),
+                             LABEL_RATIO_4(kMemNewDelete, 64, 1.5), LABEL_RATIO_4(kMemNewDelete, 1024, 1.5),
+                             LABEL_RATIO_4(kMemBaseObject, 64, 1.5), LABEL_RATIO_4(kMemBaseObject, 1024, 1.5))

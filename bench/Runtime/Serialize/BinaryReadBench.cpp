@@ -4,6 +4,8 @@
 // time), so the ratio does not depend on the load of the machine.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRatio.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -123,3 +125,5 @@ void BM_BinaryReadRatio(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryReadRatio);
 } // namespace
+
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_BinaryReadRecords", "BM_MemcpyRecords", 2.0})
