@@ -19,6 +19,9 @@ struct Ratio
     const char* reference;
     // The largest ratio the measured path should reach; 0 for none.
     double target;
+    // Compare wall-clock (or manual) time instead of CPU time: for runs whose
+    // work happens in other processes.
+    bool realTime = false;
 };
 
 class Reporter : public benchmark::ConsoleReporter
@@ -40,6 +43,7 @@ public:
                 continue;
             t.fromMedian = median;
             t.perIteration = run.GetAdjustedCPUTime();
+            t.realPerIteration = run.GetAdjustedRealTime();
             auto items = run.counters.find("items_per_second");
             t.perItem = items != run.counters.end() && items->second.value > 0 ? 1.0 / items->second.value : 0.0;
         }
@@ -54,9 +58,13 @@ public:
             auto ref = m_Times.find(r.reference);
             if (m == m_Times.end() || ref == m_Times.end())
                 continue;
-            const bool perItem = m->second.perItem > 0 && ref->second.perItem > 0;
-            const double a = perItem ? m->second.perItem : m->second.perIteration;
-            const double b = perItem ? ref->second.perItem : ref->second.perIteration;
+            const bool perItem = !r.realTime && m->second.perItem > 0 && ref->second.perItem > 0;
+            const double a = r.realTime ? m->second.realPerIteration
+                             : perItem  ? m->second.perItem
+                                        : m->second.perIteration;
+            const double b = r.realTime ? ref->second.realPerIteration
+                             : perItem  ? ref->second.perItem
+                                        : ref->second.perIteration;
             if (b <= 0)
                 continue;
             char target[32] = "-";
@@ -71,6 +79,7 @@ private:
     struct Time
     {
         double perIteration = 0;
+        double realPerIteration = 0;
         double perItem = 0;
         bool fromMedian = false;
     };

@@ -5,7 +5,7 @@
 //  - BM_IdleSampleSceneFrame: one player-loop frame of the loaded sample scene
 //    in batch mode, in this process, against BM_EmptySlotLoop_Reference (one
 //    pass over as many empty functions as the player loop has slots).
-#include <benchmark/benchmark.h>
+#include "bench/BenchRatio.h"
 
 #include "Platform/Foundation/NSBundle.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
@@ -167,3 +167,9 @@ void BM_EmptySlotLoop_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_EmptySlotLoop_Reference);
 } // namespace
+
+// The process runs are compared by their wall-clock times (the work happens in
+// the child), the frames by CPU time.
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_ProcessStartToFirstUpdate/iterations:10/manual_time",
+                              "BM_ProcessSpawnAndReap_Reference/iterations:10/manual_time", 0, true},
+                             {"BM_IdleSampleSceneFrame", "BM_EmptySlotLoop_Reference", 0})
