@@ -507,6 +507,8 @@ Class* DeclareClass(ClassDecl decl)
 void Initialize()
 {
     State& s = GetState();
+    if (s.built.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.initialized)
         return;
@@ -527,6 +529,7 @@ void Initialize()
                           [](const ClassDecl& d) { return d.AssemblyName() == "mscorlib.dll"; });
     DeclBuilder::Build(decls);
     s.initializing = false;
+    s.built.store(true, std::memory_order_release);
 }
 
 Image* GetCorlib()

@@ -2,6 +2,7 @@
 // Shared state of the runtime's translation units.
 #include "Platform/ScriptRuntime/ClassDecl.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,8 @@ struct State {
     std::recursive_mutex mutex;
     bool initialized = false;
     bool initializing = false;
+    // Set once every declared class is built: later calls skip the lock.
+    std::atomic<bool> built{false};
     std::vector<std::unique_ptr<Image>> images;
     std::vector<std::unique_ptr<Class>> classes;
     std::vector<std::unique_ptr<Field>> fields;
