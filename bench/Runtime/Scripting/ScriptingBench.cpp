@@ -34,11 +34,16 @@ void BM_DirectCallEmpty(benchmark::State& state)
 }
 BENCHMARK(BM_DirectCallEmpty);
 
-void BM_ScriptingInvocationEmpty(benchmark::State& state)
+ScriptingMethodPtr InvokedMethod(const char* name)
 {
     scriptruntime::CreateRootDomain("bench");
     ScriptingClassPtr k = ScriptingClassFromName(scriptruntime::LoadAssembly("BenchInvocation.dll"), "Bench", "Invoked");
-    ScriptingMethodPtr m = Scripting::GetMethodByName(k, "Empty", 0);
+    return Scripting::GetMethodByName(k, name, 0);
+}
+
+void BM_ScriptingInvocationEmpty(benchmark::State& state)
+{
+    ScriptingMethodPtr m = InvokedMethod("Empty");
     for (auto _ : state)
     {
         ScriptingInvocation invocation(m);
@@ -59,9 +64,7 @@ BENCHMARK(BM_DirectCallInt);
 // The result comes back boxed and is read from the box.
 void BM_ScriptingInvocationBoxedInt(benchmark::State& state)
 {
-    scriptruntime::CreateRootDomain("bench");
-    ScriptingClassPtr k = ScriptingClassFromName(scriptruntime::LoadAssembly("BenchInvocation.dll"), "Bench", "Invoked");
-    ScriptingMethodPtr m = Scripting::GetMethodByName(k, "Answer", 0);
+    ScriptingMethodPtr m = InvokedMethod("Answer");
     for (auto _ : state)
     {
         ScriptingInvocation invocation(m);
