@@ -1020,8 +1020,11 @@ const std::vector<ScriptSerializedField>& GetScriptSerializedFields(ScriptingCla
 
 void ClearScriptSerializedFieldCache()
 {
-    std::lock_guard<std::mutex> lock(s_ScriptFieldsMutex);
-    s_ScriptFields.clear();
+    {
+        std::lock_guard<std::mutex> lock(s_ScriptFieldsMutex);
+        s_ScriptFields.clear();
+    }
+    ForgetScriptTransferTraits();
 }
 
 void SetScriptStringField(ScriptingObjectPtr instance, int32_t offset, const core::string& text)

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderObjectNode.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 // How script components reach the camera module: a game object's Camera
@@ -153,9 +154,10 @@ public:
         TransferScriptFields(transfer);
     }
 
-    // The serialized fields of the script instance, after the native fields:
-    // the public instance fields of the script class and its script-side bases
-    // (base first, in declaration order) whose type is a primitive or a string.
+    // The serialized fields of the script instance, after the native fields,
+    // base class first, in declaration order. Binary reads and writes and type
+    // trees run the class's cached command lists (Runtime/Mono/Serialization);
+    // the other kinds still see the primitive and string fields only.
     // Without an instance nothing follows.
     template<class TransferFunction>
     void TransferScriptFields(TransferFunction& transfer);
@@ -298,6 +300,11 @@ void MonoBehaviour::TransferScriptFields(TransferFunction& transfer)
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;
+    if constexpr (kTransfersScriptFieldsByCommands<TransferFunction>)
+    {
+        TransferScriptObject(transfer, instance, GetClass());
+        return;
+    }
     for (const ScriptSerializedField& f : GetScriptSerializedFields(GetClass()))
     {
         char* at = reinterpret_cast<char*>(instance) + f.offset;

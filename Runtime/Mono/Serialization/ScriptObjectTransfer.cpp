@@ -1,0 +1,587 @@
+// The handlers of the binary read, binary write and type-tree kinds for script
+// fields. Stream layout: fields in order; one- and two-byte values, strings and
+// arrays are followed by alignment to 4 bytes; arrays are a 32-bit count and
+// the elements; engine-object references are (32-bit file id, 64-bit path id).
+#include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
+
+namespace
+{
+template<class Tr>
+constexpr bool kRead = std::is_same_v<Tr, BinaryReadTransfer>;
+template<class Tr>
+constexpr bool kWrite = std::is_same_v<Tr, BinaryWriteTransfer>;
+template<class Tr>
+constexpr bool kTree = std::is_same_v<Tr, TypeTreeTransfer>;
+
+constexpr uint32_t kDontCallCallbacks = 0x80;
+
+template<class Tr>
+Tr& TransferOf(const CommandExecutionContext& context)
+{
+    return *static_cast<Tr*>(context.transfer);
+}
+
+// The field's storage, or `scratch` when there is no instance: the stream
+// stays in step and nothing is stored.
+template<class V>
+V* FieldOr(const CommandExecutionContext& context, const TransferFieldInfo& info, V& scratch)
+{
+    return context.object ? reinterpret_cast<V*>(context.FieldAddress(info.offset)) : &scratch;
+}
+
+template<class V>
+const char* TypeName()
+{
+    if constexpr (std::is_same_v<V, int8_t>) return "SInt8";
+    else if constexpr (std::is_same_v<V, uint8_t>) return "UInt8";
+    else if constexpr (std::is_same_v<V, int16_t>) return "SInt16";
+    else if constexpr (std::is_same_v<V, uint16_t>) return "UInt16";
+    else if constexpr (std::is_same_v<V, int32_t>) return "int";
+    else if constexpr (std::is_same_v<V, uint32_t>) return "unsigned int";
+    else if constexpr (std::is_same_v<V, int64_t>) return "SInt64";
+    else if constexpr (std::is_same_v<V, uint64_t>) return "UInt64";
+    else if constexpr (std::is_same_v<V, float>) return "float";
+    else return "double";
+}
+
+// Reads a stored count, bounded by what is left of the stream: a count that
+// cannot fit reads as 0 (the reader marks the rest of the stream corrupt).
+uint32_t ReadCount(BinaryReadTransfer& t, size_t minElementSize)
+{
+    uint32_t count = 0;
+    t.Transfer(count, "size");
+    return t.CheckCount(count, minElementSize) ? count : 0;
+}
+
+ScriptingArrayPtr ArrayForRead(const TransferFieldInfo& info, const ArraySlot& slot, uint32_t count, int32_t elementSize)
+{
+    if (slot.array != nullptr && ScriptingArrayLength(slot.array) == int64_t(count))
+        return slot.array; // same length: refilled in place
+    return Scripting::NewArray(info.elementClass, elementSize, count);
+}
+
+uint32_t CountForWrite(const ArraySlot& slot)
+{
+    return slot.array != nullptr && slot.count > 0 ? uint32_t(slot.count) : 0;
+}
+
+// Type tree: the field's "vector" node with its "Array" node, whose "data"
+// element `declareElement` declares.
+template<class F>
+void DeclareVector(TypeTreeTransfer& t, const TransferFieldInfo& info, const char* typeName, bool alignArray, F declareElement)
+{
+    t.BeginNode(info.name, typeName, nullptr, info.metaFlags);
+    t.BeginArrayNode("Array", "Array", nullptr, 0);
+    declareElement();
+    t.EndArrayNode();
+    if (alignArray)
+        t.Align();
+    t.EndNode();
+}
+
+// ---------------------------------------------------------------------------
+// Numbers.
+
+template<class Tr, class V>
+void SingleValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Tr& t = TransferOf<Tr>(context);
+    V scratch{};
+    t.TransferWithTypeString(*FieldOr(context, info, scratch), info.name, TypeName<V>(), info.metaFlags);
+    if constexpr (sizeof(V) < 4)
+        t.Align();
+}
+
+template<class Tr, class V>
+void ValueArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    Tr& t = TransferOf<Tr>(context);
+    if constexpr (kTree<Tr>)
+    {
+        DeclareVector(t, info, "vector", true, [&] {
+            V element{};
+            t.TransferWithTypeString(element, "data", TypeName<V>(), 0);
+        });
+        if constexpr (sizeof(V) < 4)
+            t.Align();
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, sizeof(V));
+        ScriptingArrayPtr array = ArrayForRead(info, slot, count, sizeof(V));
+        if (count != 0)
+            t.ReadBytes(ScriptingArrayElementAddress(array, 0, sizeof(V)), size_t(count) * sizeof(V));
+        t.Align();
+        slot.array = array;
+        slot.count = int32_t(count);
+    }
+    else
+    {
+        uint32_t count = CountForWrite(slot);
+        t.Transfer(count, "size");
+        t.WriteTypelessBytes(count * uint32_t(sizeof(V)), count ? ScriptingArrayElementAddress(slot.array, 0, sizeof(V)) : nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Strings.
+
+// The text of a script string up to its first zero byte.
+core::string TextOf(const void* slot)
+{
+    core::string text = Scripting::StringFieldToCore(slot);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+ScriptingStringPtr StringOf(const core::string& text)
+{
+    return Scripting::NewStringWithLength(text.c_str(), std::strlen(text.c_str()));
+}
+
+template<class Tr>
+void StringValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Tr& t = TransferOf<Tr>(context);
+    void* slot = context.object ? context.FieldAddress(info.offset) : nullptr;
+    core::string text;
+    if constexpr (kWrite<Tr>)
+        if (slot)
+            text = TextOf(slot);
+    t.TransferString(text, info.name, info.metaFlags);
+    if constexpr (!kTree<Tr>)
+        t.Align();
+    if constexpr (kRead<Tr>)
+        if (slot)
+            ScriptingWriteBarrier(slot, reinterpret_cast<ScriptingObjectPtr>(StringOf(text)));
+}
+
+template<class Tr>
+void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    Tr& t = TransferOf<Tr>(context);
+    constexpr int32_t kSlotSize = int32_t(sizeof(void*));
+    if constexpr (kTree<Tr>)
+    {
+        DeclareVector(t, info, "vector", true, [&] {
+            core::string element;
+            t.TransferString(element, "data", 0);
+        });
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, 4);
+        ScriptingArrayPtr array = ArrayForRead(info, slot, count, kSlotSize);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            core::string text;
+            t.TransferString(text, "data", 0);
+            t.Align();
+            ScriptingArraySetObject(array, int32_t(i), reinterpret_cast<ScriptingObjectPtr>(StringOf(text)));
+        }
+        t.Align();
+        slot.array = array;
+        slot.count = int32_t(count);
+    }
+    else
+    {
+        uint32_t count = CountForWrite(slot);
+        t.Transfer(count, "size");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            core::string text = TextOf(ScriptingArrayElementAddress(slot.array, int32_t(i), kSlotSize));
+            t.TransferString(text, "data", 0);
+            t.Align();
+        }
+        t.Align();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// References to engine objects.
+
+core::string PPtrTypeName(ScriptingClassPtr klass)
+{
+    return core::string("PPtr<$") + (klass ? ScriptingClassGetName(klass) : "") + ">";
+}
+
+void DeclarePPtr(TypeTreeTransfer& t, const char* name, ScriptingClassPtr klass, uint32_t metaFlags)
+{
+    const core::string typeName = PPtrTypeName(klass);
+    t.BeginNode(name, typeName.c_str(), nullptr, metaFlags);
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    t.TransferWithTypeString(fileID, "m_FileID", "int", 0x800001);
+    t.TransferWithTypeString(pathID, "m_PathID", "SInt64", 0x800001);
+    t.EndNode();
+}
+
+int32_t InstanceIDOf(ScriptingObjectPtr wrapper)
+{
+    const Object* native = wrapper ? static_cast<const Object*>(ScriptingObjectGetCachedPtr(wrapper)) : nullptr;
+    return native ? native->GetInstanceID() : 0;
+}
+
+// The wrapper of the stored id, only when its class fits the field's; any
+// other object (or none) reads as null.
+ScriptingObjectPtr ResolveReference(BinaryReadTransfer& t, int32_t instanceID, ScriptingClassPtr fieldClass)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr wrapper = ScriptingWrapperForTransfer(instanceID, fieldClass, t.GetFlags());
+    if (wrapper == nullptr || fieldClass == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(wrapper), fieldClass))
+        return nullptr;
+    return wrapper;
+}
+
+template<class Tr>
+void EngineObjectValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Tr& t = TransferOf<Tr>(context);
+    if constexpr (kTree<Tr>)
+        DeclarePPtr(t, info.name, info.klass, info.metaFlags);
+    else
+    {
+        ScriptingObjectPtr* slot = context.object ? reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset)) : nullptr;
+        int32_t instanceID = 0;
+        if constexpr (kWrite<Tr>)
+            instanceID = slot ? InstanceIDOf(*slot) : 0;
+        t.TransferPPtr(instanceID, nullptr);
+        if constexpr (kRead<Tr>)
+            if (slot)
+                ScriptingWriteBarrier(slot, ResolveReference(t, instanceID, info.klass));
+    }
+}
+
+template<class Tr>
+void EngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    Tr& t = TransferOf<Tr>(context);
+    constexpr int32_t kSlotSize = int32_t(sizeof(void*));
+    if constexpr (kTree<Tr>)
+        DeclareVector(t, info, "vector", false, [&] { DeclarePPtr(t, "data", info.elementClass, 0); });
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, 12);
+        ScriptingArrayPtr array = ArrayForRead(info, slot, count, kSlotSize);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            int32_t instanceID = 0;
+            t.TransferPPtr(instanceID, nullptr);
+            ScriptingArraySetObject(array, int32_t(i), ResolveReference(t, instanceID, info.elementClass));
+        }
+        t.Align();
+        slot.array = array;
+        slot.count = int32_t(count);
+    }
+    else
+    {
+        uint32_t count = CountForWrite(slot);
+        t.Transfer(count, "size");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            int32_t instanceID = InstanceIDOf(ScriptingArrayGetObject(slot.array, int32_t(i)));
+            t.TransferPPtr(instanceID, nullptr);
+        }
+        t.Align();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Nested serializable classes and structures.
+
+// A structure is transferred in place; a class through the object the field
+// holds, created (and stored) when null.
+CommandExecutionContext NestedTarget(const TransferFieldInfo& info, const CommandExecutionContext& holder, bool create)
+{
+    if (info.isValueType)
+    {
+        CommandExecutionContext target;
+        target.isReferenceObject = 0;
+        target.object = holder.object;
+        target.klass = info.klass;
+        target.valueOffset = holder.isReferenceObject ? info.offset : holder.valueOffset + info.offset - 16;
+        return target;
+    }
+    if (!create)
+    {
+        CommandExecutionContext target;
+        target.klass = info.klass;
+        return target;
+    }
+    return GetOrCreateFieldObject(info, holder, true);
+}
+
+template<class Tr>
+void NestedValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if constexpr (kTree<Tr>)
+    {
+        Tr& t = TransferOf<Tr>(context);
+        t.BeginNode(info.name, info.className, nullptr, info.metaFlags);
+        RunSubCommands(info, context, NestedTarget(info, context, false));
+        t.EndNode();
+    }
+    else
+        RunSubCommands(info, context, NestedTarget(info, context, true));
+}
+
+template<class Tr>
+void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    Tr& t = TransferOf<Tr>(context);
+    // The element's commands follow this one; every element runs them.
+    CommandCursor* running = context.cursor;
+    const SerializationCommand* begin = running->next;
+    const SerializationCommand* end = begin + std::min<ptrdiff_t>(info.subCommandCount, running->end - begin);
+    running->next = end;
+    auto runOn = [&](CommandExecutionContext target) {
+        CommandCursor sub{begin, end};
+        target.transfer = context.transfer;
+        ExecuteSerializationCommands(sub, target);
+    };
+    const bool valueType = ScriptingClassIsValueType(info.elementClass);
+    const int32_t elementSize = ScriptingClassArrayElementSize(info.elementClass);
+    auto elementContext = [&](ScriptingArrayPtr array, uint32_t i, bool create) {
+        CommandExecutionContext target;
+        target.klass = info.elementClass;
+        if (valueType)
+        {
+            target.isReferenceObject = 0;
+            target.object = ScriptingArrayElementAddress(array, int32_t(i), size_t(elementSize));
+            target.valueOffset = 0;
+            return target;
+        }
+        ScriptingObjectPtr element = ScriptingArrayGetObject(array, int32_t(i));
+        if (element == nullptr && create)
+        {
+            ScriptingExceptionPtr exception = nullptr;
+            element = Scripting::NewObjectAndConstruct(info.elementClass, &exception);
+            if (exception != nullptr)
+                element = nullptr;
+            ScriptingArraySetObject(array, int32_t(i), element);
+        }
+        target.object = element;
+        return target;
+    };
+    if constexpr (kTree<Tr>)
+    {
+        const char* typeName = info.elementClassName ? info.elementClassName : "Generic Mono";
+        t.BeginNode(info.name, typeName, nullptr, info.metaFlags);
+        t.BeginArrayNode("Array", "Array", nullptr, 0);
+        t.BeginNode("data", typeName, nullptr, 0);
+        CommandExecutionContext target;
+        target.klass = info.elementClass;
+        runOn(target);
+        t.EndNode();
+        t.EndArrayNode();
+        t.EndNode();
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, 1);
+        ScriptingArrayPtr array = ArrayForRead(info, slot, count, elementSize);
+        for (uint32_t i = 0; i < count; ++i)
+            runOn(elementContext(array, i, true));
+        slot.array = array;
+        slot.count = int32_t(count);
+    }
+    else
+    {
+        uint32_t count = CountForWrite(slot);
+        t.Transfer(count, "size");
+        for (uint32_t i = 0; i < count; ++i)
+            runOn(elementContext(slot.array, i, true));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Collections: arrays and generic lists, through their backing array.
+
+struct ListFields
+{
+    int32_t items = -1;
+    int32_t size = -1;
+};
+
+ListFields ListFieldsOf(ScriptingClassPtr list)
+{
+    ListFields out;
+    if (ScriptingFieldPtr f = ScriptingClassGetField(list, "_items"))
+        out.items = ScriptingFieldGetOffset(f);
+    if (ScriptingFieldPtr f = ScriptingClassGetField(list, "_size"))
+        out.size = ScriptingFieldGetOffset(f);
+    return out;
+}
+
+template<class Tr>
+void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    ArraySlot slot;
+    const bool isArray = info.typeCode == int32_t(scriptruntime::ElementType::SzArray);
+    ScriptingObjectPtr list = nullptr;
+    ListFields listFields;
+    if (context.object != nullptr && !kTree<Tr>)
+    {
+        if (isArray)
+        {
+            slot.array = *reinterpret_cast<ScriptingArrayPtr*>(context.FieldAddress(info.offset));
+            slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+        }
+        else
+        {
+            list = static_cast<ScriptingObjectPtr>(GetOrCreateFieldObject(info, context, false).object);
+            listFields = ListFieldsOf(info.klass);
+            if (list != nullptr && listFields.items >= 0 && listFields.size >= 0)
+            {
+                char* base = reinterpret_cast<char*>(list);
+                slot.array = *reinterpret_cast<ScriptingArrayPtr*>(base + listFields.items);
+                slot.count = *reinterpret_cast<int32_t*>(base + listFields.size);
+                if (slot.array == nullptr || slot.count < 0 || slot.count > ScriptingArrayLength(slot.array))
+                    slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+            }
+            else
+                list = nullptr;
+        }
+    }
+    const ScriptingArrayPtr before = slot.array;
+    const int32_t countBefore = slot.count;
+    info.elementHandler(info, context, slot);
+    if constexpr (kRead<Tr>)
+    {
+        if (context.object == nullptr || (slot.array == before && slot.count == countBefore))
+            return;
+        if (isArray)
+            ScriptingWriteBarrier(context.FieldAddress(info.offset), reinterpret_cast<ScriptingObjectPtr>(slot.array));
+        else if (list != nullptr)
+        {
+            char* base = reinterpret_cast<char*>(list);
+            ScriptingWriteBarrier(base + listFields.items, reinterpret_cast<ScriptingObjectPtr>(slot.array));
+            *reinterpret_cast<int32_t*>(base + listFields.size) = slot.count;
+            ScriptingWriteBarrier(context.FieldAddress(info.offset), list);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Serialization callbacks.
+
+template<class Tr>
+void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (!context.isReferenceObject || context.object == nullptr)
+        return;
+    const uint32_t flags = TransferOf<Tr>(context).GetFlags();
+    bool run = false;
+    if constexpr (kRead<Tr>)
+        run = info.after && !(flags & kDontCallCallbacks);
+    else if constexpr (kWrite<Tr>)
+        run = info.before && !(flags & kDontCallCallbacks);
+    if (!run)
+        return;
+    ScriptingInvocation invocation(static_cast<ScriptingObjectPtr>(context.object), info.method, 0);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+// ---------------------------------------------------------------------------
+// Traits records.
+
+template<class Tr, class V>
+BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
+{
+    BuiltinTypeTraits e;
+    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
+    e.single = &SingleValue<Tr, V>;
+    e.array = &ValueArray<Tr, V>;
+    e.metaFlags = metaFlags;
+    return e;
+}
+
+template<class Tr>
+TransferFunctionScriptingTraits* BuildTraits()
+{
+    auto* traits = new TransferFunctionScriptingTraits();
+    std::vector<BuiltinTypeTraits>& e = traits->entries;
+    e.push_back(Number<Tr, int32_t>("Int32"));
+    e.push_back(Number<Tr, uint8_t>("Boolean", 0x100));
+    e.push_back(Number<Tr, float>("Single"));
+    BuiltinTypeTraits string;
+    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
+    string.single = &StringValue<Tr>;
+    string.array = &StringArray<Tr>;
+    e.push_back(string);
+    e.push_back(Number<Tr, uint8_t>("Byte"));
+    e.push_back(Number<Tr, int16_t>("Int16"));
+    e.push_back(Number<Tr, int64_t>("Int64"));
+    e.push_back(Number<Tr, uint16_t>("Char", 0x2000000));
+    e.push_back(Number<Tr, int8_t>("SByte"));
+    e.push_back(Number<Tr, uint16_t>("UInt16"));
+    e.push_back(Number<Tr, uint32_t>("UInt32"));
+    e.push_back(Number<Tr, uint64_t>("UInt64"));
+    e.push_back(Number<Tr, double>("Double"));
+    traits->callback = &Callback<Tr>;
+    traits->collection = &Collection<Tr>;
+    traits->nested.single = &NestedValue<Tr>;
+    traits->nested.array = &NestedArray<Tr>;
+    traits->engineObject.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
+    traits->engineObject.single = &EngineObjectValue<Tr>;
+    traits->engineObject.array = &EngineObjectArray<Tr>;
+    traits->engineObject.referencePass = 1;
+    return traits;
+}
+
+template<class Tr>
+void Run(Tr& transfer, ScriptTransferKind kind, ScriptingObjectPtr object, ScriptingClassPtr klass,
+         SerializationCache::CacheEntry** remembered)
+{
+    EnsureEngineScriptTransferTraits();
+    TransferScriptObjectWithKey(&transfer, TransferKindKey{kind, 0}, object, klass, remembered);
+}
+} // namespace
+
+void EnsureEngineScriptTransferTraits()
+{
+    if (GetTransferTraits(TransferKindKey{kScriptTransferBinaryRead, 0}) != nullptr)
+        return;
+    SetTransferTraits(kScriptTransferBinaryRead, BuildTraits<BinaryReadTransfer>());
+    SetTransferTraits(kScriptTransferBinaryWrite, BuildTraits<BinaryWriteTransfer>());
+    SetTransferTraits(kScriptTransferTypeTree, BuildTraits<TypeTreeTransfer>());
+}
+
+void ForgetScriptTransferTraits()
+{
+    SerializationCache::Clear();
+    SetTransferTraits(kScriptTransferBinaryRead, nullptr);
+    SetTransferTraits(kScriptTransferBinaryWrite, nullptr);
+    SetTransferTraits(kScriptTransferTypeTree, nullptr);
+}
+
+void TransferScriptObject(BinaryReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** remembered)
+{
+    Run(transfer, kScriptTransferBinaryRead, object, klass, remembered);
+}
+
+void TransferScriptObject(BinaryWriteTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** remembered)
+{
+    Run(transfer, kScriptTransferBinaryWrite, object, klass, remembered);
+}
+
+void TransferScriptObject(TypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** remembered)
+{
+    Run(transfer, kScriptTransferTypeTree, object, klass, remembered);
+}

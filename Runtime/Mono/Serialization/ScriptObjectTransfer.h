@@ -1,0 +1,28 @@
+#pragma once
+// The entry points through which engine objects with a script part (script
+// components, scriptable objects) transfer the fields of their script instance.
+#include <type_traits>
+
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+
+class BinaryReadTransfer;
+class BinaryWriteTransfer;
+class TypeTreeTransfer;
+
+// The transfer kinds whose script fields run through command lists.
+template<class TransferFunction>
+inline constexpr bool kTransfersScriptFieldsByCommands =
+    std::is_same_v<TransferFunction, BinaryReadTransfer> || std::is_same_v<TransferFunction, BinaryWriteTransfer> ||
+    std::is_same_v<TransferFunction, TypeTreeTransfer>;
+
+void TransferScriptObject(BinaryReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** rememberedEntry = nullptr);
+void TransferScriptObject(BinaryWriteTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** rememberedEntry = nullptr);
+void TransferScriptObject(TypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** rememberedEntry = nullptr);
+
+// Builds the engine kinds' traits records when missing (the script runtime's
+// classes are loaded); dropped again by ForgetScriptTransferTraits.
+void EnsureEngineScriptTransferTraits();
+void ForgetScriptTransferTraits();

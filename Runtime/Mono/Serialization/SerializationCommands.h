@@ -1,0 +1,211 @@
+#pragma once
+// Script objects' fields in the transfer system. Per script class and transfer
+// kind the serialized fields are compiled once into a flat list of fixed-size
+// commands (one per field; a nested serializable type is a header command
+// followed by its own commands), kept in a process-wide cache that readers
+// use without a lock. Running a kind's list over an object transfers it.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "Runtime/Scripting/ScriptingApi.h"
+
+// Transfer kind ids; a list is stored under (kind, variant).
+enum ScriptTransferKind : int8_t
+{
+    kScriptTransferBinaryRead = 1,
+    kScriptTransferBinaryWrite = 3,
+    kScriptTransferSafeBinaryRead = 5,
+    kScriptTransferTypeTree = 6,
+    kScriptTransferRemap = 7,
+    kScriptTransferJSONWrite = 8,
+    kScriptTransferJSONRead = 9,
+};
+
+struct TransferKindKey
+{
+    int8_t kind = 0;
+    uint8_t variant = 0;
+    bool operator==(const TransferKindKey& o) const { return kind == o.kind && variant == o.variant; }
+};
+
+struct CommandExecutionContext;
+struct TransferFieldInfo;
+struct SerializationCommand;
+
+// The array (and element count) a collection handler gives an element handler.
+struct ArraySlot
+{
+    ScriptingArrayPtr array = nullptr;
+    int32_t count = -1; // -1: there is no holder to read it from
+};
+
+typedef void (*CommandHandler)(const TransferFieldInfo& info, CommandExecutionContext& context);
+typedef void (*ArrayHandler)(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot);
+
+struct TransferFieldInfo
+{
+    ScriptingFieldPtr field = nullptr;
+    const char* name = nullptr;
+    const char* className = nullptr;
+    ScriptingClassPtr klass = nullptr;
+    int32_t typeCode = 0;
+    int32_t offset = 0; // counts the 16-byte object header, also inside value types
+    uint8_t isReference = 0;
+    uint32_t metaFlags = 0;
+    ScriptingClassPtr elementClass = nullptr;
+    int32_t elementTypeCode = 0;
+    const char* elementClassName = nullptr;
+    ArrayHandler elementHandler = nullptr;
+    int32_t subCommandCount = 0;
+    uint8_t isValueType = 0;
+    // Callback commands.
+    ScriptingMethodPtr method = nullptr;
+    uint8_t before = 0;
+    uint8_t after = 0;
+};
+
+struct SerializationCommand
+{
+    CommandHandler handler;
+    TransferFieldInfo data;
+};
+
+struct SerializationCommandList
+{
+    std::vector<SerializationCommand> commands;
+    bool depthWarningReported = false;
+};
+
+// Where a running list stands: the next command and the end of the run.
+struct CommandCursor
+{
+    const SerializationCommand* next;
+    const SerializationCommand* end;
+};
+
+struct CommandExecutionContext
+{
+    uint8_t isReferenceObject = 1; // the object starts with a script object header
+    void* object = nullptr;
+    ScriptingClassPtr klass = nullptr;
+    int32_t valueOffset = -1; // where an embedded value starts inside `object`
+    CommandCursor* cursor = nullptr;
+    void* transfer = nullptr;
+
+    // A field's address: in a script object at its offset; in an embedded
+    // value at the value's start plus the offset less the header the offset counts.
+    char* FieldAddress(int32_t fieldOffset) const
+    {
+        char* base = static_cast<char*>(object);
+        return isReferenceObject ? base + fieldOffset : base + valueOffset + fieldOffset - 16;
+    }
+};
+
+// One built-in field type a kind transfers with dedicated handlers.
+struct BuiltinTypeTraits
+{
+    ScriptingClassPtr klass = nullptr;
+    CommandHandler single = nullptr;
+    ArrayHandler array = nullptr;
+    CommandHandler fixedBuffer = nullptr;
+    uint32_t metaFlags = 0;
+    uint8_t referencePass = 0;
+};
+
+// Per transfer kind: the built-in types in order (first match wins) and the
+// structural handlers.
+struct TransferFunctionScriptingTraits
+{
+    std::vector<BuiltinTypeTraits> entries;
+    CommandHandler callback = nullptr;
+    CommandHandler collection = nullptr;
+    BuiltinTypeTraits nested;          // single: nested handler, array: nested-array handler
+    BuiltinTypeTraits reference;       // single/array: managed references
+    BuiltinTypeTraits engineObject;    // references to engine objects
+};
+
+TransferFunctionScriptingTraits* GetTransferTraits(TransferKindKey key);
+// Stores a kind's record, growing the table as needed; the table owns it.
+void SetTransferTraits(int8_t kind, TransferFunctionScriptingTraits* traits);
+
+// One candidate field while a list is built.
+struct FieldDescriptor
+{
+    ScriptingFieldPtr field = nullptr;
+    ScriptingClassPtr klass = nullptr; // class of the field's type
+    ScriptingTypePtr type = nullptr;
+    int32_t typeCode = 0;
+    uint16_t attributeFlags = 0;
+    const char* name = nullptr;
+    TransferKindKey key;
+    uint32_t metaFlags = 0;
+    int32_t depth = 0;
+    const FieldDescriptor* parent = nullptr;
+};
+
+struct CommandBuildContext
+{
+    ScriptingClassPtr klass = nullptr;      // the class whose fields are walked
+    ScriptingClassPtr startClass = nullptr; // the class that started the walk
+    int32_t depth = 0;
+    TransferKindKey key;
+    const TransferFunctionScriptingTraits* traits = nullptr;
+};
+
+bool ShouldTransferField(SerializationCommandList& list, ScriptingClassPtr klass, int32_t depth, FieldDescriptor& descriptor);
+void BuildCommandsForClass(const CommandBuildContext& context, SerializationCommandList& list, bool isBase,
+                           const FieldDescriptor* parent);
+void EmitSerializationCommandsForField(const CommandBuildContext& context, FieldDescriptor& descriptor,
+                                       SerializationCommandList& list, const FieldDescriptor* parent);
+const BuiltinTypeTraits* FindTransferTraitsForClass(const TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass,
+                                                    const FieldDescriptor* field);
+bool IsSerializableScriptClass(ScriptingClassPtr klass, bool allowAbstract);
+
+namespace SerializationCache
+{
+struct CacheEntry
+{
+    static constexpr int kSlots = 10;
+    struct Slot
+    {
+        TransferKindKey key;
+        SerializationCommandList list;
+    };
+    Slot slots[kSlots];
+    uint32_t filled = 0;
+};
+
+// The class's entry, built on first use; null for a null class. Lock-free
+// when present.
+CacheEntry* GetEntry(ScriptingClassPtr klass);
+const SerializationCommandList* FindCommands(const CacheEntry* entry, TransferKindKey key);
+// Forgets every entry (the script classes are going away). Entries remembered
+// elsewhere must be forgotten by the caller's clear list too.
+void Clear();
+size_t GetEntryCount();
+
+typedef void (*EntryBuilder)(ScriptingClassPtr klass, CacheEntry& entry, bool& depthWarningReported);
+void RegisterCacheEntryBuilder(EntryBuilder builder);
+void UnregisterCacheEntryBuilder(EntryBuilder builder);
+// Called by Clear, so holders of remembered entries drop them.
+typedef void (*ClearListener)();
+void RegisterClearListener(ClearListener listener);
+void UnregisterClearListener(ClearListener listener);
+} // namespace SerializationCache
+
+// Runs the commands under the cursor until its end.
+void ExecuteSerializationCommands(CommandCursor& cursor, CommandExecutionContext& context);
+// Runs the nested command's sub-commands (taken off the running cursor) on `target`.
+void RunSubCommands(const TransferFieldInfo& info, CommandExecutionContext& holder, CommandExecutionContext target);
+
+// The object held by a class-typed field; a null field gets a new instance
+// (constructor run), stored into the field when `store` is set.
+CommandExecutionContext GetOrCreateFieldObject(const TransferFieldInfo& info, const CommandExecutionContext& holder, bool store);
+
+// The list of `klass` for `key` (built for this call when the entry has none)
+// run over `object`. `rememberedEntry` is a slot that keeps the class's entry
+// between calls (a script cache record), or null.
+void TransferScriptObjectWithKey(void* transfer, TransferKindKey key, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                                 SerializationCache::CacheEntry** rememberedEntry);

@@ -1,0 +1,455 @@
+// Script fields through the command lists: which fields are chosen, the cache,
+// the binary stream layout and its round trip, and the declared type trees.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
+#include "Runtime/Scripting/ScriptingTestSupport.h"
+
+using scriptruntime::Array;
+using scriptruntime::ClassOf;
+using scriptruntime::ElementType;
+using scriptruntime::String;
+using scriptruntime::TypeRef;
+using scriptruntime::TypeOf;
+using scriptruntime::detail::MemberOffset;
+
+namespace SerTest
+{
+struct Inner
+{
+    int32_t a;
+    float b;
+};
+struct Leaf : scriptruntime::Object
+{
+    int32_t value;
+    String* label;
+};
+struct AllKinds : scriptruntime::Object
+{
+    bool flag;
+    int8_t s8;
+    uint8_t u8;
+    int16_t s16;
+    uint16_t u16;
+    char16_t ch;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    float f;
+    double d;
+    String* text;
+    Array* ints;
+    Array* strings;
+    Inner inner;
+    Leaf* leaf;
+    Array* leaves;
+    Array* inners;
+};
+struct Layout : scriptruntime::Object
+{
+    bool a;
+    bool b;
+    int32_t i;
+    int64_t l;
+};
+struct Picky : scriptruntime::Object
+{
+    int32_t pub;
+    int32_t priv;
+    int32_t privSer;
+    int32_t readOnly;
+    int32_t notSerialized;
+    int32_t dotted;
+    scriptruntime::Object* dict;
+    scriptruntime::Object* callback;
+    Picky* self;
+    scriptruntime::Object* reference;
+};
+struct Private : scriptruntime::Object
+{
+    int32_t hidden;
+};
+struct CycleB;
+struct CycleA : scriptruntime::Object
+{
+    int32_t n;
+    CycleB* b;
+};
+struct CycleB : scriptruntime::Object
+{
+    CycleA* a;
+};
+struct Holder : scriptruntime::Object
+{
+    CycleA* a;
+};
+enum class Wide : int64_t
+{
+};
+enum class Narrow : int16_t
+{
+};
+struct EnumHolder : scriptruntime::Object
+{
+    Wide wide;
+    Narrow narrow;
+};
+int32_t g_StaticField = 0;
+} // namespace SerTest
+
+namespace
+{
+TypeRef ClassRef(scriptruntime::Class* (*get)()) { return TypeRef{ElementType::Class, get}; }
+TypeRef Attr(const char* name) { return TypeRef::Named("QueltEngine", name); }
+constexpr uint16_t kPrivate = scriptruntime::kFieldAttrPrivate;
+} // namespace
+
+QUELT_SCRIPT_CLASS(SerTest::Inner, "Assembly-CSharp.dll", "SerTest", "Inner")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&SerTest::Inner::a>("a").Field<&SerTest::Inner::b>("b");
+}
+QUELT_SCRIPT_CLASS(SerTest::Leaf, "Assembly-CSharp.dll", "SerTest", "Leaf")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&SerTest::Leaf::value>("value").Field<&SerTest::Leaf::label>("label");
+}
+QUELT_SCRIPT_CLASS(SerTest::AllKinds, "Assembly-CSharp.dll", "SerTest", "AllKinds")
+{
+    using A = SerTest::AllKinds;
+    decl.Field<&A::flag>("flag").Field<&A::s8>("s8").Field<&A::u8>("u8").Field<&A::s16>("s16").Field<&A::u16>("u16")
+        .Field<&A::ch>("ch").Field<&A::i32>("i32").Field<&A::u32>("u32").Field<&A::i64>("i64").Field<&A::u64>("u64")
+        .Field<&A::f>("f").Field<&A::d>("d").Field<&A::text>("text")
+        .Field("ints", TypeRef::ArrayOf(TypeOf<int32_t>()), scriptruntime::kFieldAttrPublic, MemberOffset(&A::ints))
+        .Field("strings", TypeRef::ArrayOf(TypeOf<String*>()), scriptruntime::kFieldAttrPublic, MemberOffset(&A::strings))
+        .Field<&A::inner>("inner")
+        .Field<&A::leaf>("leaf")
+        .Field("leaves", TypeRef::ArrayOf(TypeOf<SerTest::Leaf*>()), scriptruntime::kFieldAttrPublic, MemberOffset(&A::leaves))
+        .Field("inners", TypeRef::ArrayOf(TypeOf<SerTest::Inner>()), scriptruntime::kFieldAttrPublic, MemberOffset(&A::inners));
+}
+QUELT_SCRIPT_CLASS(SerTest::Layout, "Assembly-CSharp.dll", "SerTest", "Layout")
+{
+    decl.Field<&SerTest::Layout::a>("a").Field<&SerTest::Layout::b>("b").Field<&SerTest::Layout::i>("i").Field<&SerTest::Layout::l>("l");
+}
+QUELT_SCRIPT_METADATA_CLASS("Assembly-CSharp.dll", "SerTest", "Callback") { decl.Parent("System", "MulticastDelegate"); }
+QUELT_SCRIPT_CLASS(SerTest::Picky, "Assembly-CSharp.dll", "SerTest", "Picky")
+{
+    using P = SerTest::Picky;
+    decl.Field<&P::pub>("pub")
+        .Field<&P::priv>("priv", kPrivate)
+        .Field<&P::privSer>("privSer", kPrivate)
+        .FieldAttribute(Attr("SerializeField"))
+        .Field<&P::readOnly>("readOnly", scriptruntime::kFieldAttrPublic | scriptruntime::kFieldAttrInitOnly)
+        .Field<&P::notSerialized>("notSerialized", scriptruntime::kFieldAttrPublic | scriptruntime::kFieldAttrNotSerialized)
+        .Field<&P::dotted>("<dotted>k.BackingField")
+        .Field("dict", TypeRef::Named("System.Collections.Generic", "Dictionary`2"), scriptruntime::kFieldAttrPublic, MemberOffset(&P::dict))
+        .Field("callback", TypeRef::Named("SerTest", "Callback"), scriptruntime::kFieldAttrPublic, MemberOffset(&P::callback))
+        .Field<&P::self>("self")
+        .StaticField("shared", &SerTest::g_StaticField);
+}
+QUELT_SCRIPT_CLASS(SerTest::Private, "Assembly-CSharp.dll", "SerTest", "Private")
+{
+    decl.Attribute(Attr("SerializePrivateVariables")).Field<&SerTest::Private::hidden>("hidden", kPrivate);
+}
+QUELT_SCRIPT_CLASS(SerTest::CycleA, "Assembly-CSharp.dll", "SerTest", "CycleA")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&SerTest::CycleA::n>("n").Field<&SerTest::CycleA::b>("b");
+}
+QUELT_SCRIPT_CLASS(SerTest::CycleB, "Assembly-CSharp.dll", "SerTest", "CycleB")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&SerTest::CycleB::a>("a");
+}
+QUELT_SCRIPT_CLASS(SerTest::Holder, "Assembly-CSharp.dll", "SerTest", "Holder") { decl.Field<&SerTest::Holder::a>("a"); }
+QUELT_SCRIPT_CLASS(SerTest::Wide, "Assembly-CSharp.dll", "SerTest", "Wide") {}
+QUELT_SCRIPT_CLASS(SerTest::Narrow, "Assembly-CSharp.dll", "SerTest", "Narrow") {}
+QUELT_SCRIPT_CLASS(SerTest::EnumHolder, "Assembly-CSharp.dll", "SerTest", "EnumHolder")
+{
+    decl.Field<&SerTest::EnumHolder::wide>("wide").Field<&SerTest::EnumHolder::narrow>("narrow");
+}
+
+namespace
+{
+class ScriptFieldSerializationTest : public ScriptingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTest::SetUp();
+        scriptruntime::LoadAssembly("Assembly-CSharp.dll");
+        ForgetScriptTransferTraits();
+        EnsureEngineScriptTransferTraits();
+    }
+    void TearDown() override
+    {
+        ForgetScriptTransferTraits();
+        ScriptingTest::TearDown();
+    }
+
+    template<class T>
+    static ScriptingClassPtr Class() { return ClassOf<T>::Get(); }
+    template<class T>
+    static T* New() { return reinterpret_cast<T*>(Scripting::NewObject(Class<T>())); }
+
+    static std::vector<std::string> FieldNames(ScriptingClassPtr klass, TransferKindKey key = {kScriptTransferBinaryWrite, 0})
+    {
+        std::vector<std::string> names;
+        const SerializationCommandList* list = SerializationCache::FindCommands(SerializationCache::GetEntry(klass), key);
+        if (list)
+            for (const SerializationCommand& c : list->commands)
+                names.push_back(c.data.name ? c.data.name : "<callback>");
+        return names;
+    }
+
+    template<class T>
+    static dynamic_array<uint8_t> Write(T* object)
+    {
+        dynamic_array<uint8_t> buffer;
+        MemoryCacheWriter cache(buffer);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().InitWrite(cache);
+        TransferScriptObject(transfer, object, Class<T>());
+        transfer.GetCachedWriter().CompleteWriting();
+        return buffer;
+    }
+    template<class T>
+    static size_t Read(T* object, const dynamic_array<uint8_t>& buffer)
+    {
+        MemoryCacheReader cache(buffer);
+        BinaryReadTransfer transfer;
+        transfer.GetCachedReader().InitRead(cache, 0, buffer.size());
+        TransferScriptObject(transfer, object, Class<T>());
+        return transfer.GetCachedReader().End();
+    }
+    static bool LogHas(const std::string& part)
+    {
+        for (const CapturedEntry& e : Captured())
+            if (e.message.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+ScriptingArrayPtr IntArray(std::initializer_list<int32_t> values)
+{
+    ScriptingArrayPtr a = Scripting::NewArray(ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "Int32"), 4, values.size());
+    int i = 0;
+    for (int32_t v : values)
+        *static_cast<int32_t*>(ScriptingArrayElementAddress(a, i++, 4)) = v;
+    return a;
+}
+std::string Text(String* s) { return s ? Scripting::StringToCore(reinterpret_cast<ScriptingStringPtr>(s)).c_str() : "<null>"; }
+String* Str(const char* s) { return reinterpret_cast<String*>(Scripting::NewStringUTF8(s)); }
+} // namespace
+
+TEST_F(ScriptFieldSerializationTest, FieldSelectionFollowsAttributesFlagsAndTypes)
+{
+    // Public and [SerializeField] fields only: not readonly, static, not-serialized,
+    // dotted names, dictionaries, delegates, or a field of the declaring class itself.
+    EXPECT_EQ(FieldNames(Class<SerTest::Picky>()), (std::vector<std::string>{"pub", "privSer"}));
+    EXPECT_EQ(FieldNames(Class<SerTest::Private>()), (std::vector<std::string>{"hidden"}));
+    EXPECT_FALSE(LogHas("depth limit")) << "a self-typed field is refused without the depth warning";
+}
+
+TEST_F(ScriptFieldSerializationTest, DepthLimitWarnsOnceWithTheHierarchyAndKeepsShallowerFields)
+{
+    const std::vector<std::string> names = FieldNames(Class<SerTest::Holder>());
+    int warnings = 0;
+    std::string message;
+    for (const CapturedEntry& e : Captured())
+        if (e.message.find("Serialization depth limit 7 exceeded at 'SerTest::Cycle") == 0)
+            ++warnings, message = e.message;
+    EXPECT_EQ(warnings, 1) << "one entry build warns once, whatever number of kinds it builds";
+    EXPECT_NE(message.find("Serialization hierarchy:\n8: SerTest::Cycle"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n0: SerTest::Holder.a\n"), std::string::npos) << message;
+    // The chain a, b, a, b, ... stops at depth 8; the int fields above it stay.
+    int ints = 0;
+    for (const std::string& n : names)
+        ints += n == "n";
+    EXPECT_EQ(ints, 4);
+}
+
+TEST_F(ScriptFieldSerializationTest, SixtyFourBitEnumsAreRefusedAndNarrowEnumsUseTheirIntegerType)
+{
+    EXPECT_EQ(FieldNames(Class<SerTest::EnumHolder>()), (std::vector<std::string>{"narrow"}));
+    EXPECT_TRUE(LogHas("Unsupported enum type 'Wide' used for field 'wide' in class 'EnumHolder'"));
+}
+
+TEST_F(ScriptFieldSerializationTest, CacheHandsOutOneEntryPerClassAcrossThreadsAndForgetsOnClear)
+{
+    ScriptingClassPtr klass = Class<SerTest::AllKinds>();
+    std::vector<SerializationCache::CacheEntry*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = SerializationCache::GetEntry(klass); });
+    for (std::thread& t : threads)
+        t.join();
+    for (SerializationCache::CacheEntry* e : seen)
+        EXPECT_EQ(e, seen[0]);
+    EXPECT_EQ(SerializationCache::GetEntryCount(), 1u);
+    EXPECT_EQ(SerializationCache::GetEntry(nullptr), nullptr);
+    // Many classes: the table grows while earlier entries stay found.
+    const ScriptingClassPtr others[] = {Class<SerTest::Layout>(), Class<SerTest::Picky>(), Class<SerTest::Private>(),
+                                        Class<SerTest::Leaf>(), Class<SerTest::Inner>(), Class<SerTest::Holder>()};
+    for (ScriptingClassPtr k : others)
+        SerializationCache::GetEntry(k);
+    EXPECT_EQ(SerializationCache::GetEntry(klass), seen[0]);
+    SerializationCache::Clear();
+    EXPECT_EQ(SerializationCache::GetEntryCount(), 0u);
+}
+
+TEST_F(ScriptFieldSerializationTest, StreamAlignsAfterSmallValuesFromTheStreamStart)
+{
+    auto* o = New<SerTest::Layout>();
+    o->a = true;
+    o->b = true;
+    o->i = 0x01020304;
+    o->l = 0x1122334455667788;
+    const dynamic_array<uint8_t> bytes = Write(o);
+    ASSERT_EQ(bytes.size(), 20u) << "two booleans take 8 bytes; the Int64 follows the Int32 without padding to 8";
+    const uint8_t expected[] = {1, 0, 0, 0, 1, 0, 0, 0, 4, 3, 2, 1, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+    EXPECT_EQ(std::memcmp(bytes.data(), expected, sizeof expected), 0);
+}
+
+TEST_F(ScriptFieldSerializationTest, EveryFieldKindRoundTrips)
+{
+    auto* o = New<SerTest::AllKinds>();
+    o->flag = true;
+    o->s8 = -5;
+    o->u8 = 200;
+    o->s16 = -300;
+    o->u16 = 60000;
+    o->ch = u'\u00e9';
+    o->i32 = -123456;
+    o->u32 = 4000000000u;
+    o->i64 = -(int64_t(1) << 40);
+    o->u64 = ~uint64_t(0) - 1;
+    o->f = 1.5f;
+    o->d = -2.25;
+    o->text = Str("h\xc3\xa9llo");
+    o->ints = reinterpret_cast<Array*>(IntArray({7, 8, 9}));
+    o->strings = reinterpret_cast<Array*>(Scripting::NewArray(ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String"), 8, 2));
+    ScriptingArraySetObject(reinterpret_cast<ScriptingArrayPtr>(o->strings), 0, reinterpret_cast<ScriptingObjectPtr>(Str("one")));
+    o->inner = {42, 0.25f};
+    o->leaf = nullptr; // written as a new instance, which the write stores
+    o->leaves = reinterpret_cast<Array*>(Scripting::NewArray(Class<SerTest::Leaf>(), 8, 2));
+    auto* leaf = New<SerTest::Leaf>();
+    leaf->value = 11;
+    leaf->label = Str("eleven");
+    ScriptingArraySetObject(reinterpret_cast<ScriptingArrayPtr>(o->leaves), 1, leaf);
+    o->inners = reinterpret_cast<Array*>(Scripting::NewArray(Class<SerTest::Inner>(), sizeof(SerTest::Inner), 1));
+    *static_cast<SerTest::Inner*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(o->inners), 0, sizeof(SerTest::Inner))) = {3, 4.0f};
+
+    const dynamic_array<uint8_t> bytes = Write(o);
+    EXPECT_NE(o->leaf, nullptr) << "writing fills a null nested class field";
+
+    auto* r = New<SerTest::AllKinds>();
+    EXPECT_EQ(Read(r, bytes), bytes.size()) << "the read consumes exactly what the write produced";
+    EXPECT_EQ(r->flag, true);
+    EXPECT_EQ(r->s8, -5);
+    EXPECT_EQ(r->u8, 200);
+    EXPECT_EQ(r->s16, -300);
+    EXPECT_EQ(r->u16, 60000);
+    EXPECT_EQ(r->ch, u'\u00e9');
+    EXPECT_EQ(r->i32, -123456);
+    EXPECT_EQ(r->u32, 4000000000u);
+    EXPECT_EQ(r->i64, -(int64_t(1) << 40));
+    EXPECT_EQ(r->u64, ~uint64_t(0) - 1);
+    EXPECT_EQ(r->f, 1.5f);
+    EXPECT_EQ(r->d, -2.25);
+    EXPECT_EQ(Text(r->text), "h\xc3\xa9llo");
+    ASSERT_NE(r->ints, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(r->ints)), 3);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(r->ints), 2, 4)), 9);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(r->strings)), 2);
+    EXPECT_EQ(Text(reinterpret_cast<String*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->strings), 0))), "one");
+    EXPECT_EQ(Text(reinterpret_cast<String*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->strings), 1))), "")
+        << "a null string element comes back empty";
+    EXPECT_EQ(r->inner.a, 42);
+    EXPECT_EQ(r->inner.b, 0.25f);
+    ASSERT_NE(r->leaf, nullptr) << "a null nested class field holds a new instance after the read";
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(r->leaves)), 2);
+    auto* readLeaf = reinterpret_cast<SerTest::Leaf*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->leaves), 1));
+    ASSERT_NE(readLeaf, nullptr);
+    EXPECT_EQ(readLeaf->value, 11);
+    EXPECT_EQ(Text(readLeaf->label), "eleven");
+    EXPECT_NE(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->leaves), 0), nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(r->inners)), 1);
+    auto* in = static_cast<SerTest::Inner*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(r->inners), 0, sizeof(SerTest::Inner)));
+    EXPECT_EQ(in->a, 3);
+    EXPECT_EQ(in->b, 4.0f);
+
+    // Reading again into the same object keeps arrays whose length matches.
+    ScriptingArrayPtr ints = reinterpret_cast<ScriptingArrayPtr>(r->ints);
+    Read(r, bytes);
+    EXPECT_EQ(reinterpret_cast<ScriptingArrayPtr>(r->ints), ints);
+}
+
+TEST_F(ScriptFieldSerializationTest, CorruptCountsAreBoundedByTheBytesLeft)
+{
+    auto* o = New<SerTest::AllKinds>();
+    o->ints = reinterpret_cast<Array*>(IntArray({1, 2}));
+    dynamic_array<uint8_t> bytes = Write(o);
+    // The "ints" count follows 12 numeric fields (48 bytes) and the empty text (4).
+    const size_t countAt = 4 * 5 + 4 + 4 + 4 + 8 + 8 + 4 + 8 + 4;
+    uint32_t stored;
+    std::memcpy(&stored, bytes.data() + countAt, 4);
+    ASSERT_EQ(stored, 2u);
+    for (uint32_t bad : {0x7fffffffu, 0xffffffffu, uint32_t(bytes.size())})
+    {
+        dynamic_array<uint8_t> corrupt = bytes;
+        std::memcpy(corrupt.data() + countAt, &bad, 4);
+        auto* r = New<SerTest::AllKinds>();
+        Read(r, corrupt);
+        ASSERT_NE(r->ints, nullptr);
+        EXPECT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(r->ints)), 0) << bad;
+        EXPECT_TRUE(LogHas("does not fit")) << bad;
+    }
+}
+
+TEST_F(ScriptFieldSerializationTest, TypeTreeDeclaresBuiltinNestedAndCollectionShapes)
+{
+    auto* o = New<SerTest::AllKinds>();
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, o, size_t(ScriptingClassGetInstanceSize(Class<SerTest::AllKinds>())));
+    transfer.BeginNode("Base", "AllKinds", o, 0);
+    TransferScriptObject(transfer, o, Class<SerTest::AllKinds>());
+    transfer.EndNode();
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator it(&tree, tree.GetData(), i);
+        const TypeTreeNode* n = it.GetNode();
+        char meta[16];
+        std::snprintf(meta, sizeof meta, "%x", n->m_MetaFlag);
+        rows.push_back(std::string(n->m_Level, ' ') + it.Type() + " " + it.Name() + " " + std::to_string(n->m_ByteSize) + " " + meta);
+    }
+    auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    std::string all;
+    for (const std::string& r : rows)
+        all += r + "\n";
+    EXPECT_TRUE(has(" UInt8 flag 1 4100")) << all;
+    EXPECT_TRUE(has(" UInt8 u8 1 4000")) << all;
+    EXPECT_TRUE(has(" UInt16 ch 2 2004000")) << all;
+    EXPECT_TRUE(has(" SInt64 i64 8 0")) << all;
+    EXPECT_TRUE(has(" string text -1 8000")) << all;
+    EXPECT_TRUE(has(" vector ints -1 8000")) << all;
+    EXPECT_TRUE(has("  Array Array -1 4000")) << all;
+    EXPECT_TRUE(has("   int data 4 0")) << all;
+    EXPECT_TRUE(has(" Inner inner 8 0")) << all;
+    EXPECT_TRUE(has("  int a 4 0")) << all;
+    EXPECT_TRUE(has(" Leaf leaves -1 8000")) << all;
+    EXPECT_TRUE(has("   Leaf data -1 8000")) << all;
+    EXPECT_TRUE(has("    string label -1 8000")) << all;
+}
