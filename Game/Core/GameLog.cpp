@@ -1,0 +1,78 @@
+#include "Game/Core/GameLog.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "Runtime/Logging/LogAssert.h"
+
+namespace game {
+namespace {
+
+std::mutex& SinkLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+GameLog::Sink& CurrentSink()
+{
+    static GameLog::Sink sink;
+    return sink;
+}
+
+GameTime::Source& CurrentTimeSource()
+{
+    static GameTime::Source source;
+    return source;
+}
+
+constexpr const char* kInfoPrefix = "[game] ";
+constexpr const char* kCheckFailed = "[game] check failed";
+
+} // namespace
+
+void GameLog::Write(LogLevel level, const std::string& message)
+{
+    Sink sink;
+    {
+        std::lock_guard<std::mutex> guard(SinkLock());
+        sink = CurrentSink();
+    }
+    if (sink)
+    {
+        sink(level, message);
+        return;
+    }
+    const uint32_t mode = level == LogLevel::Error     ? kScriptingError
+                        : level == LogLevel::Warning ? kScriptingWarning
+                                                     : kScriptingLog;
+    DebugStringToFile(message.c_str(), __FILE__, __LINE__, mode, 0);
+}
+
+void GameLog::Info(const std::string& message) { Write(LogLevel::Info, kInfoPrefix + message); }
+void GameLog::Warning(const std::string& message) { Write(LogLevel::Warning, message); }
+void GameLog::Error(const std::string& message) { Write(LogLevel::Error, message); }
+
+void GameLog::Check(bool condition)
+{
+    if (!condition)
+        Write(LogLevel::Error, kCheckFailed);
+}
+
+void GameLog::SetSink(Sink sink)
+{
+    std::lock_guard<std::mutex> guard(SinkLock());
+    CurrentSink() = std::move(sink);
+}
+
+float GameTime::Now()
+{
+    if (const Source& source = CurrentTimeSource())
+        return source();
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GameTime::SetSource(Source source) { CurrentTimeSource() = std::move(source); }
+
+} // namespace game

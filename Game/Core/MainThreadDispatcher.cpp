@@ -1,0 +1,185 @@
+#include "Game/Core/MainThreadDispatcher.h"
+
+#include <atomic>
+#include <exception>
+
+#include "Game/Core/GameLog.h"
+
+namespace game {
+namespace {
+
+std::mutex& InstanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::shared_ptr<MainThreadDispatcher>& InstanceSlot()
+{
+    static std::shared_ptr<MainThreadDispatcher> slot;
+    return slot;
+}
+
+// Background workers: at most kMaxThreads threads, each taking actions from
+// one queue until it is empty. Threads are joined at process exit.
+class Workers {
+public:
+    ~Workers() { WaitIdle(); }
+
+    void Post(MainThreadDispatcher::BackgroundAction action)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.push_back(std::move(action));
+        if (running_ < MainThreadDispatcher::kMaxThreads)
+        {
+            ++running_;
+            running_count_.fetch_add(1);
+            std::thread([this] { Work(); }).detach();
+        }
+    }
+
+    int32_t Running() const { return running_count_.load(); }
+
+    void WaitIdle()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        idle_.wait(guard, [this] { return running_ == 0 && queue_.empty(); });
+    }
+
+private:
+    void Work()
+    {
+        for (;;)
+        {
+            MainThreadDispatcher::BackgroundAction action;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                if (queue_.empty())
+                {
+                    --running_;
+                    running_count_.fetch_sub(1);
+                    idle_.notify_all();
+                    return;
+                }
+                action = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            try
+            {
+                if (action)
+                    action();
+            }
+            catch (...)
+            {
+                // A background action's error is discarded; its place is freed.
+            }
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable idle_;
+    std::deque<MainThreadDispatcher::BackgroundAction> queue_;
+    int32_t running_ = 0;
+    std::atomic<int32_t> running_count_{0};
+};
+
+Workers& BackgroundWorkers()
+{
+    static Workers workers;
+    return workers;
+}
+
+} // namespace
+
+MainThreadDispatcher::~MainThreadDispatcher() = default;
+
+void MainThreadDispatcher::Create() { Shared(); }
+
+std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::Shared()
+{
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    if (!InstanceSlot())
+        InstanceSlot() = std::make_shared<MainThreadDispatcher>();
+    return InstanceSlot();
+}
+
+MainThreadDispatcher* MainThreadDispatcher::Instance() { return Shared().get(); }
+
+void MainThreadDispatcher::Destroy()
+{
+    std::shared_ptr<MainThreadDispatcher> gone;
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    gone = std::move(InstanceSlot());
+}
+
+void MainThreadDispatcher::RunOnMainThread(Action action, std::shared_ptr<void> state, float delay)
+{
+    std::shared_ptr<MainThreadDispatcher> self = Shared();
+    if (delay == 0.0f)
+    {
+        std::lock_guard<std::mutex> guard(self->pendingLock_);
+        self->pending_.push_back({std::move(action), std::move(state)});
+        return;
+    }
+    const float due = GameTime::Now() + delay;
+    std::lock_guard<std::mutex> guard(self->delayedLock_);
+    self->delayed_.push_back({due, std::move(action), std::move(state)});
+}
+
+void MainThreadDispatcher::RunAsync(BackgroundAction action)
+{
+    BackgroundWorkers().Post(std::move(action));
+}
+
+int32_t MainThreadDispatcher::RunningThreads() { return BackgroundWorkers().Running(); }
+
+void MainThreadDispatcher::WaitBackgroundIdle() { BackgroundWorkers().WaitIdle(); }
+
+void MainThreadDispatcher::RunCall(const Action& action, const std::shared_ptr<void>& state)
+{
+    try
+    {
+        if (!action)
+            throw std::bad_function_call();
+        action(state);
+    }
+    catch (const std::exception& e)
+    {
+        GameLog::Error(std::string("main-thread action failed: ") + e.what());
+    }
+    catch (...)
+    {
+        GameLog::Error("main-thread action failed");
+    }
+}
+
+void MainThreadDispatcher::Update()
+{
+    // An action may end this dispatcher; it stays alive until the pass is over.
+    std::shared_ptr<MainThreadDispatcher> self = shared_from_this();
+    std::vector<QueuedCall> running;
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        running.swap(pending_);
+    }
+    for (const auto& call : running)
+        RunCall(call.action, call.state);
+
+    std::vector<DelayedCall> due;
+    {
+        const float now = GameTime::Now();
+        std::lock_guard<std::mutex> guard(delayedLock_);
+        auto keep = delayed_.begin();
+        for (auto it = delayed_.begin(); it != delayed_.end(); ++it)
+        {
+            if (it->time <= now)
+                due.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
+        }
+        delayed_.erase(keep, delayed_.end());
+    }
+    for (const auto& call : due)
+        RunCall(call.action, call.state);
+}
+
+} // namespace game
