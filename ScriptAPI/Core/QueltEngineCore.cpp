@@ -391,7 +391,9 @@ QUELT_SCRIPT_CLASS(QueltEngine::WaitForEndOfFrame, "QueltEngine.CoreModule.dll",
 }
 QUELT_SCRIPT_CLASS(QueltEngine::AsyncOperation, "QueltEngine.CoreModule.dll", "QueltEngine", "AsyncOperation")
 {
-    decl.Parent<QueltEngine::YieldInstruction>().Field<&QueltEngine::AsyncOperation::m_Ptr>("m_Ptr", scriptruntime::kFieldAttrPrivate);
+    decl.Parent<QueltEngine::YieldInstruction>()
+        .Field<&QueltEngine::AsyncOperation::m_Ptr>("m_Ptr", scriptruntime::kFieldAttrPrivate)
+        .Method<&QueltEngine::AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent");
 }
 QUELT_SCRIPT_CLASS(QueltEngine::SetupCoroutine, "QueltEngine.CoreModule.dll", "QueltEngine", "SetupCoroutine")
 {

@@ -74,6 +74,8 @@ struct WaitForEndOfFrame : YieldInstruction {
 // An engine operation in the background; m_Ptr is the native operation.
 struct AsyncOperation : YieldInstruction {
     void* m_Ptr;
+    // Runs the operation's completion callbacks; none are kept yet.
+    void InvokeCompletionEvent() {}
 };
 
 struct MonoBehaviour : Behaviour {

@@ -92,6 +92,7 @@ struct QueltSynchronizationContext : Object {
     // Script code posts no continuations to the main thread here: nothing to run.
     static void InitializeSynchronizationContext() {}
     static void ExecuteTasks() {}
+    static void ExecutePendingTasks() {}
 };
 
 struct RequireComponent : System::Attribute {
@@ -124,7 +125,9 @@ QUELT_SCRIPT_CLASS(QueltEngine::UnhandledExceptionHandler, "QueltEngine.CoreModu
 QUELT_SCRIPT_CLASS(QueltEngine::QueltSynchronizationContext, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltSynchronizationContext")
 {
     using C = QueltEngine::QueltSynchronizationContext;
-    decl.Method<&C::InitializeSynchronizationContext>("InitializeSynchronizationContext").Method<&C::ExecuteTasks>("ExecuteTasks");
+    decl.Method<&C::InitializeSynchronizationContext>("InitializeSynchronizationContext")
+        .Method<&C::ExecuteTasks>("ExecuteTasks")
+        .Method<&C::ExecutePendingTasks>("ExecutePendingTasks");
 }
 QUELT_SCRIPT_CLASS(QueltEngine::RequireComponent, "QueltEngine.CoreModule.dll", "QueltEngine", "RequireComponent")
 {
