@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
@@ -397,11 +398,16 @@ void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context
         slot.array = array;
         slot.count = int32_t(count);
     }
-    else
+    else if constexpr (kWrite<Tr>)
     {
         uint32_t count = CountForWrite(slot);
         t.Transfer(count, "size");
         for (uint32_t i = 0; i < count; ++i)
+            runOn(elementContext(slot.array, i, true));
+    }
+    else
+    {
+        for (uint32_t i = 0; i < CountForWrite(slot); ++i)
             runOn(elementContext(slot.array, i, true));
     }
 }
@@ -472,6 +478,14 @@ void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
             ScriptingWriteBarrier(context.FieldAddress(info.offset), list);
         }
     }
+    else if constexpr (std::is_same_v<Tr, PPtrRemapTransfer>)
+    {
+        // A write-back pass leaves an empty array in a null array field.
+        if (context.object != nullptr && isArray && before == nullptr && TransferOf<Tr>(context).IsReadingPPtr())
+            ScriptingWriteBarrier(context.FieldAddress(info.offset),
+                                  reinterpret_cast<ScriptingObjectPtr>(Scripting::NewArray(
+                                      info.elementClass, ScriptingClassArrayElementSize(info.elementClass), 0)));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -488,11 +502,111 @@ void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
         run = info.after && !(flags & kDontCallCallbacks);
     else if constexpr (kWrite<Tr>)
         run = info.before && !(flags & kDontCallCallbacks);
+    else if constexpr (std::is_same_v<Tr, PPtrRemapTransfer>)
+        run = info.before ? !(flags & kDontCallCallbacks) : TransferOf<Tr>(context).IsReadingPPtr();
     if (!run)
         return;
     ScriptingInvocation invocation(static_cast<ScriptingObjectPtr>(context.object), info.method, 0);
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
+}
+
+// ---------------------------------------------------------------------------
+// Reference remapping: only engine-object references matter. Every reference
+// is reported to the functor (id 0 for null and destroyed objects) and stored
+// back as the object of the resulting id; the id changes only with write-back.
+
+// The wrapper of `instanceID` when its class fits `fieldClass`, else null.
+ScriptingObjectPtr RemappedReference(PPtrRemapTransfer& t, int32_t instanceID, ScriptingClassPtr fieldClass)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr wrapper = ScriptingWrapperForTransfer(instanceID, fieldClass, t.GetFlags());
+    if (wrapper == nullptr || fieldClass == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(wrapper), fieldClass))
+        return nullptr;
+    return wrapper;
+}
+
+int32_t RemapID(PPtrRemapTransfer& t, int32_t instanceID)
+{
+    GenerateIDFunctor* functor = t.GetIDFunctor();
+    if (functor == nullptr)
+        return instanceID;
+    const int32_t result = functor->RemapInstanceID(instanceID, t.GetMetaFlags());
+    return t.IsReadingPPtr() ? result : instanceID;
+}
+
+struct MetaFlagScope
+{
+    MetaFlagScope(PPtrRemapTransfer& t, uint32_t flags) : transfer(t), pushed(flags != 0)
+    {
+        if (pushed)
+            transfer.PushMetaFlag(flags);
+    }
+    ~MetaFlagScope()
+    {
+        if (pushed)
+            transfer.PopMetaFlag();
+    }
+    PPtrRemapTransfer& transfer;
+    bool pushed;
+};
+
+void RemapNothing(const TransferFieldInfo&, CommandExecutionContext&) {}
+void RemapNothingArray(const TransferFieldInfo&, CommandExecutionContext&, ArraySlot&) {}
+
+void RemapEngineObject(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object == nullptr)
+        return;
+    PPtrRemapTransfer& t = TransferOf<PPtrRemapTransfer>(context);
+    ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset));
+    int32_t id;
+    {
+        MetaFlagScope scope(t, info.metaFlags);
+        id = RemapID(t, InstanceIDOf(*slot));
+    }
+    ScriptingWriteBarrier(slot, RemappedReference(t, id, info.klass));
+}
+
+void RemapEngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    if (slot.array == nullptr || slot.count <= 0)
+        return;
+    PPtrRemapTransfer& t = TransferOf<PPtrRemapTransfer>(context);
+    std::vector<int32_t> ids(size_t(slot.count));
+    for (int32_t i = 0; i < slot.count; ++i)
+        ids[size_t(i)] = InstanceIDOf(ScriptingArrayGetObject(slot.array, i));
+    {
+        MetaFlagScope scope(t, info.metaFlags);
+        for (int32_t& id : ids)
+            id = RemapID(t, id);
+    }
+    for (int32_t i = 0; i < slot.count; ++i)
+        ScriptingArraySetObject(slot.array, i, RemappedReference(t, ids[size_t(i)], info.elementClass));
+}
+
+void RemapNested(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    CommandExecutionContext target = NestedTarget(info, context, true);
+    MetaFlagScope scope(TransferOf<PPtrRemapTransfer>(context), info.metaFlags);
+    RunSubCommands(info, context, target);
+}
+
+void RemapNestedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    MetaFlagScope scope(TransferOf<PPtrRemapTransfer>(context), info.metaFlags);
+    NestedArray<PPtrRemapTransfer>(info, context, slot);
+}
+
+void RemapCollection(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Collection<PPtrRemapTransfer>(info, context);
+}
+
+void RemapCallback(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Callback<PPtrRemapTransfer>(info, context);
 }
 
 // ---------------------------------------------------------------------------
@@ -542,6 +656,25 @@ TransferFunctionScriptingTraits* BuildTraits()
     return traits;
 }
 
+TransferFunctionScriptingTraits* BuildRemapTraits()
+{
+    // Numbers and strings hold no references: their handlers do nothing, and
+    // the reference pass (variant 1) leaves them out.
+    TransferFunctionScriptingTraits* traits = BuildTraits<BinaryWriteTransfer>();
+    for (BuiltinTypeTraits& e : traits->entries)
+    {
+        e.single = &RemapNothing;
+        e.array = &RemapNothingArray;
+    }
+    traits->callback = &RemapCallback;
+    traits->collection = &RemapCollection;
+    traits->nested.single = &RemapNested;
+    traits->nested.array = &RemapNestedArray;
+    traits->engineObject.single = &RemapEngineObject;
+    traits->engineObject.array = &RemapEngineObjectArray;
+    return traits;
+}
+
 template<class Tr>
 void Run(Tr& transfer, ScriptTransferKind kind, ScriptingObjectPtr object, ScriptingClassPtr klass,
          SerializationCache::CacheEntry** remembered)
@@ -558,6 +691,7 @@ void EnsureEngineScriptTransferTraits()
     SetTransferTraits(kScriptTransferBinaryRead, BuildTraits<BinaryReadTransfer>());
     SetTransferTraits(kScriptTransferBinaryWrite, BuildTraits<BinaryWriteTransfer>());
     SetTransferTraits(kScriptTransferTypeTree, BuildTraits<TypeTreeTransfer>());
+    SetTransferTraits(kScriptTransferRemap, BuildRemapTraits());
 }
 
 void ForgetScriptTransferTraits()
@@ -566,6 +700,7 @@ void ForgetScriptTransferTraits()
     SetTransferTraits(kScriptTransferBinaryRead, nullptr);
     SetTransferTraits(kScriptTransferBinaryWrite, nullptr);
     SetTransferTraits(kScriptTransferTypeTree, nullptr);
+    SetTransferTraits(kScriptTransferRemap, nullptr);
 }
 
 void TransferScriptObject(BinaryReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
@@ -584,4 +719,13 @@ void TransferScriptObject(TypeTreeTransfer& transfer, ScriptingObjectPtr object,
                           SerializationCache::CacheEntry** remembered)
 {
     Run(transfer, kScriptTransferTypeTree, object, klass, remembered);
+}
+
+void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** remembered)
+{
+    EnsureEngineScriptTransferTraits();
+    // Flag bit 0 clear: the pass over engine-object references only (variant 1).
+    const TransferKindKey key{kScriptTransferRemap, uint8_t((transfer.GetFlags() & 1) ? 0 : 1)};
+    TransferScriptObjectWithKey(&transfer, key, object, klass, remembered);
 }

@@ -8,18 +8,23 @@
 class BinaryReadTransfer;
 class BinaryWriteTransfer;
 class TypeTreeTransfer;
+class PPtrRemapTransfer;
 
 // The transfer kinds whose script fields run through command lists.
 template<class TransferFunction>
 inline constexpr bool kTransfersScriptFieldsByCommands =
     std::is_same_v<TransferFunction, BinaryReadTransfer> || std::is_same_v<TransferFunction, BinaryWriteTransfer> ||
-    std::is_same_v<TransferFunction, TypeTreeTransfer>;
+    std::is_same_v<TransferFunction, TypeTreeTransfer> || std::is_same_v<TransferFunction, PPtrRemapTransfer>;
 
 void TransferScriptObject(BinaryReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           SerializationCache::CacheEntry** rememberedEntry = nullptr);
 void TransferScriptObject(BinaryWriteTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           SerializationCache::CacheEntry** rememberedEntry = nullptr);
 void TransferScriptObject(TypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** rememberedEntry = nullptr);
+// Engine-object references are reported to the transfer's functor and stored
+// back as the object of the resulting id (changed only with write-back).
+void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           SerializationCache::CacheEntry** rememberedEntry = nullptr);
 
 // Builds the engine kinds' traits records when missing (the script runtime's
