@@ -157,5 +157,5 @@ void BM_SharedMutexMapLookup(benchmark::State& state)
 BENCHMARK(BM_SharedMutexMapLookup)->Threads(16);
 } // namespace
 
-QUELT_BENCH_MAIN_WITH_RATIOS({"BM_ScriptFloatArrayWriteRead", "BM_MemcpyFloatArrayTwice", 0},
-                             {"BM_SerializationCacheGetEntry/threads:16", "BM_SharedMutexMapLookup/threads:16", 0})
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_ScriptFloatArrayWriteRead", "BM_MemcpyFloatArrayTwice", 1.5},
+                             {"BM_SerializationCacheGetEntry/threads:16", "BM_SharedMutexMapLookup/threads:16", 0.25})
