@@ -133,23 +133,17 @@ Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, int32_t stream
         return nullptr;
     const TypeTree* tree = nullptr;
     bool usedConverter = false;
-    bool ok;
     {
         LockScope lock(*this, kMutexLock, lockState);
         m_ActiveReadingStream = streamIndex;
-        ok = file->ReadObject(pathID, 1, true, &tree, &usedConverter, *object);
+        file->ReadObject(pathID, 1, true, &tree, &usedConverter, *object);
         m_ActiveReadingStream = -1;
     }
     LockScope lock(*this, kIntegrationMutexLock, lockState);
     auto it = m_Pending.find(instanceID);
-    if (!ok)
-    {
-        // Not integrated: nothing usable was read into it.
-        if (it != m_Pending.end())
-            m_Pending.erase(it);
-        Object::DestroyUnregistered(object);
-        return nullptr;
-    }
+    // A failed or refused read still leaves the object
+    // with what the reader produced, and it is integrated like any other:
+    // objects read before it may already link to it.
     // Its consistency check waits for its integration: the objects it
     // references (a game object's components) may not be read yet.
     if (it != m_Pending.end())

@@ -1,9 +1,9 @@
 // Starts the real player binary on copies of the sample bundle with one file
 // damaged: deleted, emptied, cut short, a folder in its place, bytes flipped,
 // or replaced by a damaged copy kept in BadInput/. Every run ends on its own
-// (no hang), without a sanitizer report, with the line that names the file;
-// the files the player cannot run without end it with status 1, the others
-// leave the sample scene running to its script's quit.
+// (no hang; one whose scene goes on ends on SIGTERM), without a sanitizer
+// report, with the line that names the file; the files the player cannot run
+// without end it with status 1, the others leave the sample scene running.
 #include "PlayerProcessSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ struct BadInputCase {
     const char* replacement; // under BadInput/, for Damage::Replace
     int status;
     std::vector<std::string> lines; // each must appear; "@" stands for the bundle's path
+    const char* stopAfter = nullptr; // a run that goes on: stopped by SIGTERM once this line is out
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* os)
@@ -113,6 +114,11 @@ std::vector<BadInputCase> Cases()
         "globalgamemanagers.assets-int-field-with-wrong-size", 1, {"@/Data/globalgamemanagers.assets'", kGraphicsFailed});
     add("LevelWithMetadataSize0", "Data/level0", Damage::Replace, "level0-metadata-size-0", 1,
         {"@/Data/level0'", kSceneFailed});
+    // A component read before its game object, whose read then fails: the
+    // link stays valid and the scene runs with what it has.
+    cases.push_back({"LevelWithGameObjectCutShort", "Data/level0", Damage::Replace, "level0-game-object-cut-short", 0,
+                     {"Mismatched serialization in the builtin class 'GameObject'. (Read 39 bytes but expected 43 bytes)"},
+                     "CheckConsistency: GameObject does not reference component MonoBehaviour. Fixing."});
     add("SharedAssetsEmptyFile", "Data/sharedassets0.assets", Damage::Replace, "sharedassets0.assets-empty", 0,
         {"its file 'sharedassets0.assets' could not be read.", kScriptQuits});
     // Text and property-list files: without them the defaults apply and the scene runs.
@@ -168,7 +174,8 @@ TEST_P(PlayerBadInput, EndsWithTheLineThatNamesTheFile)
     ApplyDamage(bundle + "/" + c.file, c.damage, c.replacement);
 
     // A start that never ends is stopped at the deadline and reported as -1.
-    const PlayerRun run = RunPlayer(bundle, {"-batchmode"}, 0, std::string(), std::chrono::seconds(30));
+    const PlayerRun run = RunPlayer(bundle, {"-batchmode"}, c.stopAfter ? SIGTERM : 0,
+                                    c.stopAfter ? c.stopAfter : std::string(), std::chrono::seconds(30));
     EXPECT_EQ(run.status, c.status) << run.output;
     for (std::string line : c.lines) {
         for (size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + bundle.size()))

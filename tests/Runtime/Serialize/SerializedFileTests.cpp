@@ -314,7 +314,7 @@ TEST_F(PersistentManagerTest, WholeFileLoadsAndReportsSuccess)
     Object::DestroyByInstanceID(m_PM->GetInstanceIDForFileAndLocalID(core::string(path.c_str()), 1), false);
 }
 
-TEST_F(PersistentManagerTest, ByteSwappedObjectsWithoutTreesAreNotIntegrated)
+TEST_F(PersistentManagerTest, ByteSwappedObjectsWithoutTreesStayAsResetAndAreIntegrated)
 {
     SerializedFileWriter writer(false);
     writer.bigEndianMetadata = true;
@@ -326,8 +326,11 @@ TEST_F(PersistentManagerTest, ByteSwappedObjectsWithoutTreesAreNotIntegrated)
     const std::string path = Write("swapped", bytes);
     const int32_t id = m_PM->GetInstanceIDForFileAndLocalID(core::string(path.c_str()), 1);
     EXPECT_EQ(m_PM->GetObjectTypeForInstanceID(id), SerializeTestLink::GetTypeStatic());
-    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    Object* read = Object::IDToPointer(id);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->Is<SerializeTestLink>());
     EXPECT_EQ(m_PM->GetPendingCount(), 0u);
+    Object::Delete(read);
 }
 
 TEST_F(PersistentManagerTest, LoadStreamAtTwiceIsAnError)
@@ -466,7 +469,9 @@ TEST_F(PersistentManagerTest, OlderLayoutsReadThroughTheConverter)
     Object::DestroyByInstanceID(id, false);
 }
 
-TEST_F(PersistentManagerTest, FailedReadsAndMissingClassesLeaveNoObject)
+// A failed read keeps what was read and is integrated (objects read before it
+// may link to it already); a class that cannot be produced leaves nothing.
+TEST_F(PersistentManagerTest, FailedReadsAreIntegratedAndMissingClassesLeaveNoObject)
 {
     SerializedFileWriter writer(false);
     dynamic_array<uint8_t> longer(kMemTempAlloc);
@@ -478,13 +483,16 @@ TEST_F(PersistentManagerTest, FailedReadsAndMissingClassesLeaveNoObject)
     const core::string p(Write("bad.assets", bytes).c_str());
 
     CapturedLog().clear();
-    EXPECT_EQ(Object::IDToPointer(m_PM->GetInstanceIDForFileAndLocalID(p, 1)), nullptr);
+    Object* failed = Object::IDToPointer(m_PM->GetInstanceIDForFileAndLocalID(p, 1));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->Is<SerializeTestLink>());
     EXPECT_NE(FindLog("Mismatched serialization in the builtin class 'SerializeTestLink'. (Read 24 bytes but expected 28 "
                       "bytes)"),
               nullptr);
     EXPECT_EQ(Object::IDToPointer(m_PM->GetInstanceIDForFileAndLocalID(p, 2)), nullptr);
     EXPECT_NE(FindLog("Could not produce class with NULL type."), nullptr);
     EXPECT_EQ(m_PM->GetPendingCount(), 0u);
+    Object::Delete(failed);
 }
 
 TEST_F(PersistentManagerTest, StreamsUnloadWhenUnusedAndPathRemapsKeepTheFirstTarget)
