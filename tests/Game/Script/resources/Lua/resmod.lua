@@ -1,0 +1,1 @@
+return { value = "from resources", chunk = debug.getinfo(1, "S").source }
