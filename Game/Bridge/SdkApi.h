@@ -1,0 +1,128 @@
+#pragma once
+// The scripts' SDK interface: one operation per bridge function, each turning
+// its arguments into the data text (JSON for records) and the answer text
+// into a typed value for the caller's callback. Answers reach the callback
+// most recently registered for the function name, later, never inside the call.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Game/Bridge/ZTNativeBridgeManager.h"
+#include "Game/Core/Singleton.h"
+
+namespace game {
+
+struct DeviceInfo {
+    std::string BundleVersion, Version, DeviceId;
+};
+struct DeviceStatus {
+    double Power = 0;
+};
+struct LoginResult {
+    bool IsSuccess = false;
+    std::string Uid, Token, Channel, Extra;
+};
+struct PayOrder {
+    std::string Title, ProductId, OrderId, Des, Price, ServerId, RoleId, RoleName, Currency, Extra;
+};
+struct ServerInfo {
+    std::string ServerId, ServerName;
+};
+struct RoleInfo {
+    std::string RoleId, RoleName, RoleLevel, RoleCreateTime, RoleVipLevel, RoleGold, CpUid, RoleUpdateTime;
+};
+struct ChatPayload {
+    std::string Text;
+    int32_t Channel = 0;
+    std::string Target;
+};
+// Two numbers, or built from "<unsigned><separator><signed>".
+struct IdCount {
+    uint32_t Id = 0;
+    int32_t Count = 0;
+    IdCount() = default;
+    IdCount(uint32_t id, int32_t count) : Id(id), Count(count) {}
+    IdCount(const char* text, char separator);
+};
+// A record that scripts fill for the report and query operations.
+struct GameRecord {
+    nlohmann::json Data = nlohmann::json::object();
+};
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DeviceInfo, BundleVersion, Version, DeviceId)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DeviceStatus, Power)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LoginResult, IsSuccess, Uid, Token, Channel, Extra)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PayOrder, Title, ProductId, OrderId, Des, Price, ServerId, RoleId,
+                                                RoleName, Currency, Extra)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServerInfo, ServerId, ServerName)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RoleInfo, RoleId, RoleName, RoleLevel, RoleCreateTime, RoleVipLevel,
+                                                RoleGold, CpUid, RoleUpdateTime)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ChatPayload, Text, Channel, Target)
+inline void to_json(nlohmann::json& j, const GameRecord& r) { j = r.Data; }
+inline void from_json(const nlohmann::json& j, GameRecord& r) { r.Data = j; }
+
+class SdkApi : public Singleton<SdkApi> {
+public:
+    template <class T>
+    using Answer = std::function<void(std::optional<T>)>;
+    using BoolAnswer = std::function<void(bool)>;
+    using TextAnswer = std::function<void(const std::string&)>;
+
+    // Bridge names of the operations the native vocabulary leaves to the game.
+    static constexpr const char* kNotifyA = "OpenUserCenter";
+    static constexpr const char* kReportRecord = "ReportData";
+    static constexpr const char* kNotifyB = "SwitchAccount";
+    static constexpr const char* kQueryRecord = "QueryRealName";
+    static constexpr const char* kNotifyC = "OpenCustomerService";
+    static constexpr const char* kSendRecord = "SendGameData";
+    static constexpr const char* kQueryFlag = "QueryAntiAddiction";
+    // The answer text that means success besides "true" (any case).
+    static constexpr const char* kSuccessText = "success";
+
+    virtual ~SdkApi() = default;
+
+    virtual void SdkInit(BoolAnswer callback);
+    virtual void Login(Answer<LoginResult> callback);
+    virtual void Logout(BoolAnswer callback);
+    virtual void Pay(const PayOrder& order, BoolAnswer callback);
+    virtual void ExitGame(BoolAnswer callback);
+    virtual void GetDeviceInfo(Answer<DeviceInfo> callback);
+    virtual void GetDeviceStatus(Answer<DeviceStatus> callback);
+    virtual void SetPasteboard(const std::string& text);
+    virtual void GetPasteboard(TextAnswer callback);
+
+    void ShowFloat();
+    void HideFloat();
+    void NotifyA();
+    void SelectServer(const ServerInfo* server);
+    void CreateRole(const RoleInfo* role);
+    void SelectRole(const RoleInfo* role);
+    void EnterGame();
+    void LevelUp(const RoleInfo* role);
+    void ReportRecord(const GameRecord* record);
+    void NotifyB();
+    void SetEventCallback(const std::string& name, TextAnswer callback);
+    void GetNetWorkChanged(std::function<void(int32_t)> callback);
+    void OpenUrl(const std::string& url);
+    void OpenBrowser(const std::string& url);
+    void QueryRecord(Answer<GameRecord> callback);
+    void NotifyC();
+    void SendRecord(const GameRecord& record);
+    void QueryFlag(BoolAnswer callback);
+
+    // The answer conversions.
+    static bool ToBool(const std::string* text);
+    static int32_t ToNetworkState(const std::string& text);
+    template <class T>
+    static std::optional<T> ToRecord(const std::string& text);
+
+private:
+    static ZTNativeBridgeManager& Bridge() { return *ZTNativeBridgeManager::Instance(); }
+    template <class T>
+    static std::optional<std::string> GuardedJson(const T* record);
+};
+
+} // namespace game
