@@ -23,10 +23,17 @@ public:
     virtual bool Contains(const std::string& assetName) const = 0;
 };
 
-// A loaded asset: only text assets carry bytes.
+// A settings asset (an engine scriptable object of the game's data).
+class SettingsAsset {
+public:
+    virtual ~SettingsAsset() = default;
+};
+
+// A loaded asset: text assets carry bytes, settings assets their object.
 struct LoadedAsset {
     bool isTextAsset = false;
     std::string bytes;
+    std::shared_ptr<SettingsAsset> settings;
 };
 
 class GameAssets {
