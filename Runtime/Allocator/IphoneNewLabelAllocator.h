@@ -68,27 +68,51 @@ public:
     static void* TryAllocateCached(size_t size)
     {
         using namespace PlatformHeapCacheState;
-        const size_t need = size < kMinBlock ? kMinBlock : size;
-        if (need > ThreadBlockCache::kMaxCapacity)
-            return nullptr;
         ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(g_State.index, kCacheOwner);
-        if (!slot)
-            return nullptr;
-        void* block = ThreadBlockCache::Pop(slot, ThreadBlockCache::ClassOf(need));
-        if (block)
-            ((uint64_t*)block)[1] = 0; // no longer marked as cached
-        return block;
+        return slot ? AllocateFromSlot(slot, size) : nullptr;
     }
     static bool TryDeallocateCached(void* ptr)
     {
         using namespace PlatformHeapCacheState;
         if (ptr == nullptr || g_State.blocks == nullptr || !g_State.blocks->Contains(ptr) || IsCached(ptr))
             return false;
+        ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(g_State.index, kCacheOwner);
+        return slot && DeallocateOwnedToSlot(slot, ptr);
+    }
+    // The calling thread's cache slot of these allocators, or null.
+    static ThreadBlockCache::Slot* GetThreadSlot()
+    {
+        return ThreadBlockCache::SlotFor(PlatformHeapCacheState::g_State.index, PlatformHeapCacheState::kCacheOwner);
+    }
+    // The same with the calling thread's slot of the caches already at hand.
+    static void* AllocateFromSlot(ThreadBlockCache::Slot* slot, size_t size)
+    {
+        using namespace PlatformHeapCacheState;
+        const size_t need = size < kMinBlock ? kMinBlock : size;
+        if (need > ThreadBlockCache::kMaxCapacity)
+            return nullptr;
+        void* block = ThreadBlockCache::Pop(slot, ThreadBlockCache::ClassOf(need));
+        if (block)
+            ((uint64_t*)block)[1] = 0; // no longer marked as cached
+        return block;
+    }
+    static bool DeallocateToSlot(ThreadBlockCache::Slot* slot, void* ptr)
+    {
+        using namespace PlatformHeapCacheState;
+        if (ptr == nullptr || !g_State.blocks->Contains(ptr) || IsCached(ptr))
+            return false;
+        return DeallocateOwnedToSlot(slot, ptr);
+    }
+
+private:
+    // `ptr` is a live platform heap block of these allocators.
+    static bool DeallocateOwnedToSlot(ThreadBlockCache::Slot* slot, void* ptr)
+    {
+        using namespace PlatformHeapCacheState;
         const size_t usable = malloc_usable_size(ptr);
         if (usable < kMinBlock || usable > ThreadBlockCache::kMaxCapacity)
             return false;
-        ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(g_State.index, kCacheOwner);
-        if (!slot || !ThreadBlockCache::Push(slot, FloorClassOf(usable), ptr))
+        if (!ThreadBlockCache::Push(slot, FloorClassOf(usable), ptr))
             return false;
         ((uint64_t*)ptr)[1] = MarkOf(ptr);
         return true;

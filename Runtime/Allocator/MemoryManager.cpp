@@ -35,6 +35,23 @@ MemoryManager* s_Manager = nullptr;
 // entry points serve through their inlined fast paths; null otherwise and
 // whenever the manager is not initialized or the debug allocator serves all.
 std::atomic<BaseAllocator*> s_FastHeapAllocators[kMemLabelCount];
+// Changes whenever the table above does: the threads' own copies below are
+// then stale.
+std::atomic<uint32_t> s_FastHeapGeneration{1};
+
+// Each thread's view of the table: for a label, its heap allocator and the
+// thread's cache slot of it, so that the fast paths reach the slot in one load.
+struct ThreadHeapLabel
+{
+    ThreadBlockCache::Slot* slot;
+    BaseAllocator* allocator;
+};
+struct ThreadHeapLabels
+{
+    uint32_t generation;
+    ThreadHeapLabel labels[kMemLabelCount];
+};
+thread_local constinit ThreadHeapLabels t_HeapLabels __attribute__((tls_model("initial-exec"))) = {};
 
 void PublishFastHeapAllocators(const MemoryManager& manager, bool publish)
 {
@@ -49,6 +66,7 @@ void PublishFastHeapAllocators(const MemoryManager& manager, bool publish)
         }
         s_FastHeapAllocators[label].store(allocator, std::memory_order_release);
     }
+    s_FastHeapGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 inline size_t RoundAlign(size_t align)
@@ -583,12 +601,44 @@ inline bool TryTempFreeFast(void* ptr)
     return stack && stack->TryDeallocateTop(ptr);
 }
 
-// The heap allocator of a built-in label once the manager is initialized, else null.
-inline BaseAllocator* InitializedLabelAllocator(MemLabelIdentifier label)
+// The calling thread's slot of the heap allocator of a built-in label, or
+// null (manager not initialized, no heap allocator, no slot, thread ending).
+// A slot emptied by the thread's end has no owner any more.
+inline ThreadHeapLabel* HeapLabelOfThread(MemLabelIdentifier label)
 {
     if ((uint32_t)label >= kMemLabelCount)
         return nullptr;
-    return s_FastHeapAllocators[label].load(std::memory_order_acquire);
+    ThreadHeapLabels& mine = t_HeapLabels;
+    if (__builtin_expect(mine.generation == s_FastHeapGeneration.load(std::memory_order_acquire), 1))
+    {
+        ThreadHeapLabel* entry = &mine.labels[label];
+        return entry->slot && entry->slot->ownerId != 0 ? entry : nullptr;
+    }
+    // Stale view: rebuilt label by label from here on.
+    mine = ThreadHeapLabels{};
+    mine.generation = s_FastHeapGeneration.load(std::memory_order_acquire);
+    return nullptr;
+}
+
+// Fills the thread's view of one label (after a fast path found nothing).
+__attribute__((noinline)) void LearnHeapLabel(MemLabelIdentifier label)
+{
+    if ((uint32_t)label >= kMemLabelCount)
+        return;
+    ThreadHeapLabels& mine = t_HeapLabels;
+    const uint32_t generation = s_FastHeapGeneration.load(std::memory_order_acquire);
+    if (mine.generation != generation)
+    {
+        mine = ThreadHeapLabels{};
+        mine.generation = generation;
+    }
+    BaseAllocator* allocator = s_FastHeapAllocators[label].load(std::memory_order_acquire);
+    ThreadBlockCache::Slot* slot = nullptr;
+    if (allocator && allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        slot = static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->GetThreadSlot();
+    else if (allocator && allocator->GetKind() == BaseAllocator::Kind::kPlatformHeap)
+        slot = IphoneNewLabelAllocator::GetThreadSlot();
+    mine.labels[label] = ThreadHeapLabel{slot, slot ? allocator : nullptr};
 }
 
 // A request of the heap allocators served from the calling thread's cache,
@@ -597,28 +647,29 @@ inline void* TryHeapAllocFast(size_t size, size_t align, MemLabelIdentifier labe
 {
     if (size - 1 >= 0x40000000u || align > 16)
         return nullptr;
-    BaseAllocator* allocator = InitializedLabelAllocator(label);
-    if (!allocator)
+    ThreadHeapLabel* entry = HeapLabelOfThread(label);
+    if (!entry)
+    {
+        LearnHeapLabel(label);
         return nullptr;
-    if (allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
-        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->TryAllocateCached(size);
-    if (allocator->GetKind() == BaseAllocator::Kind::kPlatformHeap)
-        return IphoneNewLabelAllocator::TryAllocateCached(size);
-    return nullptr;
+    }
+    if (entry->allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(entry->allocator)
+            ->AllocateFromSlot(entry->slot, size);
+    return IphoneNewLabelAllocator::AllocateFromSlot(entry->slot, size);
 }
 
 // A free into the calling thread's cache of the label's allocator, when the
 // block is that allocator's. False sends it the full way.
 inline bool TryHeapFreeFast(void* ptr, MemLabelIdentifier label)
 {
-    BaseAllocator* allocator = InitializedLabelAllocator(label);
-    if (!allocator || ptr == nullptr)
+    ThreadHeapLabel* entry = HeapLabelOfThread(label);
+    if (!entry || ptr == nullptr)
         return false;
-    if (allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
-        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->TryDeallocateCached(ptr);
-    if (allocator->GetKind() == BaseAllocator::Kind::kPlatformHeap)
-        return IphoneNewLabelAllocator::TryDeallocateCached(ptr);
-    return false;
+    if (entry->allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(entry->allocator)
+            ->DeallocateToSlot(entry->slot, ptr);
+    return IphoneNewLabelAllocator::DeallocateToSlot(entry->slot, ptr);
 }
 }
 

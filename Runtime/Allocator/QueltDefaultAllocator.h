@@ -34,11 +34,23 @@ public:
     // been done then).
     void* TryAllocateCached(size_t size)
     {
+        ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(m_CacheIndex, GetAllocatorIdentifier());
+        return slot ? AllocateFromSlot(slot, size) : nullptr;
+    }
+    bool TryDeallocateCached(void* ptr)
+    {
+        if (!m_Blocks.Contains(ptr))
+            return false;
+        ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(m_CacheIndex, GetAllocatorIdentifier());
+        return slot && DeallocateOwnedToSlot(slot, ptr);
+    }
+    // The calling thread's cache slot of this allocator, or null.
+    ThreadBlockCache::Slot* GetThreadSlot() { return ThreadBlockCache::SlotFor(m_CacheIndex, GetAllocatorIdentifier()); }
+    // The same with the calling thread's slot of this allocator already at hand.
+    void* AllocateFromSlot(ThreadBlockCache::Slot* slot, size_t size)
+    {
         const size_t need = size + 23;
         if (need > ThreadBlockCache::kMaxCapacity)
-            return nullptr;
-        ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(m_CacheIndex, GetAllocatorIdentifier());
-        if (!slot)
             return nullptr;
         void* block = ThreadBlockCache::Pop(slot, ThreadBlockCache::ClassOf(need));
         if (!block)
@@ -49,23 +61,9 @@ public:
         ThreadBlockCache::CountAllocation(slot, size, m_ReadEpoch.load(std::memory_order_relaxed));
         return block;
     }
-    bool TryDeallocateCached(void* ptr)
+    bool DeallocateToSlot(ThreadBlockCache::Slot* slot, void* ptr)
     {
-        if (!m_Blocks.Contains(ptr))
-            return false;
-        const uint64_t word = ((const uint64_t*)ptr)[-1];
-        const size_t size = (size_t)(word >> 1);
-        // Only blocks 16 bytes into their platform block (padding word 8 x 2 + 1)
-        // are cached; their capacity covers their whole size class.
-        if (word == kCachedMark || !(word & 1) || size > ThreadBlockCache::kMaxCapacity - 23 ||
-            ((const uint32_t*)ptr)[-3] != 17u)
-            return false;
-        ThreadBlockCache::Slot* slot = ThreadBlockCache::SlotFor(m_CacheIndex, GetAllocatorIdentifier());
-        if (!slot || !ThreadBlockCache::Push(slot, ThreadBlockCache::ClassOf(size + 23), ptr))
-            return false;
-        ((uint64_t*)ptr)[-1] = kCachedMark;
-        ThreadBlockCache::CountDeallocation(slot, size);
-        return true;
+        return m_Blocks.Contains(ptr) && DeallocateOwnedToSlot(slot, ptr);
     }
 
     size_t GetAllocatedMemorySize() const override { return (size_t)ReadStatistics().used; }
@@ -92,6 +90,22 @@ private:
     struct FoldContext;
     static void FoldStatistics(void* context, const ThreadBlockCache::Totals& totals);
 
+    // `ptr` is a block of this allocator (the map says so).
+    bool DeallocateOwnedToSlot(ThreadBlockCache::Slot* slot, void* ptr)
+    {
+        const uint64_t word = ((const uint64_t*)ptr)[-1];
+        const size_t size = (size_t)(word >> 1);
+        // Only blocks 16 bytes into their platform block (padding word 8 x 2 + 1)
+        // are cached; their capacity covers their whole size class.
+        if (word == kCachedMark || !(word & 1) || size > ThreadBlockCache::kMaxCapacity - 23 ||
+            ((const uint32_t*)ptr)[-3] != 17u)
+            return false;
+        if (!ThreadBlockCache::Push(slot, ThreadBlockCache::ClassOf(size + 23), ptr))
+            return false;
+        ((uint64_t*)ptr)[-1] = kCachedMark;
+        ThreadBlockCache::CountDeallocation(slot, size);
+        return true;
+    }
     void ReleaseCachedBlock(void* block) override;
     void RetireThreadStatistics(int64_t used, int64_t count, const ThreadBlockCache::Totals& totals) override;
     // Folds totals into the peak and returns the statistics they give.
