@@ -1,0 +1,83 @@
+#pragma once
+// The one place where game message objects are obtained, sent and given back.
+// Spare objects wait in a first-in first-out queue per exact class (at most
+// 500 each); the pooled objects are held by strong handles so a collection
+// never takes them from under the pool. Nothing here takes a lock: the
+// factory belongs to the main thread.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "Game/Net/Codec/MessageRegistry.h"
+
+namespace game::net {
+
+// The server connection's send, as the factory reaches it. The network client
+// installs its connection here; until then sent bytes go nowhere.
+using ServerSendFunction = std::function<void(const std::vector<uint8_t>& bytes)>;
+void SetServerConnectionSend(ServerSendFunction send);
+
+class MessageFactory {
+public:
+    static constexpr size_t kPoolLimit = 500;
+
+    // The oldest pooled object of the class (unchanged), else a new one; null
+    // for a null class. A class that is not a message or record class is an
+    // argument error.
+    static scriptruntime::Object* Get(scriptruntime::Class* klass);
+    // By full class name; null when the name names no class.
+    static scriptruntime::Object* Get(std::string_view fullName);
+    template <class T>
+    static T* Get() { return static_cast<T*>(Get(scriptruntime::ClassOf<T>::Get())); }
+
+    // A new T (not pooled) filled from the bytes of a received message.
+    template <class T>
+    static T* Parse(const uint8_t* data, size_t size)
+    {
+        T* obj = NewRecord<T>();
+        WireReader r(data, size, 0);
+        DecodeAs<T>(obj, r);
+        return obj;
+    }
+    // Parse by class row (used where the class is picked at run time).
+    static scriptruntime::Object* Parse(const MessageClassInfo& info, const uint8_t* data, size_t size);
+
+    // Serializes the message and hands non-empty bytes to the server
+    // connection; with `recycle` the message then goes back to its pool (also
+    // when nothing was sent). A failed encoding sends and recycles nothing.
+    static void Send(scriptruntime::Object* message, bool recycle = false);
+    // Gives a message back to its class's queue. Returns false when it was
+    // not queued: the queue is full, or the object already waits in it (one
+    // object must never serve two users).
+    static bool Recycle(scriptruntime::Object* message);
+
+    // The serialized bytes of a message or record object (id included for messages).
+    static std::vector<uint8_t> SerializeBytes(scriptruntime::Object* message);
+
+    // Number of objects waiting in the class's queue.
+    static size_t PooledCount(scriptruntime::Class* klass);
+    // Drops every pooled object (the runtime is going away).
+    static void ClearPools();
+};
+
+// A record of a received message, taken from the pool and filled in place.
+template <class T>
+T* DecodePooledRecord(WireReader& r)
+{
+    T* rec = MessageFactory::Get<T>();
+    T::Decode(rec, r);
+    return rec;
+}
+
+template <class T>
+scriptruntime::Array* DecodeRecords(WireReader& r, int32_t count)
+{
+    scriptruntime::Array* a = scriptruntime::NewArray(scriptruntime::ClassOf<T>::Get(), uintptr_t(count));
+    T** items = ArrayData<T*>(a);
+    for (int32_t i = 0; i < count; ++i)
+        scriptruntime::WriteBarrier(&items[i], DecodePooledRecord<T>(r));
+    return a;
+}
+
+} // namespace game::net
