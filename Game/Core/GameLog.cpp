@@ -28,6 +28,8 @@ GameTime::Source& CurrentTimeSource()
 
 constexpr const char* kInfoPrefix = "[game] ";
 constexpr const char* kCheckFailed = "[game] check failed";
+constexpr const char* kMarkPrefix = "[game] mark ";
+float g_LastMark = 0.0f;
 
 } // namespace
 
@@ -52,6 +54,37 @@ void GameLog::Write(LogLevel level, const std::string& message)
 void GameLog::Info(const std::string& message) { Write(LogLevel::Info, kInfoPrefix + message); }
 void GameLog::Warning(const std::string& message) { Write(LogLevel::Warning, message); }
 void GameLog::Error(const std::string& message) { Write(LogLevel::Error, message); }
+
+void GameLog::Log(const std::string& message, bool alternate, std::source_location where)
+{
+    Write(LogLevel::Info, (alternate ? "[game] " + message + "\n  at " : message + "  (") + CallerLocation(where) +
+                              (alternate ? "" : ")"));
+}
+
+std::string GameLog::CallerLocation(std::source_location where)
+{
+    std::string file = where.file_name() != nullptr ? where.file_name() : "";
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string::npos)
+        file.erase(0, slash + 1);
+    if (file.empty())
+        return std::string();
+    return file + ":" + std::to_string(where.line());
+}
+
+void GameLog::Mark(const std::string& label, bool start)
+{
+    const float now = GameTime::Now();
+    if (start)
+    {
+        g_LastMark = now;
+        Write(LogLevel::Info, kMarkPrefix + label);
+        return;
+    }
+    const float elapsed = now - g_LastMark;
+    g_LastMark = GameTime::Now();
+    Write(LogLevel::Info, "[game] " + label + " took " + std::to_string(elapsed) + " s");
+}
 
 void GameLog::Check(bool condition)
 {

@@ -2,6 +2,7 @@
 // The game code's log: every line reaches the engine log (Log, Warning or
 // Error entries) unless a sink is installed (tests capture lines that way).
 #include <functional>
+#include <source_location>
 #include <string>
 
 namespace game {
@@ -12,11 +13,20 @@ class GameLog {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
+    // The decorated info line the game writes from handlers, UI and modules.
     static void Info(const std::string& message);
+    // The message with the caller's location (plain or alternate pattern).
+    static void Log(const std::string& message, bool alternate = false,
+                    std::source_location where = std::source_location::current());
     static void Warning(const std::string& message);
     static void Error(const std::string& message);
     // Writes the fixed check-failed text as an Error entry when condition is false.
     static void Check(bool condition);
+    // Timing: start sets the mark; otherwise reports the game seconds since
+    // the last mark or report and starts a new interval.
+    static void Mark(const std::string& label, bool start);
+    // "<file>:<line>" of a calling place (the file name without folders).
+    static std::string CallerLocation(std::source_location where = std::source_location::current());
 
     // Replaces where lines go; an empty sink restores the engine log.
     static void SetSink(Sink sink);

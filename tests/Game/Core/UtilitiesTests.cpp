@@ -332,3 +332,30 @@ TEST(StateMachine, AnyStateTransitionEndsTheScanAndUnknownTargetsChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameLog, ChecksMarksAndLocations)
+{
+    gametest::ManualGameTime time;
+    gametest::CapturedLog log;
+    game::GameLog::Check(true);
+    EXPECT_TRUE(log.lines.empty());
+    game::GameLog::Check(false);
+    EXPECT_EQ(log.Count(game::LogLevel::Error), 1u);
+
+    time.now = 2.0f;
+    game::GameLog::Mark("load", true);
+    time.now = 2.5f;
+    game::GameLog::Mark("load", false);
+    time.now = 3.5f;
+    game::GameLog::Mark("again", false); // measured from the previous report
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_NE(log.lines[2].second.find("0.5"), std::string::npos);
+    EXPECT_NE(log.lines[3].second.find("1.0"), std::string::npos);
+
+    game::GameLog::Log("hello");
+    EXPECT_NE(log.lines.back().second.find("UtilitiesTests.cpp:"), std::string::npos);
+}
+
+} // namespace
