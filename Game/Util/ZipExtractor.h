@@ -1,0 +1,39 @@
+#pragma once
+// Archive and byte-compression operations: zip files unpacked entry after
+// entry in stream order (local headers with stored or deflated data; the
+// central directory is not needed), zlib-format inflation and gzip byte
+// arrays. Failures raise ZipError; files already written stay.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class ZipError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ZipExtractor {
+public:
+    // Unpacks every file entry of the zip file into outputFolder (a text
+    // ending with a separator). An entry whose name is absolute or holds a
+    // parent-folder step is skipped before anything is created for it, so
+    // nothing lands outside the output folder. Returns the number of files
+    // written.
+    static size_t Unzip(const std::string& zipPath, const std::string& outputFolder);
+    // The same over the bytes of an archive.
+    static size_t UnzipBytes(const uint8_t* data, size_t size, const std::string& outputFolder);
+
+    // Inflates a zlib-format (RFC 1950) byte array.
+    static std::vector<uint8_t> Inflate(const std::vector<uint8_t>& data);
+    // gzip (RFC 1952) at the default compression level, and back.
+    static std::vector<uint8_t> GzipCompress(const std::vector<uint8_t>& data);
+    static std::vector<uint8_t> GzipDecompress(const std::vector<uint8_t>& data);
+
+    // True when an entry name may be written under the output folder.
+    static bool IsSafeEntryName(const std::string& name);
+};
+
+} // namespace game
