@@ -7,6 +7,8 @@
 #include "Game/Bridge/NativeMessageQueue.h"
 #include "Game/Bridge/SdkApi.h"
 #include "Game/Core/GameLog.h"
+#include "Platform/LuaBinding/LuaEnvironment.h"
+#include "Platform/LuaBinding/LuaStack.h"
 
 namespace {
 
@@ -162,6 +164,41 @@ TEST(IdCount, BuiltFromText)
         EXPECT_EQ(value.Count, c.count);
     }
     GameLog::SetSink(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Bridge, ScriptsCallTheSdkAndHearItsAnswers)
+{
+    platform::LuaEnvironment env;
+    env.DoString(R"(
+        local sdk = CS.Game.SdkApi.Instance()
+        local role = CS.Game.RoleInfo()
+        role.RoleId = "r7"
+        role.RoleLevel = "30"
+        sdk:LevelUp(role)
+        sdk:SelectServer(nil)
+        sdk:Login(function(result) login = result and result.Uid or "none" end)
+        sdk:SetEventCallback("SdkLogoutEvent", function(text) logout = text end)
+    )",
+                 "sdk_script");
+    ASSERT_EQ(FakeNative::calls.size(), 3u);
+    EXPECT_EQ(FakeNative::calls[0].first, "LevelUp");
+    EXPECT_EQ(nlohmann::json::parse(FakeNative::calls[0].second)["RoleLevel"], "30");
+    EXPECT_EQ(FakeNative::calls[1], (std::pair<std::string, std::string>{"SelectServer", "<null>"}));
+    EXPECT_EQ(FakeNative::calls[2].first, "Login");
+    FakeNative::Answer("Login", R"({"IsSuccess":true,"Uid":"u1"})");
+    FakeNative::Answer("SdkLogoutEvent", "true");
+    EXPECT_TRUE(env.Global().Get<platform::LuaValue>("login").IsNil());
+    Frame();
+    EXPECT_EQ(env.Global().Get<std::string>("login"), "u1");
+    EXPECT_EQ(env.Global().Get<std::string>("logout"), "true");
+    // The callbacks die with the environment: drop them before it goes.
+    SdkApi::Instance()->Login(nullptr);
+    SdkApi::Instance()->SetEventCallback("Login", nullptr);
+    SdkApi::Instance()->SetEventCallback("SdkLogoutEvent", nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Game/Core/EventCenter.h"
 #include "Game/Script/GameAssets.h"
 #include "Game/Script/LuaManager.h"
 #include "Platform/LuaBinding/LuaException.h"
@@ -150,6 +151,40 @@ TEST(LuaScriptBundle, UnmaskKeepsPlainDataAndStripsTheByteOrderMark)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bundle.Unmask(c.data), c.expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptBindings, ScriptsRegisterAndBroadcastThroughTheEventCenter)
+{
+    platform::LuaEnvironment env;
+    game::EventCenter::Instance()->Clear();
+    env.DoString(R"(
+        local E = CS.Game.EventCenter
+        log = {}
+        local function onPlain() log[#log + 1] = "plain" end
+        local function onThree(a, b, c) log[#log + 1] = tostring(a) .. b .. tostring(c) end
+        E.AddListener("Plain", onPlain)
+        E.AddListener3("Three", onThree)
+        E.Broadcast("Plain")
+        E.Broadcast3("Three", 1, "x", true)
+        E.RemoveListener("Plain", onPlain)
+        E.Broadcast("Plain")
+        mixed = pcall(E.AddListener3, "Three", function() end) and "ok"
+        refused = not pcall(E.AddListener, "Three", function() end)
+        wrong = select(2, pcall(E.Broadcast, "Three"))
+    )",
+                 "bindings");
+    platform::LuaTable log = env.Global().Get<platform::LuaTable>("log");
+    EXPECT_EQ(log.Length(), 2);
+    EXPECT_EQ(log.Get<std::string>(1), "plain");
+    EXPECT_EQ(log.Get<std::string>(2), "1xtrue");
+    EXPECT_EQ(env.Global().Get<std::string>("mixed"), "ok"); // same type, another function: accepted
+    EXPECT_TRUE(env.Global().Get<bool>("refused"));
+    EXPECT_NE(env.Global().Get<std::string>("wrong").find("Three"), std::string::npos);
+    game::EventCenter::Instance()->Clear();
 }
 
 } // namespace
