@@ -135,57 +135,144 @@ IdCount::IdCount(const char* text, char separator)
         Count = count;
 }
 
-void SdkApi::SdkInit(BoolAnswer callback) { Bridge().Call("SdkInit", std::nullopt, BoolHandler(std::move(callback))); }
+void SdkApi::SdkInit(BoolAnswer callback)
+{
+    QUELT_HOTFIX(hotfix_SdkInit, void, this, callback);
+    Bridge().Call("SdkInit", std::nullopt, BoolHandler(std::move(callback)));
+}
 void SdkApi::Login(Answer<LoginResult> callback)
 {
+    QUELT_HOTFIX(hotfix_Login, void, this, callback);
     Bridge().Call("Login", std::nullopt, RecordHandler<LoginResult>(std::move(callback)));
 }
-void SdkApi::Logout(BoolAnswer callback) { Bridge().Call("Logout", std::nullopt, BoolHandler(std::move(callback))); }
+void SdkApi::Logout(BoolAnswer callback)
+{
+    QUELT_HOTFIX(hotfix_Logout, void, this, callback);
+    Bridge().Call("Logout", std::nullopt, BoolHandler(std::move(callback)));
+}
 void SdkApi::Pay(const PayOrder& order, BoolAnswer callback)
 {
+    QUELT_HOTFIX(hotfix_Pay, void, this, order, callback);
     Bridge().Call("Pay", nlohmann::json(order).dump(), BoolHandler(std::move(callback)));
 }
-void SdkApi::ExitGame(BoolAnswer callback) { Bridge().Call("ExitGame", std::nullopt, BoolHandler(std::move(callback))); }
+void SdkApi::ExitGame(BoolAnswer callback)
+{
+    QUELT_HOTFIX(hotfix_ExitGame, void, this, callback);
+    Bridge().Call("ExitGame", std::nullopt, BoolHandler(std::move(callback)));
+}
 void SdkApi::GetDeviceInfo(Answer<DeviceInfo> callback)
 {
+    QUELT_HOTFIX(hotfix_GetDeviceInfo, void, this, callback);
     Bridge().Call("GetDeviceInfo", std::nullopt, RecordHandler<DeviceInfo>(std::move(callback)));
 }
 void SdkApi::GetDeviceStatus(Answer<DeviceStatus> callback)
 {
+    QUELT_HOTFIX(hotfix_GetDeviceStatus, void, this, callback);
     Bridge().Call("GetDeviceStatus", std::nullopt, RecordHandler<DeviceStatus>(std::move(callback)));
 }
-void SdkApi::SetPasteboard(const std::string& text) { Bridge().Call("SetPasteboard", text, nullptr); }
-void SdkApi::GetPasteboard(TextAnswer callback) { Bridge().Call("GetPasteboard", std::nullopt, std::move(callback)); }
+void SdkApi::SetPasteboard(const std::string& text)
+{
+    QUELT_HOTFIX(hotfix_SetPasteboard, void, this, text);
+    Bridge().Call("SetPasteboard", text, nullptr);
+}
+void SdkApi::GetPasteboard(TextAnswer callback)
+{
+    QUELT_HOTFIX(hotfix_GetPasteboard, void, this, callback);
+    Bridge().Call("GetPasteboard", std::nullopt, std::move(callback));
+}
 
-void SdkApi::ShowFloat() { Bridge().Call("ShowFloat", std::nullopt, nullptr); }
-void SdkApi::HideFloat() { Bridge().Call("HideFloat", std::nullopt, nullptr); }
-void SdkApi::NotifyA() { Bridge().Call(kNotifyA, std::nullopt, nullptr); }
-void SdkApi::SelectServer(const ServerInfo* server) { Bridge().Call("SelectServer", GuardedJson(server), nullptr); }
-void SdkApi::CreateRole(const RoleInfo* role) { Bridge().Call("CreateRole", GuardedJson(role), nullptr); }
-void SdkApi::SelectRole(const RoleInfo* role) { Bridge().Call("SelectRole", GuardedJson(role), nullptr); }
-void SdkApi::EnterGame() { Bridge().Call("EnterGame", std::nullopt, nullptr); }
-void SdkApi::LevelUp(const RoleInfo* role) { Bridge().Call("LevelUp", GuardedJson(role), nullptr); }
-void SdkApi::ReportRecord(const GameRecord* record) { Bridge().Call(kReportRecord, GuardedJson(record), nullptr); }
-void SdkApi::NotifyB() { Bridge().Call(kNotifyB, std::nullopt, nullptr); }
+void SdkApi::ShowFloat()
+{
+    QUELT_HOTFIX(hotfix_ShowFloat, void, this);
+    Bridge().Call("ShowFloat", std::nullopt, nullptr);
+}
+void SdkApi::HideFloat()
+{
+    QUELT_HOTFIX(hotfix_HideFloat, void, this);
+    Bridge().Call("HideFloat", std::nullopt, nullptr);
+}
+void SdkApi::NotifyA()
+{
+    QUELT_HOTFIX(hotfix_NotifyA, void, this);
+    Bridge().Call(kNotifyA, std::nullopt, nullptr);
+}
+void SdkApi::SelectServer(const ServerInfo* server)
+{
+    QUELT_HOTFIX(hotfix_SelectServer, void, this, server);
+    Bridge().Call("SelectServer", GuardedJson(server), nullptr);
+}
+void SdkApi::CreateRole(const RoleInfo* role)
+{
+    QUELT_HOTFIX(hotfix_CreateRole, void, this, role);
+    Bridge().Call("CreateRole", GuardedJson(role), nullptr);
+}
+void SdkApi::SelectRole(const RoleInfo* role)
+{
+    QUELT_HOTFIX(hotfix_SelectRole, void, this, role);
+    Bridge().Call("SelectRole", GuardedJson(role), nullptr);
+}
+void SdkApi::EnterGame()
+{
+    QUELT_HOTFIX(hotfix_EnterGame, void, this);
+    Bridge().Call("EnterGame", std::nullopt, nullptr);
+}
+void SdkApi::LevelUp(const RoleInfo* role)
+{
+    QUELT_HOTFIX(hotfix_LevelUp, void, this, role);
+    Bridge().Call("LevelUp", GuardedJson(role), nullptr);
+}
+void SdkApi::ReportRecord(const GameRecord* record)
+{
+    QUELT_HOTFIX(hotfix_ReportRecord, void, this, record);
+    Bridge().Call(kReportRecord, GuardedJson(record), nullptr);
+}
+void SdkApi::NotifyB()
+{
+    QUELT_HOTFIX(hotfix_NotifyB, void, this);
+    Bridge().Call(kNotifyB, std::nullopt, nullptr);
+}
 void SdkApi::SetEventCallback(const std::string& name, TextAnswer callback)
 {
+    QUELT_HOTFIX(hotfix_SetEventCallback, void, this, name, callback);
     Bridge().SetCallback(name, std::move(callback));
 }
 void SdkApi::GetNetWorkChanged(std::function<void(int32_t)> callback)
 {
+    QUELT_HOTFIX(hotfix_GetNetWorkChanged, void, this, callback);
     ZTNativeBridgeManager::Callback handler;
     if (callback)
         handler = [callback](const std::string& text) { callback(ToNetworkState(text)); };
     Bridge().Call("GetNetWorkChanged", std::nullopt, std::move(handler));
 }
-void SdkApi::OpenUrl(const std::string& url) { Bridge().Call("OpenUrl", url, nullptr); }
-void SdkApi::OpenBrowser(const std::string& url) { Bridge().Call("OpenBrowser", url, nullptr); }
+void SdkApi::OpenUrl(const std::string& url)
+{
+    QUELT_HOTFIX(hotfix_OpenUrl, void, this, url);
+    Bridge().Call("OpenUrl", url, nullptr);
+}
+void SdkApi::OpenBrowser(const std::string& url)
+{
+    QUELT_HOTFIX(hotfix_OpenBrowser, void, this, url);
+    Bridge().Call("OpenBrowser", url, nullptr);
+}
 void SdkApi::QueryRecord(Answer<GameRecord> callback)
 {
+    QUELT_HOTFIX(hotfix_QueryRecord, void, this, callback);
     Bridge().Call(kQueryRecord, std::nullopt, RecordHandler<GameRecord>(std::move(callback)));
 }
-void SdkApi::NotifyC() { Bridge().Call(kNotifyC, std::nullopt, nullptr); }
-void SdkApi::SendRecord(const GameRecord& record) { Bridge().Call(kSendRecord, nlohmann::json(record).dump(), nullptr); }
-void SdkApi::QueryFlag(BoolAnswer callback) { Bridge().Call(kQueryFlag, std::nullopt, BoolHandler(std::move(callback))); }
+void SdkApi::NotifyC()
+{
+    QUELT_HOTFIX(hotfix_NotifyC, void, this);
+    Bridge().Call(kNotifyC, std::nullopt, nullptr);
+}
+void SdkApi::SendRecord(const GameRecord& record)
+{
+    QUELT_HOTFIX(hotfix_SendRecord, void, this, record);
+    Bridge().Call(kSendRecord, nlohmann::json(record).dump(), nullptr);
+}
+void SdkApi::QueryFlag(BoolAnswer callback)
+{
+    QUELT_HOTFIX(hotfix_QueryFlag, void, this, callback);
+    Bridge().Call(kQueryFlag, std::nullopt, BoolHandler(std::move(callback)));
+}
 
 } // namespace game

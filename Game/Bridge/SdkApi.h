@@ -12,6 +12,8 @@
 
 #include "Game/Bridge/ZTNativeBridgeManager.h"
 #include "Game/Core/Singleton.h"
+#include "Game/Script/LuaOptional.h"
+#include "Platform/LuaBinding/Hotfix.h"
 
 namespace game {
 
@@ -65,6 +67,36 @@ inline void to_json(nlohmann::json& j, const GameRecord& r) { j = r.Data; }
 inline void from_json(const nlohmann::json& j, GameRecord& r) { r.Data = j; }
 
 class SdkApi : public Singleton<SdkApi> {
+    // Every operation first hands over to a hot-fix hook when the game's
+    // scripts installed one.
+    QUELT_HOTFIX_SLOT(hotfix_SdkInit, "Game.SdkApi", "SdkInit");
+    QUELT_HOTFIX_SLOT(hotfix_Login, "Game.SdkApi", "Login");
+    QUELT_HOTFIX_SLOT(hotfix_Logout, "Game.SdkApi", "Logout");
+    QUELT_HOTFIX_SLOT(hotfix_Pay, "Game.SdkApi", "Pay");
+    QUELT_HOTFIX_SLOT(hotfix_ExitGame, "Game.SdkApi", "ExitGame");
+    QUELT_HOTFIX_SLOT(hotfix_GetDeviceInfo, "Game.SdkApi", "GetDeviceInfo");
+    QUELT_HOTFIX_SLOT(hotfix_GetDeviceStatus, "Game.SdkApi", "GetDeviceStatus");
+    QUELT_HOTFIX_SLOT(hotfix_SetPasteboard, "Game.SdkApi", "SetPasteboard");
+    QUELT_HOTFIX_SLOT(hotfix_GetPasteboard, "Game.SdkApi", "GetPasteboard");
+    QUELT_HOTFIX_SLOT(hotfix_ShowFloat, "Game.SdkApi", "ShowFloat");
+    QUELT_HOTFIX_SLOT(hotfix_HideFloat, "Game.SdkApi", "HideFloat");
+    QUELT_HOTFIX_SLOT(hotfix_NotifyA, "Game.SdkApi", "NotifyA");
+    QUELT_HOTFIX_SLOT(hotfix_SelectServer, "Game.SdkApi", "SelectServer");
+    QUELT_HOTFIX_SLOT(hotfix_CreateRole, "Game.SdkApi", "CreateRole");
+    QUELT_HOTFIX_SLOT(hotfix_SelectRole, "Game.SdkApi", "SelectRole");
+    QUELT_HOTFIX_SLOT(hotfix_EnterGame, "Game.SdkApi", "EnterGame");
+    QUELT_HOTFIX_SLOT(hotfix_LevelUp, "Game.SdkApi", "LevelUp");
+    QUELT_HOTFIX_SLOT(hotfix_ReportRecord, "Game.SdkApi", "ReportRecord");
+    QUELT_HOTFIX_SLOT(hotfix_NotifyB, "Game.SdkApi", "NotifyB");
+    QUELT_HOTFIX_SLOT(hotfix_SetEventCallback, "Game.SdkApi", "SetEventCallback");
+    QUELT_HOTFIX_SLOT(hotfix_GetNetWorkChanged, "Game.SdkApi", "GetNetWorkChanged");
+    QUELT_HOTFIX_SLOT(hotfix_OpenUrl, "Game.SdkApi", "OpenUrl");
+    QUELT_HOTFIX_SLOT(hotfix_OpenBrowser, "Game.SdkApi", "OpenBrowser");
+    QUELT_HOTFIX_SLOT(hotfix_QueryRecord, "Game.SdkApi", "QueryRecord");
+    QUELT_HOTFIX_SLOT(hotfix_NotifyC, "Game.SdkApi", "NotifyC");
+    QUELT_HOTFIX_SLOT(hotfix_SendRecord, "Game.SdkApi", "SendRecord");
+    QUELT_HOTFIX_SLOT(hotfix_QueryFlag, "Game.SdkApi", "QueryFlag");
+
 public:
     template <class T>
     using Answer = std::function<void(std::optional<T>)>;

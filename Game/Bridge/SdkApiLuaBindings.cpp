@@ -63,3 +63,9 @@ QUELT_LUA_BIND(game::SdkApi, "Game.SdkApi")
     type.Method("GetNetWorkChanged", &S::GetNetWorkChanged).Method("OpenUrl", &S::OpenUrl);
     type.Method("OpenBrowser", &S::OpenBrowser).Method("NotifyC", &S::NotifyC).Method("QueryFlag", &S::QueryFlag);
 }
+
+QUELT_LUA_BIND(game::ZTNativeBridgeManager, "Game.ZTNativeBridgeManager")
+{
+    using B = game::ZTNativeBridgeManager;
+    type.StaticMethod("Instance", +[] { return B::Instance(); });
+}

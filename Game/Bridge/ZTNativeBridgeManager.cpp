@@ -22,6 +22,7 @@ ZTNativeBridgeManager::ZTNativeBridgeManager()
 
 void ZTNativeBridgeManager::Call(const std::string& funcName, const std::optional<std::string>& data, Callback callback)
 {
+    QUELT_HOTFIX(hotfix_Call, void, this, funcName, data, callback);
     GameLog::Info("native call " + funcName + (data ? " with " + std::to_string(data->size()) + " bytes of data" : ""));
     if (callback)
         callbacks_[funcName] = std::move(callback);
@@ -38,6 +39,7 @@ void ZTNativeBridgeManager::Call(const std::string& funcName, const std::optiona
 
 void ZTNativeBridgeManager::SetCallback(const std::string& funcName, Callback callback)
 {
+    QUELT_HOTFIX(hotfix_SetCallback, void, this, funcName, callback);
     callbacks_[funcName] = std::move(callback);
 }
 
@@ -52,6 +54,7 @@ void ZTNativeBridgeManager::InvokeCallback(const std::string& funcName, const st
 
 void ZTNativeBridgeManager::OnNativeCall(const std::string& json)
 {
+    QUELT_HOTFIX(hotfix_OnNativeCall, void, this, json);
     nlohmann::json message = nlohmann::json::parse(json, nullptr, false);
     if (message.is_discarded() || !message.is_object())
     {

@@ -13,6 +13,8 @@
 #include <unordered_map>
 
 #include "Game/Core/Singleton.h"
+#include "Game/Script/LuaOptional.h"
+#include "Platform/LuaBinding/Hotfix.h"
 
 extern "C" {
 // The native entry (the SDK's bridge); null data means no data.
@@ -22,6 +24,10 @@ void ZTCallNative(const char* funcName, const char* strData) __attribute__((weak
 namespace game {
 
 class ZTNativeBridgeManager : public Singleton<ZTNativeBridgeManager> {
+    QUELT_HOTFIX_SLOT(hotfix_Call, "Game.ZTNativeBridgeManager", "Call");
+    QUELT_HOTFIX_SLOT(hotfix_SetCallback, "Game.ZTNativeBridgeManager", "SetCallback");
+    QUELT_HOTFIX_SLOT(hotfix_OnNativeCall, "Game.ZTNativeBridgeManager", "OnNativeCall");
+
 public:
     using Callback = std::function<void(const std::string& text)>;
     using NativeEntry = void (*)(const char* funcName, const char* strData);

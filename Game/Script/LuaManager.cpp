@@ -179,6 +179,7 @@ void LuaScriptComponent::Update()
 
 void LuaManager::Init(std::function<void()> onReady)
 {
+    QUELT_HOTFIX(hotfix_Init, void, this, onReady);
     onReady_ = std::move(onReady);
     if (!env_)
     {
@@ -211,6 +212,7 @@ void LuaManager::AttachScriptComponent()
 
 std::optional<LuaManager::Values> LuaManager::RequireScript(const std::string& moduleName)
 {
+    QUELT_HOTFIX(hotfix_RequireScript, std::optional<LuaManager::Values>, this, moduleName);
     if (!env_)
         return std::nullopt;
     if (!requireChunk_)
@@ -223,6 +225,7 @@ std::optional<LuaManager::Values> LuaManager::RequireScript(const std::string& m
 
 platform::LuaTable LuaManager::RequireTable(const std::string& moduleName, const std::string& globalName)
 {
+    QUELT_HOTFIX(hotfix_RequireTable, platform::LuaTable, this, moduleName, globalName);
     if (!env_)
         return {};
     RequireScript(moduleName);
@@ -231,6 +234,7 @@ platform::LuaTable LuaManager::RequireTable(const std::string& moduleName, const
 
 bool LuaManager::CallGlobal(const std::string& functionName, const Values& args)
 {
+    QUELT_HOTFIX(hotfix_CallGlobal, bool, this, functionName, args);
     if (!env_)
         return false;
     platform::LuaFunction fn = env_->Global().Get<platform::LuaFunction>(functionName);
@@ -242,6 +246,7 @@ bool LuaManager::CallGlobal(const std::string& functionName, const Values& args)
 
 void LuaManager::CallByPath(const std::string& path, const Values& args)
 {
+    QUELT_HOTFIX(hotfix_CallByPath, void, this, path, args);
     if (path.empty() || !env_)
         return;
     const size_t dot = path.find('.');
@@ -261,6 +266,7 @@ void LuaManager::CallByPath(const std::string& path, const Values& args)
 
 bool LuaManager::CallGlobalOrRun(const std::string& functionName, const std::string& chunk, const Values& args)
 {
+    QUELT_HOTFIX(hotfix_CallGlobalOrRun, bool, this, functionName, chunk, args);
     if (CallGlobal(functionName, args))
         return true;
     if (!env_)
@@ -302,6 +308,7 @@ std::optional<LuaManager::Values> LuaManager::SafeCallFunction(const std::string
 
 void LuaManager::Dispose()
 {
+    QUELT_HOTFIX(hotfix_Dispose, void, this);
     functionCache_.clear();
     requireChunk_ = platform::LuaFunction();
     functionTable_ = platform::LuaTable();

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "Game/Core/Singleton.h"
+#include "Game/Script/LuaOptional.h"
+#include "Platform/LuaBinding/Hotfix.h"
 #include "Platform/LuaBinding/LuaEnvironment.h"
+#include "Platform/LuaBinding/LuaDelegate.h"
 #include "Platform/LuaBinding/LuaStack.h"
 
 namespace game {
@@ -95,6 +98,14 @@ private:
 };
 
 class LuaManager : public Singleton<LuaManager> {
+    QUELT_HOTFIX_SLOT(hotfix_Init, "Game.LuaManager", "Init");
+    QUELT_HOTFIX_SLOT(hotfix_RequireScript, "Game.LuaManager", "RequireScript");
+    QUELT_HOTFIX_SLOT(hotfix_RequireTable, "Game.LuaManager", "RequireTable");
+    QUELT_HOTFIX_SLOT(hotfix_CallGlobal, "Game.LuaManager", "CallGlobal");
+    QUELT_HOTFIX_SLOT(hotfix_CallByPath, "Game.LuaManager", "CallByPath");
+    QUELT_HOTFIX_SLOT(hotfix_CallGlobalOrRun, "Game.LuaManager", "CallGlobalOrRun");
+    QUELT_HOTFIX_SLOT(hotfix_Dispose, "Game.LuaManager", "Dispose");
+
 public:
     using Values = std::vector<platform::LuaValue>;
     static constexpr const char* kEntryModule = "main";

@@ -202,3 +202,22 @@ TEST_F(Bridge, ScriptsCallTheSdkAndHearItsAnswers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bridge, HotfixHooksFromTheGamesScriptsReplaceOperations)
+{
+    platform::LuaEnvironment env;
+    env.DoString(R"(
+        xlua.hotfix("Game.SdkApi", "OpenUrl", function(self, url) opened = url end)
+    )",
+                 "hotfix_script");
+    SdkApi::Instance()->OpenUrl("https://example.org/help");
+    EXPECT_TRUE(FakeNative::calls.empty());
+    EXPECT_EQ(env.Global().Get<std::string>("opened"), "https://example.org/help");
+    env.DoString("xlua.hotfix('Game.SdkApi', 'OpenUrl', nil)", "hotfix_script");
+    SdkApi::Instance()->OpenUrl("https://example.org/");
+    EXPECT_EQ(FakeNative::calls.size(), 1u);
+}
+
+} // namespace
