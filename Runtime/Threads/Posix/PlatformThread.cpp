@@ -74,6 +74,11 @@ bool PlatformThread::Create(Thread* thread, uint32_t stackSize, int processor)
     int result;
     if (stackSize != 0)
     {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // Sanitizer builds pad every stack frame with red zones and shadow
+        // bookkeeping; a stack sized for the plain build overflows there.
+        stackSize *= 4;
+#endif
         pthread_attr_setstacksize(&attr, stackSize);
         result = pthread_create(&m_Handle, &attr, ThreadEntry, thread);
     }
