@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
@@ -464,7 +465,7 @@ void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
     const ScriptingArrayPtr before = slot.array;
     const int32_t countBefore = slot.count;
     info.elementHandler(info, context, slot);
-    if constexpr (kRead<Tr>)
+    if constexpr (kRead<Tr> || std::is_same_v<Tr, SafeBinaryRead>)
     {
         if (context.object == nullptr || (slot.array == before && slot.count == countBefore))
             return;
@@ -489,6 +490,241 @@ void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
 }
 
 // ---------------------------------------------------------------------------
+// Managed references ([SerializeReference]): fields hold a 32-bit id; the
+// objects follow the top object's fields in a references section, each as its
+// class's description ("class", "ns", "asm") and its fields, ended by a marker.
+
+const char* const kEndClass = "Terminus";
+const char* const kEndNamespace = "QueltEngine.DMAT";
+const char* const kEndAssembly = "FAKE_ASM";
+
+ManagedReferenceRegistry& RegistryOf(const CommandExecutionContext& context)
+{
+    return *static_cast<ManagedReferenceRegistry*>(static_cast<TransferBase*>(context.transfer)->GetCallerContext());
+}
+
+struct TypeDescription
+{
+    core::string className, nameSpace, assembly;
+};
+
+TypeDescription Describe(ScriptingObjectPtr object)
+{
+    TypeDescription d;
+    if (object == nullptr)
+        return d;
+    ScriptingClassPtr klass = ScriptingObjectGetClassFast(object);
+    ScriptingClassPtr outermost = klass;
+    d.className = ScriptingClassGetName(klass);
+    for (ScriptingClassPtr outer = ScriptingClassGetDeclaringClass(klass); outer; outer = ScriptingClassGetDeclaringClass(outer))
+    {
+        d.className = core::string(ScriptingClassGetName(outer)) + "/" + d.className;
+        outermost = outer;
+    }
+    d.nameSpace = ScriptingClassGetNamespace(outermost);
+    d.assembly = ScriptingClassGetAssemblyName(klass);
+    return d;
+}
+
+// Only a serializable class of the loaded script assemblies is instantiated
+// from a stored description.
+ScriptingClassPtr Resolve(const TypeDescription& d)
+{
+    if (d.className.empty() || d.assembly.empty())
+        return nullptr;
+    // Assemblies are named without their ".dll" in descriptions.
+    ScriptingClassPtr klass = FindScriptingClass(d.assembly.c_str(), d.nameSpace.c_str(), d.className.c_str());
+    if (klass == nullptr)
+        klass = FindScriptingClass((d.assembly + ".dll").c_str(), d.nameSpace.c_str(), d.className.c_str());
+    return IsSerializableScriptClass(klass, false) ? klass : nullptr;
+}
+
+bool IsEndMarker(const TypeDescription& d)
+{
+    return d.className == kEndClass && d.nameSpace == kEndNamespace && d.assembly == kEndAssembly;
+}
+
+template<class Tr>
+void TransferDescription(Tr& t, TypeDescription& d)
+{
+    t.TransferString(d.className, "class", 0);
+    t.Align();
+    t.TransferString(d.nameSpace, "ns", 0);
+    t.Align();
+    t.TransferString(d.assembly, "asm", 0);
+    t.Align();
+}
+
+template<class Tr>
+void ReferenceValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Tr& t = TransferOf<Tr>(context);
+    ManagedReferenceRegistry& registry = RegistryOf(context);
+    ScriptingObjectPtr* slot = context.object ? reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset)) : nullptr;
+    if constexpr (kTree<Tr>)
+    {
+        registry.Register(slot ? *slot : nullptr);
+        t.BeginNode(info.name, "managedReference", nullptr, 0);
+        t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 2;
+        int32_t id = 0;
+        t.TransferWithTypeString(id, "id", "int", 0);
+        t.EndNode();
+    }
+    else if constexpr (kWrite<Tr>)
+    {
+        int32_t id = registry.Register(slot ? *slot : nullptr);
+        t.Transfer(id, "id");
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        int32_t id = -1;
+        t.Transfer(id, "id");
+        registry.AddFieldFixup(id, context, info.offset, info.klass);
+    }
+    else // reference remap
+        registry.Register(slot ? *slot : nullptr);
+}
+
+template<class Tr>
+void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    Tr& t = TransferOf<Tr>(context);
+    ManagedReferenceRegistry& registry = RegistryOf(context);
+    constexpr int32_t kSlotSize = int32_t(sizeof(void*));
+    if constexpr (kTree<Tr>)
+    {
+        t.BeginNode(info.name, info.elementClassName ? info.elementClassName : "Generic Mono", nullptr, info.metaFlags);
+        t.BeginArrayNode("Array", "Array", nullptr, 0);
+        t.BeginNode("data", "ManagedRefArrayItem", nullptr, 0);
+        t.BeginNode("reference", "managedReference", nullptr, 0);
+        t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 2;
+        int32_t id = 0;
+        t.TransferWithTypeString(id, "id", "int", 0);
+        t.EndNode();
+        t.EndNode();
+        t.EndArrayNode();
+        t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 8;
+        t.EndNode();
+        if (registry.objects.empty())
+            registry.Register(nullptr);
+    }
+    else if constexpr (kWrite<Tr>)
+    {
+        uint32_t count = CountForWrite(slot);
+        t.Transfer(count, "size");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            int32_t id = registry.Register(ScriptingArrayGetObject(slot.array, int32_t(i)));
+            t.Transfer(id, "id");
+        }
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, 4);
+        ScriptingArrayPtr array = ArrayForRead(info, slot, count, kSlotSize);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            int32_t id = -1;
+            t.Transfer(id, "id");
+            registry.AddElementFixup(id, array, int32_t(i), info.elementClass);
+        }
+        slot.array = array;
+        slot.count = int32_t(count);
+    }
+    else
+    {
+        for (uint32_t i = 0; i < CountForWrite(slot); ++i)
+            registry.Register(ScriptingArrayGetObject(slot.array, int32_t(i)));
+    }
+}
+
+void WriteReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
+{
+    BinaryWriteTransfer& t = TransferOf<BinaryWriteTransfer>(top);
+    // Objects written may register further objects: the length is re-read.
+    for (size_t i = 0; i < registry.objects.size(); ++i)
+    {
+        TypeDescription d = Describe(registry.objects[i]);
+        TransferDescription(t, d);
+        RunCommandsOnObject(top.transfer, key, registry.objects[i]);
+    }
+    TypeDescription end{kEndClass, kEndNamespace, kEndAssembly};
+    TransferDescription(t, end);
+}
+
+void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
+{
+    BinaryReadTransfer& t = TransferOf<BinaryReadTransfer>(top);
+    if (!registry.HasPending())
+        return;
+    bool ended = false;
+    for (size_t i = 0; i < registry.objects.size(); ++i)
+    {
+        TypeDescription d;
+        TransferDescription(t, d);
+        if (IsEndMarker(d))
+        {
+            ended = true;
+            break;
+        }
+        ScriptingClassPtr klass = Resolve(d);
+        if (klass == nullptr && !(d.className.empty() && d.nameSpace.empty() && d.assembly.empty()))
+        {
+            // The entry's data has no stored length: a class that cannot be
+            // resolved ends the section, and the later ids stay null.
+            ended = true;
+            break;
+        }
+        if (klass == nullptr)
+            continue; // a null reference
+        ScriptingObjectPtr instance = Scripting::NewObject(klass);
+        registry.objects[i] = instance;
+        RunCommandsOnObject(top.transfer, key, instance);
+    }
+    if (!ended)
+    {
+        TypeDescription end;
+        TransferDescription(t, end);
+    }
+    registry.ApplyFixups();
+}
+
+void DeclareReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey)
+{
+    if (registry.objects.empty())
+        return;
+    TypeTreeTransfer& t = TransferOf<TypeTreeTransfer>(top);
+    t.BeginNode("references", "ManagedReferencesRegistry", nullptr, 1);
+    t.BeginNode("xxxxxxxx", "ReferencedObject", nullptr, 0);
+    t.BeginNode("type", "ReferencedManagedType", nullptr, 0x200000);
+    TypeDescription d;
+    t.TransferString(d.className, "class", 0);
+    t.TransferString(d.nameSpace, "ns", 0);
+    t.TransferString(d.assembly, "asm", 0);
+    t.EndNode();
+    t.BeginNode("data", "ReferencedObjectData", nullptr, 0);
+    t.EndNode();
+    t.EndNode();
+    t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 4;
+    t.EndNode();
+}
+
+void RemapReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
+{
+    PPtrRemapTransfer& t = TransferOf<PPtrRemapTransfer>(top);
+    t.PushMetaFlag(1);
+    for (size_t i = 0; i < registry.objects.size(); ++i)
+    {
+        if (registry.objects[i] == nullptr)
+            continue;
+        if (ManagedObjectVisitor* visitor = t.GetManagedObjectVisitor())
+            visitor->Visit(registry.objects[i], t.GetMetaFlags());
+        RunCommandsOnObject(top.transfer, key, registry.objects[i]);
+    }
+    t.PopMetaFlag();
+}
+
+// ---------------------------------------------------------------------------
 // Serialization callbacks.
 
 template<class Tr>
@@ -498,7 +734,7 @@ void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
         return;
     const uint32_t flags = TransferOf<Tr>(context).GetFlags();
     bool run = false;
-    if constexpr (kRead<Tr>)
+    if constexpr (kRead<Tr> || std::is_same_v<Tr, SafeBinaryRead>)
         run = info.after && !(flags & kDontCallCallbacks);
     else if constexpr (kWrite<Tr>)
         run = info.before && !(flags & kDontCallCallbacks);
@@ -610,6 +846,242 @@ void RemapCallback(const TransferFieldInfo& info, CommandExecutionContext& conte
 }
 
 // ---------------------------------------------------------------------------
+// Conversion reading through the stored type tree: fields are looked up by
+// name, converted when stored under another number type, and left alone when
+// missing. Counts are bounded by the bytes left in the object's data.
+
+// The number of elements of at least `minSize` bytes that can still follow.
+int32_t BoundedCount(SafeBinaryRead& t, int32_t count, size_t minSize)
+{
+    const uint64_t at = t.GetCurrentBytePosition();
+    const uint64_t end = t.GetCachedReader().GetMaxPosition();
+    const uint64_t room = end > at ? (end - at) / minSize : 0;
+    return count < 0 ? 0 : int32_t(std::min<uint64_t>(uint64_t(count), room));
+}
+
+template<class V>
+void SafeValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    V scratch{};
+    TransferOf<SafeBinaryRead>(context).TransferWithTypeString(*FieldOr(context, info, scratch), info.name, TypeName<V>());
+}
+
+template<class V>
+void SafeValueArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    dynamic_array<V> values(kMemTempAlloc);
+    t.TransferWithTypeString(values, info.name, "vector");
+    if (!t.DidReadLastField())
+        return;
+    const uint32_t count = uint32_t(values.size());
+    ScriptingArrayPtr array = ArrayForRead(info, slot, count, sizeof(V));
+    if (count)
+        std::memcpy(ScriptingArrayElementAddress(array, 0, sizeof(V)), values.data(), size_t(count) * sizeof(V));
+    slot.array = array;
+    slot.count = int32_t(count);
+}
+
+void SafeString(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    core::string text;
+    t.TransferString(text, info.name, 0);
+    if (t.DidReadLastField() && context.object)
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), reinterpret_cast<ScriptingObjectPtr>(StringOf(text)));
+}
+
+void SafeStringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    std::vector<core::string> values;
+    t.TransferWithTypeString(values, info.name, "vector");
+    if (!t.DidReadLastField())
+        return;
+    const uint32_t count = uint32_t(values.size());
+    ScriptingArrayPtr array = ArrayForRead(info, slot, count, int32_t(sizeof(void*)));
+    for (uint32_t i = 0; i < count; ++i)
+        ScriptingArraySetObject(array, int32_t(i), reinterpret_cast<ScriptingObjectPtr>(StringOf(values[i])));
+    slot.array = array;
+    slot.count = int32_t(count);
+}
+
+void SafeEngineObject(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    int32_t instanceID = 0;
+    if (t.EnterField(info.name, "PPtr<$>", nullptr, 1) == SafeBinaryRead::kNotFound)
+        return;
+    t.TransferPPtr(instanceID, nullptr);
+    t.LeaveField();
+    if (t.DidReadLastField() && context.object)
+    {
+        ScriptingObjectPtr resolved = nullptr;
+        if (instanceID != 0)
+        {
+            resolved = ScriptingWrapperForTransfer(instanceID, info.klass, t.GetFlags());
+            if (resolved && !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(resolved), info.klass))
+                resolved = nullptr;
+        }
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), resolved);
+    }
+}
+
+// Walks a stored container of `name`: `begin(count)` once the stored count is
+// known (bounded), then `element(i)` for every stored "data" element found.
+template<class Begin, class Element>
+bool SafeContainer(SafeBinaryRead& t, const char* name, const char* typeName, const char* elementType, size_t minSize,
+                   Begin begin, Element element)
+{
+    if (t.EnterField(name, typeName, nullptr, 1) == SafeBinaryRead::kNotFound)
+        return false;
+    int32_t count = 0;
+    if (t.EnterArrayField("Array", "Array", count) != SafeBinaryRead::kNotFound)
+    {
+        count = BoundedCount(t, count, minSize);
+        begin(count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (t.EnterField("data", elementType, nullptr, 1) == SafeBinaryRead::kNotFound)
+                continue;
+            element(i);
+            t.LeaveField();
+        }
+        t.LeaveArrayField();
+    }
+    else
+        begin(0);
+    t.LeaveField();
+    return true;
+}
+
+void SafeEngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    ScriptingArrayPtr array = nullptr;
+    SafeContainer(
+        t, info.name, "vector", "PPtr<$>", 12,
+        [&](int32_t count) {
+            array = ArrayForRead(info, slot, uint32_t(count), int32_t(sizeof(void*)));
+            slot.array = array;
+            slot.count = count;
+        },
+        [&](int32_t i) {
+            int32_t instanceID = 0;
+            t.TransferPPtr(instanceID, nullptr);
+            ScriptingObjectPtr resolved = instanceID ? ScriptingWrapperForTransfer(instanceID, info.elementClass, t.GetFlags()) : nullptr;
+            if (resolved && !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(resolved), info.elementClass))
+                resolved = nullptr;
+            ScriptingArraySetObject(array, i, resolved);
+        });
+}
+
+void SafeNested(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    CommandExecutionContext target = NestedTarget(info, context, true);
+    CommandCursor* running = context.cursor;
+    const SerializationCommand* begin = running->next;
+    const SerializationCommand* end = begin + std::min<ptrdiff_t>(info.subCommandCount, running->end - begin);
+    running->next = end;
+    if (t.EnterField(info.name, info.className, nullptr, 1) == SafeBinaryRead::kNotFound)
+        return;
+    CommandCursor sub{begin, end};
+    target.transfer = context.transfer;
+    ExecuteSerializationCommands(sub, target);
+    t.LeaveField();
+}
+
+void SafeNestedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    CommandCursor* running = context.cursor;
+    const SerializationCommand* begin = running->next;
+    const SerializationCommand* end = begin + std::min<ptrdiff_t>(info.subCommandCount, running->end - begin);
+    running->next = end;
+    const bool valueType = ScriptingClassIsValueType(info.elementClass);
+    const int32_t elementSize = ScriptingClassArrayElementSize(info.elementClass);
+    const char* typeName = info.elementClassName ? info.elementClassName : "Generic Mono";
+    ScriptingArrayPtr array = nullptr;
+    SafeContainer(
+        t, info.name, typeName, typeName, 1,
+        [&](int32_t count) {
+            array = ArrayForRead(info, slot, uint32_t(count), elementSize);
+            slot.array = array;
+            slot.count = count;
+        },
+        [&](int32_t i) {
+            CommandExecutionContext target;
+            target.klass = info.elementClass;
+            target.transfer = context.transfer;
+            if (valueType)
+            {
+                target.isReferenceObject = 0;
+                target.object = ScriptingArrayElementAddress(array, i, size_t(elementSize));
+                target.valueOffset = 0;
+            }
+            else
+            {
+                ScriptingObjectPtr element = ScriptingArrayGetObject(array, i);
+                if (element == nullptr)
+                {
+                    ScriptingExceptionPtr exception = nullptr;
+                    element = Scripting::NewObjectAndConstruct(info.elementClass, &exception);
+                    if (exception != nullptr)
+                        element = nullptr;
+                    ScriptingArraySetObject(array, i, element);
+                }
+                target.object = element;
+            }
+            CommandCursor sub{begin, end};
+            ExecuteSerializationCommands(sub, target);
+        });
+}
+
+template<class V>
+BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags = 0)
+{
+    BuiltinTypeTraits e;
+    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
+    e.single = &SafeValue<V>;
+    e.array = &SafeValueArray<V>;
+    e.metaFlags = metaFlags;
+    return e;
+}
+
+TransferFunctionScriptingTraits* BuildSafeBinaryReadTraits()
+{
+    auto* traits = new TransferFunctionScriptingTraits();
+    std::vector<BuiltinTypeTraits>& e = traits->entries;
+    e.push_back(SafeNumber<int32_t>("Int32"));
+    e.push_back(SafeNumber<uint8_t>("Boolean", 0x100));
+    e.push_back(SafeNumber<float>("Single"));
+    BuiltinTypeTraits string;
+    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
+    string.single = &SafeString;
+    string.array = &SafeStringArray;
+    e.push_back(string);
+    e.push_back(SafeNumber<uint8_t>("Byte"));
+    e.push_back(SafeNumber<int16_t>("Int16"));
+    e.push_back(SafeNumber<int64_t>("Int64"));
+    e.push_back(SafeNumber<uint16_t>("Char", 0x2000000));
+    e.push_back(SafeNumber<int8_t>("SByte"));
+    e.push_back(SafeNumber<uint16_t>("UInt16"));
+    e.push_back(SafeNumber<uint32_t>("UInt32"));
+    e.push_back(SafeNumber<uint64_t>("UInt64"));
+    e.push_back(SafeNumber<double>("Double"));
+    traits->callback = &Callback<SafeBinaryRead>;
+    traits->collection = &Collection<SafeBinaryRead>;
+    traits->nested.single = &SafeNested;
+    traits->nested.array = &SafeNestedArray;
+    traits->engineObject.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
+    traits->engineObject.single = &SafeEngineObject;
+    traits->engineObject.array = &SafeEngineObjectArray;
+    traits->engineObject.referencePass = 1;
+    return traits;
+}
+
+// ---------------------------------------------------------------------------
 // Traits records.
 
 template<class Tr, class V>
@@ -653,6 +1125,14 @@ TransferFunctionScriptingTraits* BuildTraits()
     traits->engineObject.single = &EngineObjectValue<Tr>;
     traits->engineObject.array = &EngineObjectArray<Tr>;
     traits->engineObject.referencePass = 1;
+    traits->reference.single = &ReferenceValue<Tr>;
+    traits->reference.array = &ReferenceArray<Tr>;
+    if constexpr (kRead<Tr>)
+        traits->referencesSection = &ReadReferences;
+    else if constexpr (kWrite<Tr>)
+        traits->referencesSection = &WriteReferences;
+    else
+        traits->referencesSection = &DeclareReferences;
     return traits;
 }
 
@@ -672,6 +1152,9 @@ TransferFunctionScriptingTraits* BuildRemapTraits()
     traits->nested.array = &RemapNestedArray;
     traits->engineObject.single = &RemapEngineObject;
     traits->engineObject.array = &RemapEngineObjectArray;
+    traits->reference.single = &ReferenceValue<PPtrRemapTransfer>;
+    traits->reference.array = &ReferenceArray<PPtrRemapTransfer>;
+    traits->referencesSection = &RemapReferences;
     return traits;
 }
 
@@ -680,7 +1163,7 @@ void Run(Tr& transfer, ScriptTransferKind kind, ScriptingObjectPtr object, Scrip
          SerializationCache::CacheEntry** remembered)
 {
     EnsureEngineScriptTransferTraits();
-    TransferScriptObjectWithKey(&transfer, TransferKindKey{kind, 0}, object, klass, remembered);
+    TransferScriptObjectWithKey(&transfer, transfer, TransferKindKey{kind, 0}, object, klass, remembered);
 }
 } // namespace
 
@@ -692,6 +1175,7 @@ void EnsureEngineScriptTransferTraits()
     SetTransferTraits(kScriptTransferBinaryWrite, BuildTraits<BinaryWriteTransfer>());
     SetTransferTraits(kScriptTransferTypeTree, BuildTraits<TypeTreeTransfer>());
     SetTransferTraits(kScriptTransferRemap, BuildRemapTraits());
+    SetTransferTraits(kScriptTransferSafeBinaryRead, BuildSafeBinaryReadTraits());
 }
 
 void ForgetScriptTransferTraits()
@@ -701,6 +1185,7 @@ void ForgetScriptTransferTraits()
     SetTransferTraits(kScriptTransferBinaryWrite, nullptr);
     SetTransferTraits(kScriptTransferTypeTree, nullptr);
     SetTransferTraits(kScriptTransferRemap, nullptr);
+    SetTransferTraits(kScriptTransferSafeBinaryRead, nullptr);
 }
 
 void TransferScriptObject(BinaryReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
@@ -727,5 +1212,11 @@ void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object
     EnsureEngineScriptTransferTraits();
     // Flag bit 0 clear: the pass over engine-object references only (variant 1).
     const TransferKindKey key{kScriptTransferRemap, uint8_t((transfer.GetFlags() & 1) ? 0 : 1)};
-    TransferScriptObjectWithKey(&transfer, key, object, klass, remembered);
+    TransferScriptObjectWithKey(&transfer, transfer, key, object, klass, remembered);
+}
+
+void TransferScriptObject(SafeBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** remembered)
+{
+    Run(transfer, kScriptTransferSafeBinaryRead, object, klass, remembered);
 }

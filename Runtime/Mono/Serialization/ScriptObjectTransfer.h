@@ -9,12 +9,14 @@ class BinaryReadTransfer;
 class BinaryWriteTransfer;
 class TypeTreeTransfer;
 class PPtrRemapTransfer;
+class SafeBinaryRead;
 
 // The transfer kinds whose script fields run through command lists.
 template<class TransferFunction>
 inline constexpr bool kTransfersScriptFieldsByCommands =
     std::is_same_v<TransferFunction, BinaryReadTransfer> || std::is_same_v<TransferFunction, BinaryWriteTransfer> ||
-    std::is_same_v<TransferFunction, TypeTreeTransfer> || std::is_same_v<TransferFunction, PPtrRemapTransfer>;
+    std::is_same_v<TransferFunction, TypeTreeTransfer> || std::is_same_v<TransferFunction, PPtrRemapTransfer> ||
+    std::is_same_v<TransferFunction, SafeBinaryRead>;
 
 void TransferScriptObject(BinaryReadTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           SerializationCache::CacheEntry** rememberedEntry = nullptr);
@@ -25,6 +27,10 @@ void TransferScriptObject(TypeTreeTransfer& transfer, ScriptingObjectPtr object,
 // Engine-object references are reported to the transfer's functor and stored
 // back as the object of the resulting id (changed only with write-back).
 void TransferScriptObject(PPtrRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                          SerializationCache::CacheEntry** rememberedEntry = nullptr);
+// Reads through the stored type tree: fields by name, numbers converted when
+// stored under another number type, missing fields left as they are.
+void TransferScriptObject(SafeBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                           SerializationCache::CacheEntry** rememberedEntry = nullptr);
 
 // Builds the engine kinds' traits records when missing (the script runtime's

@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -723,8 +724,39 @@ CommandExecutionContext GetOrCreateFieldObject(const TransferFieldInfo& info, co
     return out;
 }
 
-void TransferScriptObjectWithKey(void* transfer, TransferKindKey key, ScriptingObjectPtr object, ScriptingClassPtr klass,
-                                 SerializationCache::CacheEntry** rememberedEntry)
+const SerializationCommandList* CommandsForClass(ScriptingClassPtr klass, TransferKindKey key, SerializationCommandList& scratch)
+{
+    if (const SerializationCommandList* list = SerializationCache::FindCommands(SerializationCache::GetEntry(klass), key))
+        return list;
+    const TransferFunctionScriptingTraits* traits = GetTransferTraits(key);
+    if (traits == nullptr || klass == nullptr)
+        return nullptr;
+    CommandBuildContext context;
+    context.klass = context.startClass = klass;
+    context.key = key;
+    context.traits = traits;
+    BuildCommandsForClass(context, scratch, false, nullptr);
+    return &scratch;
+}
+
+void RunCommandsOnObject(void* transfer, TransferKindKey key, ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return;
+    SerializationCommandList scratch;
+    const SerializationCommandList* list = CommandsForClass(ScriptingObjectGetClassFast(object), key, scratch);
+    if (list == nullptr)
+        return;
+    CommandCursor cursor{list->commands.data(), list->commands.data() + list->commands.size()};
+    CommandExecutionContext context;
+    context.object = object;
+    context.klass = ScriptingObjectGetClassFast(object);
+    context.transfer = transfer;
+    ExecuteSerializationCommands(cursor, context);
+}
+
+void TransferScriptObjectWithKey(void* transfer, TransferBase& base, TransferKindKey key, ScriptingObjectPtr object,
+                                 ScriptingClassPtr klass, SerializationCache::CacheEntry** rememberedEntry)
 {
     if (object == nullptr || klass == nullptr)
         return;
@@ -739,16 +771,13 @@ void TransferScriptObjectWithKey(void* transfer, TransferKindKey key, ScriptingO
     SerializationCommandList onDemand;
     if (list == nullptr)
     {
-        const TransferFunctionScriptingTraits* traits = GetTransferTraits(key);
-        if (traits == nullptr)
+        list = CommandsForClass(klass, key, onDemand);
+        if (list == nullptr)
             return;
-        CommandBuildContext context;
-        context.klass = context.startClass = klass;
-        context.key = key;
-        context.traits = traits;
-        BuildCommandsForClass(context, onDemand, false, nullptr);
-        list = &onDemand;
     }
+    ManagedReferenceRegistry registry;
+    void* outerContext = base.GetCallerContext();
+    base.SetCallerContext(&registry);
     CommandCursor cursor{list->commands.data(), list->commands.data() + list->commands.size()};
     CommandExecutionContext context;
     context.isReferenceObject = 1;
@@ -757,4 +786,63 @@ void TransferScriptObjectWithKey(void* transfer, TransferKindKey key, ScriptingO
     context.valueOffset = -1;
     context.transfer = transfer;
     ExecuteSerializationCommands(cursor, context);
+    const TransferFunctionScriptingTraits* traits = GetTransferTraits(key);
+    if (traits && traits->referencesSection && (!registry.objects.empty() || registry.HasPending()))
+        traits->referencesSection(registry, context, key);
+    base.SetCallerContext(outerContext);
+}
+
+// ---------------------------------------------------------------------------
+// Managed-reference registry.
+
+int32_t ManagedReferenceRegistry::Register(ScriptingObjectPtr object)
+{
+    auto found = m_Ids.find(object);
+    if (found != m_Ids.end())
+        return found->second;
+    objects.push_back(object);
+    m_Ids.emplace(object, int32_t(objects.size() - 1));
+    return int32_t(objects.size() - 1);
+}
+
+void ManagedReferenceRegistry::AddFieldFixup(int32_t id, const CommandExecutionContext& holder, int32_t offset,
+                                             ScriptingClassPtr fieldClass)
+{
+    if (id < 0 || holder.object == nullptr)
+        return;
+    if (size_t(id) >= objects.size() && size_t(id) < objects.size() + 1)
+        objects.push_back(nullptr);
+    m_Pending.push_back(Location{id, holder.isReferenceObject, holder.object, holder.valueOffset, offset, nullptr, 0, fieldClass});
+}
+
+void ManagedReferenceRegistry::AddElementFixup(int32_t id, ScriptingArrayPtr array, int32_t index, ScriptingClassPtr fieldClass)
+{
+    if (id < 0 || array == nullptr)
+        return;
+    if (size_t(id) >= objects.size() && size_t(id) < objects.size() + 1)
+        objects.push_back(nullptr);
+    m_Pending.push_back(Location{id, 0, nullptr, 0, 0, array, index, fieldClass});
+}
+
+void ManagedReferenceRegistry::ApplyFixups()
+{
+    for (const Location& l : m_Pending)
+    {
+        if (l.id < 0 || size_t(l.id) >= objects.size())
+            continue; // an id the stored section never filled
+        ScriptingObjectPtr value = objects[size_t(l.id)];
+        if (value != nullptr && l.fieldClass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(value), l.fieldClass))
+            value = nullptr;
+        if (l.array != nullptr)
+            ScriptingArraySetObject(l.array, l.index, value);
+        else
+        {
+            CommandExecutionContext holder;
+            holder.isReferenceObject = l.isReferenceObject;
+            holder.object = l.object;
+            holder.valueOffset = l.valueOffset;
+            ScriptingWriteBarrier(holder.FieldAddress(l.offset), value);
+        }
+    }
+    m_Pending.clear();
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -114,10 +115,47 @@ struct BuiltinTypeTraits
     uint8_t referencePass = 0;
 };
 
+// The objects of the [SerializeReference] fields met while one top object is
+// transferred (the id is the index) and, while reading, the locations waiting
+// for them.
+class ManagedReferenceRegistry
+{
+public:
+    // The object's id: the one it has, else the next (null takes one too).
+    int32_t Register(ScriptingObjectPtr object);
+    // A location waiting for object `id`; it receives the object only when the
+    // object's class fits `fieldClass`.
+    void AddFieldFixup(int32_t id, const CommandExecutionContext& holder, int32_t offset, ScriptingClassPtr fieldClass);
+    void AddElementFixup(int32_t id, ScriptingArrayPtr array, int32_t index, ScriptingClassPtr fieldClass);
+    bool HasPending() const { return !m_Pending.empty(); }
+    // Stores every read object into its waiting locations; ids out of range are ignored.
+    void ApplyFixups();
+
+    std::vector<ScriptingObjectPtr> objects;
+
+private:
+    struct Location
+    {
+        int32_t id;
+        uint8_t isReferenceObject;
+        void* object;
+        int32_t valueOffset;
+        int32_t offset;
+        ScriptingArrayPtr array;
+        int32_t index;
+        ScriptingClassPtr fieldClass;
+    };
+    std::vector<Location> m_Pending;
+    std::unordered_map<ScriptingObjectPtr, int32_t> m_Ids;
+};
+
+typedef void (*ReferencesSectionHandler)(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key);
+
 // Per transfer kind: the built-in types in order (first match wins) and the
 // structural handlers.
 struct TransferFunctionScriptingTraits
 {
+    ReferencesSectionHandler referencesSection = nullptr;
     std::vector<BuiltinTypeTraits> entries;
     CommandHandler callback = nullptr;
     CommandHandler collection = nullptr;
@@ -207,5 +245,12 @@ CommandExecutionContext GetOrCreateFieldObject(const TransferFieldInfo& info, co
 // The list of `klass` for `key` (built for this call when the entry has none)
 // run over `object`. `rememberedEntry` is a slot that keeps the class's entry
 // between calls (a script cache record), or null.
-void TransferScriptObjectWithKey(void* transfer, TransferKindKey key, ScriptingObjectPtr object, ScriptingClassPtr klass,
-                                 SerializationCache::CacheEntry** rememberedEntry);
+// `base` is `transfer` seen as its TransferBase: its caller context points to
+// the object's managed-reference registry during the call.
+class TransferBase;
+void TransferScriptObjectWithKey(void* transfer, TransferBase& base, TransferKindKey key, ScriptingObjectPtr object,
+                                 ScriptingClassPtr klass, SerializationCache::CacheEntry** rememberedEntry);
+// The kind's list for `klass` (cached, or built into `scratch`).
+const SerializationCommandList* CommandsForClass(ScriptingClassPtr klass, TransferKindKey key, SerializationCommandList& scratch);
+// Runs the kind's list for the object's class over a script object.
+void RunCommandsOnObject(void* transfer, TransferKindKey key, ScriptingObjectPtr object);

@@ -13,6 +13,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
 #include "Runtime/Scripting/ScriptingTestSupport.h"
@@ -190,6 +192,8 @@ protected:
         scriptruntime::LoadAssembly("Assembly-CSharp.dll");
         ForgetScriptTransferTraits();
         EnsureEngineScriptTransferTraits();
+        RegisterBuiltinNameConversions();
+        RegisterBuiltinTypeConverters();
     }
     void TearDown() override
     {
@@ -452,4 +456,277 @@ TEST_F(ScriptFieldSerializationTest, TypeTreeDeclaresBuiltinNestedAndCollectionS
     EXPECT_TRUE(has(" Leaf leaves -1 8000")) << all;
     EXPECT_TRUE(has("   Leaf data -1 8000")) << all;
     EXPECT_TRUE(has("    string label -1 8000")) << all;
+}
+
+namespace
+{
+// An older stored layout of "AllKinds": fields retyped, some missing.
+struct OldInner
+{
+    int32_t a = 9;
+    static const char* GetTypeString() { return "Inner"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(a, "a"); }
+};
+struct OldLeaf
+{
+    int32_t value = 0;
+    static const char* GetTypeString() { return "Leaf"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(value, "value"); }
+};
+struct OldAllKinds
+{
+    int32_t flag = 256;
+    int32_t f = 3;
+    int64_t i32 = 7;
+    int16_t u16 = -1;
+    int32_t i64 = -1;
+    int32_t text = 12;
+    dynamic_array<int16_t> ints;
+    OldInner inner;
+    dynamic_array<OldLeaf> leaves;
+    int32_t u8 = 5;
+    static const char* GetTypeString() { return "AllKinds"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(flag, "flag");
+        t.Transfer(f, "f");
+        t.Transfer(i32, "i32");
+        t.Transfer(u16, "u16");
+        t.Align();
+        t.Transfer(i64, "i64");
+        t.Transfer(text, "text");
+        t.Transfer(ints, "ints");
+        t.Transfer(inner, "inner");
+        t.TransferWithTypeString(leaves, "leaves", "Leaf");
+        t.Transfer(u8, "u8");
+    }
+};
+// Runs a script object's fields inside the stored object's root node.
+struct ScriptRoot
+{
+    ScriptingObjectPtr object;
+    ScriptingClassPtr klass;
+    static const char* GetTypeString() { return "AllKinds"; }
+    template<class T>
+    void Transfer(T& t) { TransferScriptObject(t, object, klass); }
+};
+} // namespace
+
+TEST_F(ScriptFieldSerializationTest, ConversionReadFollowsTheStoredTreeConvertingNumbersAndKeepingMissingFields)
+{
+    OldAllKinds old;
+    old.ints.push_back(5);
+    old.ints.push_back(-6);
+    old.leaves.resize_initialized(2);
+    old.leaves[1].value = 4;
+    TypeTree tree;
+    {
+        TypeTreeTransfer transfer(tree, 0, &old, sizeof(old));
+        transfer.Transfer(old, "Base");
+    }
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter cache(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().InitWrite(cache);
+        transfer.Transfer(old, "Base");
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+
+    auto* o = New<SerTest::AllKinds>();
+    o->flag = true;
+    o->i32 = 99;
+    o->d = 1.25;
+    o->text = Str("before");
+    o->inner = {1, 2.0f};
+    ScriptRoot root{o, Class<SerTest::AllKinds>()};
+    MemoryCacheReader cache(bytes);
+    SafeBinaryRead reader;
+    reader.InitRead(tree.Root(), 0, bytes.size(), 0).InitRead(cache, 0, bytes.size());
+    reader.Transfer(root, "Base");
+    EXPECT_EQ(reader.GetStackDepth(), 0u);
+    reader.GetCachedReader().End();
+
+    EXPECT_EQ(*reinterpret_cast<uint8_t*>(&o->flag), 0) << "a Boolean stored as int 256 takes the low byte";
+    EXPECT_EQ(o->u8, 5);
+    EXPECT_EQ(o->f, 3.0f) << "int converts into float";
+    EXPECT_EQ(o->i32, 99) << "SInt64 converts to nothing";
+    EXPECT_EQ(o->u16, 65535);
+    EXPECT_EQ(o->i64, -1) << "int sign-extends into SInt64";
+    EXPECT_EQ(o->d, 1.25) << "a missing field keeps its value";
+    EXPECT_EQ(Text(o->text), "") << "a string stored as another type becomes empty";
+    ASSERT_NE(o->ints, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->ints)), 2);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(o->ints), 1, 4)), -6);
+    EXPECT_EQ(o->strings, nullptr) << "a null array absent from the stored data stays null";
+    EXPECT_EQ(o->inner.a, 9);
+    EXPECT_EQ(o->inner.b, 2.0f) << "a member missing from the stored structure keeps its value";
+    EXPECT_NE(o->leaf, nullptr) << "a null nested class field is given an instance even when absent";
+    ASSERT_NE(o->leaves, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->leaves)), 2);
+    auto* leaf = reinterpret_cast<SerTest::Leaf*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(o->leaves), 1));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->value, 4);
+}
+
+namespace SerTest
+{
+struct Tail : scriptruntime::Object
+{
+    int32_t value;
+};
+struct Shared : scriptruntime::Object
+{
+    int32_t value;
+    Tail* next;
+};
+struct RefHolder : scriptruntime::Object
+{
+    Shared* a;
+    Shared* b;
+    Shared* none;
+    Array* list;
+    int32_t tail;
+};
+} // namespace SerTest
+
+QUELT_SCRIPT_CLASS(SerTest::Tail, "Assembly-CSharp.dll", "SerTest", "Tail")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&SerTest::Tail::value>("value");
+}
+QUELT_SCRIPT_CLASS(SerTest::Shared, "Assembly-CSharp.dll", "SerTest", "Shared")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable)
+        .Field<&SerTest::Shared::value>("value")
+        .Field<&SerTest::Shared::next>("next")
+        .FieldAttribute(Attr("SerializeReference"));
+}
+QUELT_SCRIPT_CLASS(SerTest::RefHolder, "Assembly-CSharp.dll", "SerTest", "RefHolder")
+{
+    using H = SerTest::RefHolder;
+    decl.Field<&H::a>("a").FieldAttribute(Attr("SerializeReference"))
+        .Field<&H::b>("b").FieldAttribute(Attr("SerializeReference"))
+        .Field<&H::none>("none").FieldAttribute(Attr("SerializeReference"))
+        .Field("list", TypeRef::ArrayOf(TypeOf<SerTest::Tail*>()), scriptruntime::kFieldAttrPublic, MemberOffset(&H::list))
+        .FieldAttribute(Attr("SerializeReference"))
+        .Field<&H::tail>("tail");
+}
+
+namespace
+{
+class ManagedReferenceTest : public ScriptFieldSerializationTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFieldSerializationTest::SetUp();
+        manager->AddSlot("Assembly-CSharp.dll", scriptruntime::LoadAssembly("Assembly-CSharp.dll"), 1);
+    }
+    // A holder whose "a" and "b" share one object, which refers on to a
+    // second one; "list" holds the second one and a null.
+    SerTest::RefHolder* MakeHolder()
+    {
+        auto* first = New<SerTest::Shared>();
+        auto* second = New<SerTest::Tail>();
+        first->value = 1;
+        second->value = 2;
+        first->next = second;
+        auto* h = New<SerTest::RefHolder>();
+        h->a = h->b = first;
+        ScriptingArrayPtr list = Scripting::NewArray(Class<SerTest::Tail>(), sizeof(void*), 2);
+        ScriptingArraySetObject(list, 0, reinterpret_cast<ScriptingObjectPtr>(second));
+        h->list = reinterpret_cast<Array*>(list);
+        h->tail = 77;
+        return h;
+    }
+    static size_t Find(const dynamic_array<uint8_t>& bytes, const char* text)
+    {
+        const std::string all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return all.find(text);
+    }
+};
+} // namespace
+
+TEST_F(ManagedReferenceTest, SharedReferencesRoundTripWithTheSectionAndItsEndMarker)
+{
+    const dynamic_array<uint8_t> bytes = Write(MakeHolder());
+    // Ids in order of first appearance: a/b -> 0, none -> 1 (null), list[0] -> 2 ... the
+    // section follows the fields and ends with the end marker.
+    EXPECT_NE(Find(bytes, "Shared"), std::string::npos);
+    const size_t end = Find(bytes, "FAKE_ASM");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end + 8, bytes.size());
+
+    auto* r = New<SerTest::RefHolder>();
+    EXPECT_EQ(Read(r, bytes), bytes.size());
+    ASSERT_NE(r->a, nullptr);
+    EXPECT_EQ(r->a, r->b) << "two fields referencing one object get one object";
+    EXPECT_EQ(r->a->value, 1);
+    ASSERT_NE(r->a->next, nullptr);
+    EXPECT_EQ(r->a->next->value, 2);
+    EXPECT_EQ(r->none, nullptr);
+    ASSERT_NE(r->list, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(r->list)), 2);
+    EXPECT_EQ(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->list), 0), reinterpret_cast<ScriptingObjectPtr>(r->a->next));
+    EXPECT_EQ(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->list), 1), nullptr);
+    EXPECT_EQ(r->tail, 77);
+}
+
+TEST_F(ManagedReferenceTest, UnresolvableClassesAndBadIdsLeaveNullsWithoutParsingGarbage)
+{
+    const dynamic_array<uint8_t> bytes = Write(MakeHolder());
+    {
+        // The first entry names a class that does not exist (same length).
+        dynamic_array<uint8_t> renamed = bytes;
+        const size_t at = Find(renamed, "Shared");
+        ASSERT_NE(at, std::string::npos);
+        std::memcpy(renamed.data() + at, "Absent", 6);
+        auto* r = New<SerTest::RefHolder>();
+        Read(r, renamed);
+        EXPECT_EQ(r->a, nullptr);
+        EXPECT_EQ(r->b, nullptr);
+        EXPECT_EQ(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->list), 0), nullptr) << "later ids stay null";
+        EXPECT_EQ(r->tail, 77);
+    }
+    for (int32_t bad : {-5, 1000, int32_t(0x80000000)})
+    {
+        dynamic_array<uint8_t> corrupt = bytes;
+        std::memcpy(corrupt.data(), &bad, 4); // the id of "a"
+        auto* r = New<SerTest::RefHolder>();
+        Read(r, corrupt);
+        EXPECT_EQ(r->a, nullptr) << bad;
+        ASSERT_NE(r->b, nullptr) << bad;
+        EXPECT_EQ(r->b->value, 1) << bad;
+    }
+}
+
+TEST_F(ManagedReferenceTest, TypeTreeDeclaresReferenceFieldsAndTheRegistry)
+{
+    auto* h = MakeHolder();
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, h, size_t(ScriptingClassGetInstanceSize(Class<SerTest::RefHolder>())));
+    transfer.BeginNode("Base", "RefHolder", h, 0);
+    TransferScriptObject(transfer, reinterpret_cast<ScriptingObjectPtr>(h), Class<SerTest::RefHolder>());
+    transfer.EndNode();
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator it(&tree, tree.GetData(), i);
+        rows.push_back(std::string(it.GetNode()->m_Level, ' ') + it.Type() + " " + it.Name() + " " +
+                       std::to_string(it.GetNode()->m_TypeFlags));
+    }
+    std::string all;
+    for (const std::string& r : rows)
+        all += r + "\n";
+    auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    EXPECT_TRUE(has(" managedReference a 2")) << all;
+    EXPECT_TRUE(has("  int id 0")) << all;
+    EXPECT_TRUE(has(" Tail list 8")) << all;
+    EXPECT_TRUE(has("   ManagedRefArrayItem data 0")) << all;
+    EXPECT_TRUE(has(" ManagedReferencesRegistry references 4")) << all;
+    EXPECT_TRUE(has("  ReferencedObject xxxxxxxx 0")) << all;
+    EXPECT_EQ(rows.back(), "   ReferencedObjectData data 0") << all;
 }
