@@ -155,9 +155,9 @@ public:
     }
 
     // The serialized fields of the script instance, after the native fields,
-    // base class first, in declaration order. Binary reads and writes and type
-    // trees run the class's cached command lists (Runtime/Mono/Serialization);
-    // the other kinds still see the primitive and string fields only.
+    // base class first, in declaration order. The engine's transfer kinds run
+    // the class's cached command lists (Runtime/Mono/Serialization); other
+    // kinds still see the primitive and string fields only.
     // Without an instance nothing follows.
     template<class TransferFunction>
     void TransferScriptFields(TransferFunction& transfer);

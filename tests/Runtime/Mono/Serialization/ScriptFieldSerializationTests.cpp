@@ -730,3 +730,55 @@ TEST_F(ManagedReferenceTest, TypeTreeDeclaresReferenceFieldsAndTheRegistry)
     EXPECT_TRUE(has("  ReferencedObject xxxxxxxx 0")) << all;
     EXPECT_EQ(rows.back(), "   ReferencedObjectData data 0") << all;
 }
+
+namespace SerTest
+{
+struct Receiver : scriptruntime::Object
+{
+    int32_t value;
+    int32_t before;
+    int32_t after;
+    void OnBeforeSerialize() { ++before; }
+    void OnAfterDeserialize() { ++after; }
+};
+} // namespace SerTest
+
+QUELT_SCRIPT_CLASS(SerTest::Receiver, "Assembly-CSharp.dll", "SerTest", "Receiver")
+{
+    using R = SerTest::Receiver;
+    decl.Implements("QueltEngine", "ISerializationCallbackReceiver")
+        .Field<&R::value>("value")
+        .Field<&R::before>("before", scriptruntime::kFieldAttrPrivate)
+        .Field<&R::after>("after", scriptruntime::kFieldAttrPrivate)
+        .Method<&R::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&R::OnAfterDeserialize>("OnAfterDeserialize");
+}
+
+TEST_F(ScriptFieldSerializationTest, CallbacksRunByKindAndAreSuppressedByTheFlag)
+{
+    auto* o = New<SerTest::Receiver>();
+    o->value = 4;
+    const dynamic_array<uint8_t> bytes = Write(o);
+    EXPECT_EQ(o->before, 1) << "a write calls OnBeforeSerialize";
+    EXPECT_EQ(o->after, 0) << "a write never calls OnAfterDeserialize";
+    Read(o, bytes);
+    EXPECT_EQ(o->before, 1) << "a read never calls OnBeforeSerialize";
+    EXPECT_EQ(o->after, 1);
+
+    // Transfer flag 0x80: no callbacks.
+    dynamic_array<uint8_t> again;
+    {
+        MemoryCacheWriter cache(again);
+        BinaryWriteTransfer transfer(0x80);
+        transfer.GetCachedWriter().InitWrite(cache);
+        TransferScriptObject(transfer, reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Receiver>());
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    MemoryCacheReader cache(again);
+    BinaryReadTransfer transfer(0x80);
+    transfer.GetCachedReader().InitRead(cache, 0, again.size());
+    TransferScriptObject(transfer, reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Receiver>());
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(o->before, 1);
+    EXPECT_EQ(o->after, 1);
+}
