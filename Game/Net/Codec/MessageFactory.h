@@ -55,6 +55,25 @@ public:
     // The serialized bytes of a message or record object (id included for messages).
     static std::vector<uint8_t> SerializeBytes(scriptruntime::Object* message);
 
+    // The member-driven codec: every member carrying a MessageField marker,
+    // in member order, in the forms of its declared type (no message id).
+    static std::vector<uint8_t> Serialize(scriptruntime::Object* obj);
+    // Fills the marked members of `target` from `data` at `position`; a null
+    // target comes back at once. The position moves only when the whole read
+    // succeeds.
+    static scriptruntime::Object* ReadFields(const uint8_t* data, size_t size, int32_t& position,
+                                             scriptruntime::Object* target);
+    // An object from Get (maybe pooled) filled by ReadFields from position 0;
+    // null when no object is obtained.
+    static scriptruntime::Object* Deserialize(const uint8_t* data, size_t size, scriptruntime::Class* klass);
+    static scriptruntime::Object* Deserialize(const uint8_t* data, size_t size, std::string_view fullName);
+    // Sets every instance member to its zero value; nested objects are reset
+    // in place, arrays become absent.
+    static void Reset(scriptruntime::Object* obj);
+    // The member order of a class: its own fields in declaration order, then
+    // the non-public instance fields of its base classes up to the root.
+    static std::vector<const scriptruntime::Field*> GetMembers(scriptruntime::Class* klass);
+
     // Number of objects waiting in the class's queue.
     static size_t PooledCount(scriptruntime::Class* klass);
     // Drops every pooled object (the runtime is going away).

@@ -196,6 +196,14 @@ TEST_F(CodecTest, RandomObjectsComeBackEqualThroughTheDecoders)
             info.decode(back, reader);
             ASSERT_EQ(size_t(reader.Position()), bytes.size()) << info.name;
             ASSERT_EQ(Bytes(back), bytes) << info.name;
+            // The member-driven codec writes the same fields without the id and reads them back.
+            std::vector<uint8_t> body(bytes.begin() + (info.isMessage ? 2 : 0), bytes.end());
+            ASSERT_EQ(game::net::MessageFactory::Serialize(obj), body) << info.name;
+            sr::Object* viaMembers = sr::NewObject(info.klass());
+            int32_t position = 0;
+            game::net::MessageFactory::ReadFields(body.data(), body.size(), position, viaMembers);
+            ASSERT_EQ(size_t(position), body.size()) << info.name;
+            ASSERT_EQ(Bytes(viaMembers), bytes) << info.name;
             // Every prefix is too short and fails without a partial result.
             if (bytes.size() > 2) {
                 std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);

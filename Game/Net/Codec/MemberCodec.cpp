@@ -1,0 +1,332 @@
+// The member-driven codec of MessageFactory: writes and reads the members of
+// any script object that carry the MessageField marker, walking the runtime's
+// field descriptions.
+#include <cstring>
+
+#include "Game/Net/Codec/GameTextEncoding.h"
+#include "Game/Net/Codec/MessageFactory.h"
+
+namespace game::net {
+
+namespace sr = scriptruntime;
+
+namespace {
+
+// Nesting deeper than this is a class that contains itself.
+constexpr int kMaxDepth = 32;
+
+bool IsStopClass(const sr::Class* k)
+{
+    if (k == nullptr || k->parent == nullptr)
+        return true; // the root object class
+    const std::string& ns = k->nameSpace;
+    return (ns == "QueltEngine" && (k->name == "MonoBehaviour" || k->name == "Object"));
+}
+
+// The marker's length, or -1 when the member carries none.
+int32_t MarkerLength(const sr::Field* f)
+{
+    static sr::Class* marker = nullptr;
+    if (marker == nullptr)
+        marker = sr::ClassOf<MessageField>::Get();
+    sr::Object* a = sr::AttributesGet(f->attributes, marker);
+    return a ? static_cast<MessageField*>(a)->length : -1;
+}
+
+void* Slot(sr::Object* obj, const sr::Field* f)
+{
+    return f->staticAddress ? f->staticAddress : reinterpret_cast<char*>(obj) + f->offset;
+}
+
+int NumberWidth(sr::ElementType k)
+{
+    switch (k) {
+    case sr::ElementType::U1: case sr::ElementType::Boolean: return 1;
+    case sr::ElementType::I2: case sr::ElementType::U2: return 2;
+    case sr::ElementType::I4: case sr::ElementType::U4: case sr::ElementType::R4: return 4;
+    case sr::ElementType::I8: case sr::ElementType::U8: return 8;
+    default: return 0;
+    }
+}
+
+sr::ElementType KindOfClass(const sr::Class* k) { return k ? k->byvalType.kind : sr::ElementType::Void; }
+
+class Writer {
+public:
+    explicit Writer(std::vector<uint8_t>& out) : m_W(out) {}
+
+    void Object(sr::Object* obj, int depth)
+    {
+        if (depth > kMaxDepth)
+            RaiseCodecError("ArgumentException", "objects nest deeper than the codec follows");
+        for (const sr::Field* f : MessageFactory::GetMembers(obj->klass)) {
+            int32_t length = MarkerLength(f);
+            if (length >= 0)
+                Member(obj, f, length, depth);
+        }
+    }
+
+private:
+    void Member(sr::Object* obj, const sr::Field* f, int32_t length, int depth)
+    {
+        void* slot = Slot(obj, f);
+        const sr::Type& t = f->type;
+        if (length == 0) {
+            int32_t prefix = 0;
+            if (t.kind == sr::ElementType::String) {
+                auto* s = *static_cast<sr::String**>(slot);
+                prefix = s ? int32_t(GameTextEncoding::Instance().ByteCount(sr::StringView(s))) : 0;
+            } else if (t.kind == sr::ElementType::SzArray) {
+                prefix = ArrayLength(*static_cast<sr::Array**>(slot));
+            }
+            m_W.Put<int32_t>(prefix);
+            length = prefix;
+        }
+        switch (t.kind) {
+        case sr::ElementType::String:
+            m_W.PutText(*static_cast<sr::String**>(slot), length);
+            return;
+        case sr::ElementType::SzArray:
+            Array(static_cast<sr::Array**>(slot), t.klass, length, depth);
+            return;
+        case sr::ElementType::Class: {
+            auto** nested = static_cast<sr::Object**>(slot);
+            if (*nested == nullptr)
+                sr::WriteBarrier(nested, sr::NewObject(t.klass)); // written as a new one, and kept
+            Object(*nested, depth + 1);
+            return;
+        }
+        case sr::ElementType::ValueType:
+            if (t.klass && t.klass->isEnum) {
+                int64_t v = 0;
+                std::memcpy(&v, slot, size_t(NumberWidth(KindOfClass(t.klass->enumBaseClass))));
+                m_W.Put<int32_t>(int32_t(v));
+            }
+            return;
+        default:
+            Number(slot, t.kind);
+        }
+    }
+
+    void Number(const void* p, sr::ElementType k)
+    {
+        int w = NumberWidth(k);
+        if (w == 0 || k == sr::ElementType::Boolean) {
+            if (k == sr::ElementType::Boolean)
+                m_W.Put<uint8_t>(*static_cast<const bool*>(p) ? 1 : 0);
+            return;
+        }
+        const auto* b = static_cast<const uint8_t*>(p);
+        m_W.Bytes().insert(m_W.Bytes().end(), b, b + w);
+    }
+
+    void Array(sr::Array** slot, sr::Class* element, int32_t length, int depth)
+    {
+        sr::ElementType ek = KindOfClass(element);
+        bool records = element && !element->valueType && ek != sr::ElementType::String;
+        if (*slot == nullptr) {
+            sr::Array* made = sr::NewArray(element, uintptr_t(length));
+            if (records)
+                for (int32_t i = 0; i < length; ++i)
+                    static_cast<sr::Object**>(sr::ArrayElements(made))[i] = sr::NewObject(element);
+            sr::WriteBarrier(slot, made);
+        }
+        if (ArrayLength(*slot) < length)
+            RaiseCodecError("ArgumentException", "array holds fewer elements than its marked length");
+        char* items = static_cast<char*>(sr::ArrayElements(*slot));
+        for (int32_t i = 0; i < length; ++i) {
+            if (records) {
+                sr::Object* item = reinterpret_cast<sr::Object**>(items)[i];
+                if (item == nullptr)
+                    RaiseNullReference("an array element is missing");
+                Object(item, depth + 1);
+            } else {
+                Number(items + size_t(i) * size_t(element->elementSize ? element->elementSize : NumberWidth(ek)), ek);
+            }
+        }
+    }
+
+    WireWriter m_W;
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size, int32_t pos) : m_R(data, size, pos) {}
+    int32_t Position() const { return m_R.Position(); }
+
+    void Object(sr::Object* obj, int depth)
+    {
+        if (depth > kMaxDepth)
+            RaiseCodecError("ArgumentException", "objects nest deeper than the codec follows");
+        for (const sr::Field* f : MessageFactory::GetMembers(obj->klass)) {
+            int32_t length = MarkerLength(f);
+            if (length < 0)
+                continue;
+            if (length == 0) {
+                length = m_R.Get<int32_t>();
+                if (length < 0)
+                    RaiseCodecError("ArgumentException", "negative member length");
+            }
+            Member(obj, f, length, depth);
+        }
+    }
+
+private:
+    void Member(sr::Object* obj, const sr::Field* f, int32_t length, int depth)
+    {
+        // Static members are read past but never assigned.
+        alignas(8) uint8_t scratch[8] = {};
+        sr::Object* scratchRef = nullptr;
+        const bool isStatic = f->staticAddress != nullptr;
+        void* slot = isStatic ? static_cast<void*>(scratch) : Slot(obj, f);
+        const sr::Type& t = f->type;
+        switch (t.kind) {
+        case sr::ElementType::String: {
+            sr::String* s = m_R.GetText(length);
+            if (!isStatic)
+                sr::WriteBarrier(slot, s);
+            return;
+        }
+        case sr::ElementType::SzArray: {
+            sr::Array* a = Array(t.klass, length, depth);
+            sr::WriteBarrier(isStatic ? static_cast<void*>(&scratchRef) : slot, a);
+            return;
+        }
+        case sr::ElementType::Class: {
+            sr::Object* nested = sr::NewObject(t.klass);
+            Object(nested, depth + 1);
+            sr::WriteBarrier(isStatic ? static_cast<void*>(&scratchRef) : slot, nested);
+            return;
+        }
+        case sr::ElementType::ValueType:
+            if (t.klass && t.klass->isEnum) {
+                int32_t v = m_R.Get<int32_t>();
+                std::memcpy(slot, &v, size_t(NumberWidth(KindOfClass(t.klass->enumBaseClass))));
+            }
+            return;
+        default:
+            Number(slot, t.kind);
+        }
+    }
+
+    void Number(void* p, sr::ElementType k)
+    {
+        switch (k) {
+        case sr::ElementType::Boolean: *static_cast<bool*>(p) = m_R.Get<uint8_t>() != 0; break;
+        case sr::ElementType::U1: *static_cast<uint8_t*>(p) = m_R.Get<uint8_t>(); break;
+        case sr::ElementType::I2: case sr::ElementType::U2: { auto v = m_R.Get<uint16_t>(); std::memcpy(p, &v, 2); break; }
+        case sr::ElementType::I4: case sr::ElementType::U4: case sr::ElementType::R4: { auto v = m_R.Get<uint32_t>(); std::memcpy(p, &v, 4); break; }
+        case sr::ElementType::I8: case sr::ElementType::U8: { auto v = m_R.Get<uint64_t>(); std::memcpy(p, &v, 8); break; }
+        default: break; // a type the codec does not carry: nothing is read
+        }
+    }
+
+    sr::Array* Array(sr::Class* element, int32_t length, int depth)
+    {
+        sr::ElementType ek = KindOfClass(element);
+        bool records = element && !element->valueType && ek != sr::ElementType::String;
+        int width = records ? 1 : NumberWidth(ek);
+        // The count is checked against the bytes left before the array is made.
+        if (width == 0 || size_t(length) > m_R.Remaining() / size_t(width))
+            RaiseCodecError("ArgumentException", "array length " + std::to_string(length) + " exceeds the data");
+        sr::Array* a = sr::NewArray(element, uintptr_t(length));
+        char* items = static_cast<char*>(sr::ArrayElements(a));
+        for (int32_t i = 0; i < length; ++i) {
+            if (records) {
+                sr::Object* item = sr::NewObject(element);
+                Object(item, depth + 1);
+                sr::WriteBarrier(&reinterpret_cast<sr::Object**>(items)[i], item);
+            } else {
+                Number(items + size_t(i) * size_t(element->elementSize ? element->elementSize : width), ek);
+            }
+        }
+        return a;
+    }
+
+    WireReader m_R;
+};
+
+void ResetObject(sr::Object* obj, int depth)
+{
+    if (depth > kMaxDepth)
+        return;
+    for (const sr::Field* f : MessageFactory::GetMembers(obj->klass)) {
+        if (f->staticAddress != nullptr)
+            continue;
+        void* slot = Slot(obj, f);
+        const sr::Type& t = f->type;
+        switch (t.kind) {
+        case sr::ElementType::String: sr::WriteBarrier(slot, EmptyText()); break;
+        case sr::ElementType::SzArray: sr::WriteBarrier(slot, nullptr); break;
+        case sr::ElementType::Class:
+            if (auto* nested = *static_cast<sr::Object**>(slot))
+                ResetObject(nested, depth + 1);
+            break;
+        case sr::ElementType::ValueType:
+            if (t.klass && t.klass->isEnum)
+                std::memset(slot, 0, size_t(NumberWidth(KindOfClass(t.klass->enumBaseClass))));
+            break;
+        default:
+            if (int w = NumberWidth(t.kind))
+                std::memset(slot, 0, size_t(w));
+        }
+    }
+}
+
+} // namespace
+
+std::vector<const sr::Field*> MessageFactory::GetMembers(sr::Class* klass)
+{
+    std::vector<const sr::Field*> members;
+    if (klass == nullptr)
+        return members;
+    for (const sr::Field* f : klass->fields)
+        members.push_back(f);
+    for (sr::Class* base = klass->parent; !IsStopClass(base); base = base->parent)
+        for (const sr::Field* f : base->fields)
+            if (f->staticAddress == nullptr && (f->flags & sr::kFieldAttrPublic) != sr::kFieldAttrPublic)
+                members.push_back(f);
+    return members;
+}
+
+std::vector<uint8_t> MessageFactory::Serialize(sr::Object* obj)
+{
+    if (obj == nullptr)
+        RaiseNullReference("no object to serialize");
+    std::vector<uint8_t> out;
+    Writer(out).Object(obj, 0);
+    return out;
+}
+
+sr::Object* MessageFactory::ReadFields(const uint8_t* data, size_t size, int32_t& position, sr::Object* target)
+{
+    if (target == nullptr)
+        return nullptr;
+    Reader r(data, size, position);
+    r.Object(target, 0);
+    position = r.Position();
+    return target;
+}
+
+sr::Object* MessageFactory::Deserialize(const uint8_t* data, size_t size, sr::Class* klass)
+{
+    sr::Object* obj = Get(klass);
+    int32_t pos = 0;
+    return obj ? ReadFields(data, size, pos, obj) : nullptr;
+}
+
+sr::Object* MessageFactory::Deserialize(const uint8_t* data, size_t size, std::string_view fullName)
+{
+    sr::Object* obj = Get(fullName);
+    int32_t pos = 0;
+    return obj ? ReadFields(data, size, pos, obj) : nullptr;
+}
+
+void MessageFactory::Reset(sr::Object* obj)
+{
+    if (obj == nullptr)
+        RaiseNullReference("no object to reset");
+    ResetObject(obj, 0);
+}
+
+} // namespace game::net
