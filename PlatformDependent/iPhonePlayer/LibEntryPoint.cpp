@@ -62,9 +62,7 @@ void ShutdownAfterFailure(const char* text)
 // with no content to run, the engine shuts down and the process ends with 1.
 void FirstSceneFailure()
 {
-    ConsolePrintf("   %s\n", "first scene load failed");
-    HostShutdown();
-    HostExit(1);
+    ShutdownAfterFailure("first scene load failed");
 }
 
 // Console lines also go to the system log, and are then printed to standard

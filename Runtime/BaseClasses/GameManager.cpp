@@ -29,7 +29,10 @@ void LoadManager(const std::string& path, int slot)
     {
         const int32_t id = pm->InstanceIDOfFileObject(path, slot + 1);
         Object* o = Object::IDToPointer(id, false);
-        if (o != nullptr && o->Is(GameManager::GetTypeStatic()))
+        // Only the slot's own class: the managers' accessors cast without a
+        // check, and a damaged file may hold another manager at this path id.
+        const Type* expected = s_Context.m_ManagerTypes[slot];
+        if (o != nullptr && o->Is(expected != nullptr ? expected : GameManager::GetTypeStatic()))
             result = o;
     }
     SetManagerInContext(slot, result);

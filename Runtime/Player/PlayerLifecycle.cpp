@@ -131,6 +131,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     const std::string error = LoadGlobalManagersNoGraphics("globalgamemanagers");
     if (!error.empty())
     {
+        // A damaged file may open and still fail to read: name it either way.
+        printf_console("PlayerInitEngineNoGraphics: the global managers could not be loaded from %s\n", managers.c_str());
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
@@ -156,14 +158,16 @@ bool PlayerInitEngineGraphics()
         }
     }
     WaitForManagedDebugger();
-    // A damaged file names itself when it fails to open; a missing one is named here.
-    const std::string assets = Join(s_DataFolder, "globalgamemanagers.assets");
-    if (!IsRegularFile(assets))
-        printf_console("PlayerInitEngineGraphics: no file was found at %s\n", assets.c_str());
     const std::string error = LoadGlobalManagersAndPreloadData("globalgamemanagers", "globalgamemanagers.assets",
                                                                0x000FFFFEu);    // slots 1-19
     if (!error.empty())
     {
+        // The file the failure comes from, missing or not.
+        const std::string assets = Join(s_DataFolder, "globalgamemanagers.assets");
+        if (IsRegularFile(assets))
+            printf_console("PlayerInitEngineGraphics: the manager assets could not be loaded from %s\n", assets.c_str());
+        else
+            printf_console("PlayerInitEngineGraphics: no file was found at %s\n", assets.c_str());
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }

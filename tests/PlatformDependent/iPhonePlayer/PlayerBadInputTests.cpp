@@ -65,6 +65,10 @@ const char* const kEngineFailed = "   engine initialization failed\n";
 const char* const kGraphicsFailed = "   gfx intialization failed\n";
 const char* const kSceneFailed = "   first scene load failed\n";
 const char* const kScriptQuits = "SampleComponent asks the application to quit";
+const char* const kManagersUnread =
+    "PlayerInitEngineNoGraphics: the global managers could not be loaded from @/Data/globalgamemanagers\n";
+const char* const kManagerAssetsUnread =
+    "PlayerInitEngineGraphics: the manager assets could not be loaded from @/Data/globalgamemanagers.assets\n";
 
 // The serialized files: every damage, with the line naming the file.
 std::vector<BadInputCase> Cases()
@@ -87,11 +91,11 @@ std::vector<BadInputCase> Cases()
         // A damaged serialized file names itself (its full path) when it fails to open.
         auto opened = [&](const char* file) { return "@/Data/" + std::string(file) + "'"; };
         add("Managers" + tag, "Data/globalgamemanagers", d.damage, nullptr, 1,
-            {d.missing ? "No GlobalGameManagers file was found at @/Data, quitting player!" : opened("globalgamemanagers"),
+            {d.missing ? "No GlobalGameManagers file was found at @/Data, quitting player!" : kManagersUnread,
              kEngineFailed});
         add("ManagerAssets" + tag, "Data/globalgamemanagers.assets", d.damage, nullptr, 1,
             {d.missing ? "PlayerInitEngineGraphics: no file was found at @/Data/globalgamemanagers.assets\n"
-                       : opened("globalgamemanagers.assets"),
+                       : kManagerAssetsUnread,
              "PlayerInitEngineGraphics: PreloadData is missing. It should always be there.", kGraphicsFailed});
         std::vector<std::string> level = {"Failed to load scene 'Assets/Scenes/Sample.quelt': its file 'level0' could not be read.",
                                           kSceneFailed};
@@ -109,9 +113,12 @@ std::vector<BadInputCase> Cases()
     }
     // Damaged copies found by fuzzing the player's bundle.
     add("ManagersWithArrayElementRenamed", "Data/globalgamemanagers", Damage::Replace,
-        "globalgamemanagers-array-element-renamed", 1, {"@/Data/globalgamemanagers'", kEngineFailed});
+        "globalgamemanagers-array-element-renamed", 1, {kManagersUnread, kEngineFailed});
+    add("ManagersWithAnotherManagerAtTheSettingsPath", "Data/globalgamemanagers", Damage::Replace,
+        "globalgamemanagers-other-manager-class-at-settings-path", 1,
+        {kManagersUnread, "Failed to load PlayerSettings (internal index #0).", kEngineFailed});
     add("ManagerAssetsWithIntFieldOfWrongSize", "Data/globalgamemanagers.assets", Damage::Replace,
-        "globalgamemanagers.assets-int-field-with-wrong-size", 1, {"@/Data/globalgamemanagers.assets'", kGraphicsFailed});
+        "globalgamemanagers.assets-int-field-with-wrong-size", 1, {kManagerAssetsUnread, kGraphicsFailed});
     add("LevelWithMetadataSize0", "Data/level0", Damage::Replace, "level0-metadata-size-0", 1,
         {"@/Data/level0'", kSceneFailed});
     // A component read before its game object, whose read then fails: the
@@ -192,3 +199,17 @@ TEST_P(PlayerBadInput, EndsWithTheLineThatNamesTheFile)
 
 INSTANTIATE_TEST_SUITE_P(EachBundleFile, PlayerBadInput, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+
+// A bundle named by a path relative to the working folder is the same bundle:
+// its data files resolve once, not again below the data folder.
+TEST_F(PlayerBadInput, RelativeBundlePathRunsTheScene)
+{
+    ASSERT_EQ(s_BuildStatus, 0) << "the data builder failed";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(s_Root);
+    const PlayerRun run = RunPlayer("Sample", {"-batchmode"}, 0, std::string(), std::chrono::seconds(30));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(kScriptQuits), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("data file is corrupted"), std::string::npos) << run.output;
+}

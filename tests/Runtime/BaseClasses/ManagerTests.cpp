@@ -48,7 +48,8 @@ TEST_F(ManagerTest, LoadingGlobalManagersChecksTheSlotClass)
               "Failed to load InputManager (internal index #1).\r\nMost likely data file is corrupted, or built with "
               "mismatching\r\neditor and platform support versions.");
     EXPECT_EQ(GetManagerPtrFromContext(kPlayerSettings), settings);
-    EXPECT_EQ(GetManagerPtrFromContext(kInputManager), wrong) << "any game manager is stored; the class check fails the load";
+    // Accessors cast the slot's object unchecked: another class is never stored.
+    EXPECT_EQ(GetManagerPtrFromContext(kInputManager), nullptr);
 
     EXPECT_EQ(LoadGlobalManagersAndPreloadData("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu),
               "PreloadData is missing. It should always be there.");
