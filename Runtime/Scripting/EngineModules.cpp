@@ -81,8 +81,13 @@ struct InstallModuleRegistrations
 } s_InstallModuleRegistrations;
 } // namespace
 
+// The generated unit that hands the modules' component-requirement tables to
+// their records; named here so that it is linked wherever the records are.
+void LinkScriptingRegistryRequirements();
+
 void RegisterEarlyEngineModules()
 {
+    LinkScriptingRegistryRequirements();
     for (EngineModuleRecord& record : s_EarlyModules)
         RegisterModule(record);
 }

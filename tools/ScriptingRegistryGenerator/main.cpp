@@ -14,6 +14,7 @@
 //   method <Class> <Method> [silent]
 //   caller <Class> <Method> <void|bool|int|object|readback> [target] [arg kinds...]
 //   proxy <Class> [element size] [ShortName=scriptField]...
+//   requires <Component> <Required>  a component-requirement pair of the module
 //   anchor                       this unit pulls every other unit into the link
 // Argument kinds: bool int enum long float object string array pointer intptr boolref.
 #include <cstdio>
@@ -60,6 +61,7 @@ struct Module
     std::vector<Entry> entries;
     std::vector<Caller> callers;
     std::vector<Proxy> proxies;
+    std::vector<std::pair<std::string, std::string>> requirements;
 };
 
 struct Unit
@@ -181,7 +183,7 @@ Unit Parse(const std::string& path)
         {
             if (w.size() != 3)
                 Fail(where, "module <Name> <Assembly>");
-            unit.modules.push_back(Module{w[1], w[2], "", {}, {}, {}});
+            unit.modules.push_back(Module{w[1], w[2], "", {}, {}, {}, {}});
             haveNamespace = false;
             continue;
         }
@@ -193,6 +195,12 @@ Unit Parse(const std::string& path)
             if (w.size() != 2)
                 Fail(where, "record <Type>");
             module.record = w[1];
+        }
+        else if (key == "requires")
+        {
+            if (w.size() != 3)
+                Fail(where, "requires <Component> <Required>");
+            module.requirements.push_back({w[1], w[2]});
         }
         else if (key == "ns")
         {
@@ -397,7 +405,7 @@ void WriteHeader(const Unit& unit, const std::vector<ProxyType>& types, const st
 {
     std::ofstream out(path);
     out << "#pragma once\n// Generated from " << unit.name << ".txt by scripting_registry_generator; do not edit.\n"
-        << "#include <cstdint>\n\n#include \"Runtime/Scripting/Generated/ScriptingRegistry.h\"\n\n";
+        << "#include <cstdint>\n\n#include \"Runtime/Scripting/EngineRegistration.h\"\n#include \"Runtime/Scripting/Generated/ScriptingRegistry.h\"\n\n";
     for (const Module& m : unit.modules)
     {
         if (m.record.empty())
@@ -417,6 +425,10 @@ void WriteHeader(const Unit& unit, const std::vector<ProxyType>& types, const st
         out << "// The record's entries in slot order, for readers that walk them.\n";
         out << "const ScriptingRegistryTable& Get" << m.record << "Table();\n\n";
     }
+    for (const Module& m : unit.modules)
+        if (!m.requirements.empty())
+            out << "// The " << m.name << " module's component-requirement pairs (component, required type).\n"
+                << "const ComponentRequirementPair* Get" << m.name << "ComponentRequirements(int* count);\n\n";
     out << "// The unit's class proxies in registration order.\n";
     out << "const ScriptingClassProxyList& Get" << unit.name << "ScriptingProxies();\n\n";
     for (const ProxyType& t : types)
@@ -450,7 +462,25 @@ void WriteSource(const Unit& unit, const std::vector<ProxyType>& types, const st
     std::ofstream out(path);
     out << "// Generated from " << unit.name << ".txt by scripting_registry_generator; do not edit.\n"
         << "#include \"ScriptingRegistries/" << unit.name << "ScriptingRegistry.h\"\n\n"
+        << "#include \"Runtime/Scripting/EngineRegistration.h\"\n"
         << "#include \"Runtime/Scripting/ScriptingInvocation.h\"\n\n";
+    std::string requirementCalls;
+    for (const Module& m : unit.modules)
+    {
+        if (m.requirements.empty())
+            continue;
+        out << "namespace\n{\nconst ComponentRequirementPair k" << m.name << "Requirements[] = {\n";
+        for (const auto& r : m.requirements)
+            out << "    {" << Quote(r.first) << ", " << Quote(r.second) << "},\n";
+        out << "};\n} // namespace\n";
+        out << "const ComponentRequirementPair* Get" << m.name << "ComponentRequirements(int* count)\n{\n"
+            << "    *count = " << m.requirements.size() << ";\n    return k" << m.name << "Requirements;\n}\n\n";
+        requirementCalls += "    SetEngineModuleRequirements(" + Quote(m.name) + ", k" + m.name + "Requirements, " +
+            std::to_string(m.requirements.size()) + ");\n";
+    }
+    if (!requirementCalls.empty())
+        out << "namespace\n{\n// Each module hands its table to the module registry with its registration record.\n"
+            << "const bool s_RequirementsHanded = [] {\n" << requirementCalls << "    return true;\n}();\n} // namespace\n\n";
     for (const Module& m : unit.modules)
     {
         if (m.record.empty())
@@ -531,13 +561,15 @@ void WriteSource(const Unit& unit, const std::vector<ProxyType>& types, const st
     for (size_t i = 0; i < stepNames.size(); ++i)
         out << "&Register" << i << ", ";
     out << "nullptr};\n";
-    out << "const ScriptingClassProxyList kProxyList = {kProxies, kRegisterSteps, " << stepNames.size() << "};\n";
+    out << "RuntimeInitializeAndCleanup s_StartupRecords[" << (stepNames.size() ? stepNames.size() : 1) << "];\n";
+    out << "const ScriptingClassProxyList kProxyList = {kProxies, kRegisterSteps, s_StartupRecords, " << stepNames.size() << "};\n";
     out << "// The unit's static-initialisation pass: every proxy empty, its start-up\n"
         << "// record linked in list order, unlinked again at program exit.\n";
     out << "const bool s_PassRan = (RunScriptingProxyPass(kProxyList), true);\n";
     out << "} // namespace\n\n";
     out << "const ScriptingClassProxyList& Get" << unit.name << "ScriptingProxies() { return kProxyList; }\n";
     out << "void LinkScriptingRegistry" << unit.name << "() { (void)s_PassRan; }\n\n";
+    (void)requirementCalls;
     if (unit.anchor)
     {
         for (const std::string& other : allUnits)

@@ -137,8 +137,11 @@ void UnlinkAll()
 }
 } // namespace
 
+void LinkAndroidJNIStubs();
+
 void RunScriptingProxyPass(const ScriptingClassProxyList& list)
 {
+    LinkAndroidJNIStubs();
     if (LinkedRecords().empty())
         std::atexit(&UnlinkAll);
     for (size_t i = 0; i < list.count; ++i)
@@ -151,7 +154,7 @@ void RunScriptingProxyPass(const ScriptingClassProxyList& list)
             proxy.fields[f].offset = -1;
             proxy.fields[f].field = nullptr;
         }
-        RegisterRuntimeInitializeAndCleanup(&proxy.startup, list.registerSteps[i], nullptr, 0, nullptr);
-        LinkedRecords().push_back(&proxy.startup);
+        RegisterRuntimeInitializeAndCleanup(&list.startupRecords[i], list.registerSteps[i], nullptr, 0, nullptr);
+        LinkedRecords().push_back(&list.startupRecords[i]);
     }
 }

@@ -76,7 +76,6 @@ struct ScriptingClassProxy
     size_t fieldCount;
     ScriptingClassPtr klass = nullptr;
     ScriptingGCHandle array;
-    RuntimeInitializeAndCleanup startup;
 };
 
 // Finds the class silently; when found, holds one empty array of it and fills the fields.
@@ -88,6 +87,9 @@ struct ScriptingClassProxyList
 {
     ScriptingClassProxy* const* proxies;
     const RuntimeInitializeAndCleanupFunction* registerSteps;
+    // One start-up record per proxy, side by side: the start-up list runs equal
+    // orders by record address, so the registry receives them in list order.
+    RuntimeInitializeAndCleanup* startupRecords;
     size_t count;
 };
 

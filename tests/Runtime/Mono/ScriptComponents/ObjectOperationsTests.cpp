@@ -109,9 +109,9 @@ TEST_F(ObjectOperationsTest, WrappersAreMadeOnDemandAndBoundOnce)
     EXPECT_EQ(Scripting::GetOrCreateScriptingWrapper(go), wrapper);
     EXPECT_EQ(Scripting::GetInstanceIDFromScriptingWrapper(wrapper), go->GetInstanceID());
 
-    // Nearest mapped class: the transform has no class of its own.
+    // The transform's wrapper is of its own script class.
     ScriptingObjectPtr transform = Scripting::GetOrCreateScriptingWrapper(go->GetComponentAtIndex(0));
-    EXPECT_EQ(ScriptingObjectGetClassFast(transform), CoreClass("Component"));
+    EXPECT_EQ(ScriptingObjectGetClassFast(transform), CoreClass("Transform"));
     EXPECT_EQ(ScriptingObjectGetClassFast(Scripting::GetOrCreateScriptingWrapper(light)), CoreClass("Light"));
 
     // A second wrapper offered for a bound object stays unbound.
