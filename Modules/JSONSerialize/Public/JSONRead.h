@@ -1,0 +1,129 @@
+#pragma once
+// Fills values in memory from a parsed JSON document, driven by declarations
+// like every transfer: each declared field is looked up by name in the current
+// JSON object (or under a former name registered for the enclosing type) and
+// converted into the field's kind. Absent members leave their field as it was.
+#include <cstdint>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class JSONRead : public TransferBase
+{
+public:
+    typedef rapidjson::GenericValue<rapidjson::UTF8<>> Value;
+
+    // Parses `text`; a text that does not parse leaves an empty document
+    // (every field then reads as absent) and IsValid false.
+    JSONRead(const char* text, size_t length, uint32_t transferFlags);
+    bool IsValid() const { return m_Valid; }
+    bool IsReading() const { return true; }
+    bool DidReadLastField() const { return m_DidRead; }
+    void* GetManagedReferenceRegistry() const { return m_Registry; }
+    void SetManagedReferenceRegistry(void* registry) { m_Registry = registry; }
+    void SetVersion(int version) { m_DeclaredVersion = version; }
+
+    // One named field of a primitive kind: bool, int8/16/32/64, their
+    // unsigned forms, float, double, or text.
+    template<class T>
+    void ReadField(T& destination, const char* name, uint32_t metaFlags = 0);
+    // One named field holding an array of a primitive kind or of text.
+    template<class T>
+    void ReadArray(dynamic_array<T>& destination, const char* name, uint32_t metaFlags = 0);
+    void ReadArray(std::vector<core::string>& destination, const char* name, uint32_t metaFlags = 0);
+
+    // The version stored in the current value ("serializedVersion"), 1 when absent.
+    int32_t GetSerializedVersion();
+
+    const Value* LookupMember(const char* typeName, const Value* parent, const char* name);
+    const Value* GetCurrentNode() const { return m_Current; }
+
+    // Converts one JSON value into a primitive kind under the level's flags.
+    template<class T>
+    void Convert(const Value& value, T& destination) const;
+
+private:
+    struct Level
+    {
+        int32_t version;
+        uint32_t metaFlags;
+    };
+    // Runs the field protocol: skip, lookup, level push, `read(node)`, restore.
+    template<class F>
+    void ReadNamed(const char* name, const char* typeName, uint32_t metaFlags, F read);
+    const Value* FindDirect(const Value* parent, const char* name);
+    uint32_t LevelFlags() const { return m_Levels.back().metaFlags; }
+
+    rapidjson::Document m_Document;
+    bool m_Valid = false;
+    void* m_Registry = nullptr;
+    int32_t m_DeclaredVersion = 1;
+    const char* m_TypeName = nullptr;
+    bool m_DidRead = false;
+    const Value* m_Current = nullptr;
+    std::vector<Level> m_Levels;
+    uint32_t m_ArrayCursor = 0;
+};
+
+// The type name of each primitive kind, as the reader keys former names by it.
+template<class T>
+const char* JSONKindTypeName();
+
+template<class F>
+void JSONRead::ReadNamed(const char* name, const char* typeName, uint32_t metaFlags, F read)
+{
+    m_DidRead = false;
+    if ((metaFlags & 0x80000) && (m_Flags & 0x2))
+        return;
+    if (name != nullptr && (m_Current == nullptr || !m_Current->IsObject()))
+        return;
+    const Value* node = LookupMember(m_TypeName, m_Current, name);
+    const Value* savedNode = m_Current;
+    const char* savedType = m_TypeName;
+    m_Current = node;
+    m_TypeName = typeName;
+    if (node != nullptr)
+    {
+        m_Levels.push_back(Level{-1, metaFlags | LevelFlags()});
+        read(*node);
+        m_DidRead = true;
+        m_Levels.pop_back();
+    }
+    m_Current = savedNode;
+    m_TypeName = savedType;
+}
+
+template<class T>
+void JSONRead::ReadField(T& destination, const char* name, uint32_t metaFlags)
+{
+    ReadNamed(name, JSONKindTypeName<T>(), metaFlags, [&](const Value& node) { Convert(node, destination); });
+}
+
+template<class T>
+void JSONRead::ReadArray(dynamic_array<T>& destination, const char* name, uint32_t metaFlags)
+{
+    ReadNamed(name, "vector", metaFlags, [&](const Value& node) {
+        if (node.IsNull())
+        {
+            destination.clear();
+            return;
+        }
+        if (!node.IsArray())
+        {
+            ErrorString("Unexpected node type.");
+            return;
+        }
+        destination.resize_initialized(node.Size(), T());
+        const Value* saved = m_Current;
+        for (rapidjson::SizeType i = 0; i < node.Size(); ++i)
+        {
+            m_Current = &node[i];
+            Convert(node[i], destination[i]);
+        }
+        m_Current = saved;
+    });
+}
