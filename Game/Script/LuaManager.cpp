@@ -1,6 +1,7 @@
 #include "Game/Script/LuaManager.h"
 
 #include "Game/Core/GameLog.h"
+#include "Game/Script/LuaCalls.h"
 #include "Game/Script/GameAssets.h"
 #include "Platform/LuaBinding/LuaRapidJson.h"
 
@@ -309,6 +310,7 @@ std::optional<LuaManager::Values> LuaManager::SafeCallFunction(const std::string
 void LuaManager::Dispose()
 {
     QUELT_HOTFIX(hotfix_Dispose, void, this);
+    LuaFunctionCache::Clear();
     functionCache_.clear();
     requireChunk_ = platform::LuaFunction();
     functionTable_ = platform::LuaTable();
