@@ -50,49 +50,6 @@ void* const* FindScriptingRecordSlot(const void* record, const ScriptingRegistry
     return nullptr;
 }
 
-namespace
-{
-// Picks the exception slot and the logging switch; false when there is nothing to call.
-bool PrepareCall(ScriptingInvocation& invocation, ScriptingExceptionPtr*& slot, ScriptingExceptionPtr* outException,
-    ScriptingExceptionPtr& local)
-{
-    local = nullptr;
-    slot = outException ? outException : &local;
-    *slot = nullptr;
-    invocation.logException = outException == nullptr;
-    // The lookup already reported a missing method when the record was built.
-    return invocation.method != nullptr;
-}
-} // namespace
-
-ScriptingObjectPtr InvokeScriptingRegistryCaller(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException)
-{
-    ScriptingExceptionPtr local;
-    ScriptingExceptionPtr* slot;
-    if (!PrepareCall(invocation, slot, outException, local))
-        return nullptr;
-    return invocation.Invoke(slot, false);
-}
-
-bool InvokeScriptingRegistryCallerBoolean(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException)
-{
-    ScriptingExceptionPtr local;
-    ScriptingExceptionPtr* slot;
-    if (!PrepareCall(invocation, slot, outException, local))
-        return false;
-    return invocation.InvokeBoolean(slot, false) && *slot == nullptr;
-}
-
-int32_t InvokeScriptingRegistryCallerInt(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException)
-{
-    ScriptingExceptionPtr local;
-    ScriptingExceptionPtr* slot;
-    if (!PrepareCall(invocation, slot, outException, local))
-        return 0;
-    const int32_t result = invocation.InvokeInt(slot, false);
-    return *slot == nullptr ? result : 0;
-}
-
 void ScriptingClassProxyLookup(ScriptingClassProxy& proxy)
 {
     proxy.klass = FindScriptingClass(proxy.assembly, proxy.nameSpace, proxy.className);

@@ -11,9 +11,8 @@
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManagedProxySupport.h"
-
-struct ScriptingInvocation;
 
 enum ScriptingRegistryEntryKind : uint8_t
 {
@@ -52,9 +51,45 @@ void* const* FindScriptingRecordSlot(const void* record, const ScriptingRegistry
 // is off and the exception comes back there; without one the invocation routes
 // and logs it. A method that was not found is never called: the caller gets its
 // empty result (nothing, false, 0, null).
-ScriptingObjectPtr InvokeScriptingRegistryCaller(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException);
-bool InvokeScriptingRegistryCallerBoolean(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException);
-int32_t InvokeScriptingRegistryCallerInt(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException);
+// Picks the exception slot and the logging switch; false when there is nothing to call.
+inline bool PrepareScriptingRegistryCall(ScriptingInvocation& invocation, ScriptingExceptionPtr*& slot,
+    ScriptingExceptionPtr* outException, ScriptingExceptionPtr& local)
+{
+    local = nullptr;
+    slot = outException ? outException : &local;
+    *slot = nullptr;
+    invocation.logException = outException == nullptr;
+    // The lookup already reported a missing method when the record was built.
+    return invocation.method != nullptr;
+}
+
+inline ScriptingObjectPtr InvokeScriptingRegistryCaller(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException)
+{
+    ScriptingExceptionPtr local;
+    ScriptingExceptionPtr* slot;
+    if (!PrepareScriptingRegistryCall(invocation, slot, outException, local))
+        return nullptr;
+    return invocation.Invoke(slot, false);
+}
+
+inline bool InvokeScriptingRegistryCallerBoolean(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException)
+{
+    ScriptingExceptionPtr local;
+    ScriptingExceptionPtr* slot;
+    if (!PrepareScriptingRegistryCall(invocation, slot, outException, local))
+        return false;
+    return invocation.InvokeBoolean(slot, false) && *slot == nullptr;
+}
+
+inline int32_t InvokeScriptingRegistryCallerInt(ScriptingInvocation& invocation, ScriptingExceptionPtr* outException)
+{
+    ScriptingExceptionPtr local;
+    ScriptingExceptionPtr* slot;
+    if (!PrepareScriptingRegistryCall(invocation, slot, outException, local))
+        return 0;
+    const int32_t result = invocation.InvokeInt(slot, false);
+    return *slot == nullptr ? result : 0;
+}
 
 // A script-side field that native code reads inside objects of a proxy's class.
 struct ScriptingProxyField
