@@ -39,19 +39,8 @@ std::atomic<BaseAllocator*> s_FastHeapAllocators[kMemLabelCount];
 // then stale.
 std::atomic<uint32_t> s_FastHeapGeneration{1};
 
-// Each thread's view of the table: for a label, its heap allocator and the
-// thread's cache slot of it, so that the fast paths reach the slot in one load.
-struct ThreadHeapLabel
-{
-    ThreadBlockCache::Slot* slot;
-    BaseAllocator* allocator;
-};
-struct ThreadHeapLabels
-{
-    uint32_t generation;
-    ThreadHeapLabel labels[kMemLabelCount];
-};
-thread_local constinit ThreadHeapLabels t_HeapLabels __attribute__((tls_model("initial-exec"))) = {};
+static_assert(kMemLabelCount <= ThreadBlockCache::kMaxLabels, "the per-thread label view holds every built-in label");
+using ThreadHeapLabel = ThreadBlockCache::ThreadCaches::Label;
 
 void PublishFastHeapAllocators(const MemoryManager& manager, bool publish)
 {
@@ -601,23 +590,18 @@ inline bool TryTempFreeFast(void* ptr)
     return stack && stack->TryDeallocateTop(ptr);
 }
 
-// The calling thread's slot of the heap allocator of a built-in label, or
-// null (manager not initialized, no heap allocator, no slot, thread ending).
-// A slot emptied by the thread's end has no owner any more.
+// The calling thread's slot of the heap allocator of a built-in label (kept in
+// the thread's caches, beside the slots), or null: manager not initialized, no
+// heap allocator, no slot yet, thread ending. A slot emptied by the thread's
+// end has no owner any more; a changed label table changes the generation.
 inline ThreadHeapLabel* HeapLabelOfThread(MemLabelIdentifier label)
 {
-    if ((uint32_t)label >= kMemLabelCount)
+    ThreadBlockCache::ThreadCaches* caches = ThreadBlockCache::t_Caches;
+    if ((uint32_t)label >= kMemLabelCount || caches == nullptr ||
+        caches->labelGeneration != s_FastHeapGeneration.load(std::memory_order_acquire))
         return nullptr;
-    ThreadHeapLabels& mine = t_HeapLabels;
-    if (__builtin_expect(mine.generation == s_FastHeapGeneration.load(std::memory_order_acquire), 1))
-    {
-        ThreadHeapLabel* entry = &mine.labels[label];
-        return entry->slot && entry->slot->ownerId != 0 ? entry : nullptr;
-    }
-    // Stale view: rebuilt label by label from here on.
-    mine = ThreadHeapLabels{};
-    mine.generation = s_FastHeapGeneration.load(std::memory_order_acquire);
-    return nullptr;
+    ThreadHeapLabel* entry = &caches->labels[label];
+    return entry->slot && entry->slot->ownerId != 0 ? entry : nullptr;
 }
 
 // Fills the thread's view of one label (after a fast path found nothing).
@@ -625,20 +609,23 @@ __attribute__((noinline)) void LearnHeapLabel(MemLabelIdentifier label)
 {
     if ((uint32_t)label >= kMemLabelCount)
         return;
-    ThreadHeapLabels& mine = t_HeapLabels;
-    const uint32_t generation = s_FastHeapGeneration.load(std::memory_order_acquire);
-    if (mine.generation != generation)
-    {
-        mine = ThreadHeapLabels{};
-        mine.generation = generation;
-    }
     BaseAllocator* allocator = s_FastHeapAllocators[label].load(std::memory_order_acquire);
     ThreadBlockCache::Slot* slot = nullptr;
     if (allocator && allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
         slot = static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->GetThreadSlot();
     else if (allocator && allocator->GetKind() == BaseAllocator::Kind::kPlatformHeap)
         slot = IphoneNewLabelAllocator::GetThreadSlot();
-    mine.labels[label] = ThreadHeapLabel{slot, slot ? allocator : nullptr};
+    ThreadBlockCache::ThreadCaches* caches = ThreadBlockCache::t_Caches;
+    if (caches == nullptr)
+        return;
+    const uint32_t generation = s_FastHeapGeneration.load(std::memory_order_acquire);
+    if (caches->labelGeneration != generation)
+    {
+        for (ThreadHeapLabel& entry : caches->labels)
+            entry = ThreadHeapLabel{};
+        caches->labelGeneration = generation;
+    }
+    caches->labels[label] = ThreadHeapLabel{slot, slot ? allocator : nullptr};
 }
 
 // A request of the heap allocators served from the calling thread's cache,
@@ -653,9 +640,9 @@ inline void* TryHeapAllocFast(size_t size, size_t align, MemLabelIdentifier labe
         LearnHeapLabel(label);
         return nullptr;
     }
-    if (entry->allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
-        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(entry->allocator)
-            ->AllocateFromSlot(entry->slot, size);
+    auto* allocator = static_cast<BaseAllocator*>(entry->allocator);
+    if (allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->AllocateFromSlot(entry->slot, size);
     return IphoneNewLabelAllocator::AllocateFromSlot(entry->slot, size);
 }
 
@@ -666,9 +653,9 @@ inline bool TryHeapFreeFast(void* ptr, MemLabelIdentifier label)
     ThreadHeapLabel* entry = HeapLabelOfThread(label);
     if (!entry || ptr == nullptr)
         return false;
-    if (entry->allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
-        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(entry->allocator)
-            ->DeallocateToSlot(entry->slot, ptr);
+    auto* allocator = static_cast<BaseAllocator*>(entry->allocator);
+    if (allocator->GetKind() == BaseAllocator::Kind::kDefaultHeap)
+        return static_cast<QueltDefaultAllocator<LowLevelAllocator>*>(allocator)->DeallocateToSlot(entry->slot, ptr);
     return IphoneNewLabelAllocator::DeallocateToSlot(entry->slot, ptr);
 }
 }

@@ -3,10 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace ThreadBlockCache
 {
-thread_local constinit ThreadCaches t_Caches __attribute__((tls_model("initial-exec"))) = {};
+thread_local constinit ThreadCaches* t_Caches __attribute__((tls_model("initial-exec"))) = nullptr;
+
+namespace
+{
+// 0: no caches yet, 1: caches made and registered, 2: thread ending (no caching).
+thread_local constinit uint8_t t_State __attribute__((tls_model("initial-exec"))) = 0;
+}
 
 namespace
 {
@@ -87,34 +94,38 @@ Totals SumLocked(int index, uint64_t ownerId, uint32_t epoch)
 
 void ThreadEnding()
 {
-    ThreadCaches& caches = t_Caches;
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    for (int i = 0; i < kMaxClients; ++i)
+    ThreadCaches* caches = t_Caches;
+    t_State = 2;
+    if (caches == nullptr)
+        return;
     {
-        Slot& slot = caches.slots[i];
-        if (slot.ownerId == 0)
-            continue;
-        ThreadBlockCacheClient* client = LiveClientOf(i, slot);
-        if (client)
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        for (int i = 0; i < kMaxClients; ++i)
         {
-            const std::atomic<uint32_t>* epoch = s_Clients[i].epoch;
-            const Totals totals = SumLocked(i, slot.ownerId, epoch ? epoch->load(std::memory_order_relaxed) : 0);
-            client->RetireThreadStatistics(slot.used.load(std::memory_order_relaxed),
-                                           slot.count.load(std::memory_order_relaxed), totals);
+            Slot& slot = caches->slots[i];
+            if (slot.ownerId == 0)
+                continue;
+            ThreadBlockCacheClient* client = LiveClientOf(i, slot);
+            if (client)
+            {
+                const std::atomic<uint32_t>* epoch = s_Clients[i].epoch;
+                const Totals totals =
+                    SumLocked(i, slot.ownerId, epoch ? epoch->load(std::memory_order_relaxed) : 0);
+                client->RetireThreadStatistics(slot.used.load(std::memory_order_relaxed),
+                                               slot.count.load(std::memory_order_relaxed), totals);
+            }
+            EmptySlot(slot, client);
         }
-        EmptySlot(slot, client);
-    }
-    if (caches.state == 1)
-    {
-        if (caches.previous)
-            caches.previous->next = caches.next;
+        if (caches->previous)
+            caches->previous->next = caches->next;
         else
-            s_Threads = caches.next;
-        if (caches.next)
-            caches.next->previous = caches.previous;
+            s_Threads = caches->next;
+        if (caches->next)
+            caches->next->previous = caches->previous;
+        t_Caches = nullptr;
     }
-    caches.previous = caches.next = nullptr;
-    caches.state = 2;
+    caches->~ThreadCaches();
+    free(caches);
 }
 }
 
@@ -139,9 +150,12 @@ void Detach(int index, uint64_t ownerId)
     std::lock_guard<std::mutex> lock(s_Mutex);
     if (s_Clients[index].ownerId != ownerId)
         return;
-    Slot& own = t_Caches.slots[index];
-    if (own.ownerId == ownerId)
-        EmptySlot(own, s_Clients[index].client);
+    if (ThreadCaches* caches = t_Caches)
+    {
+        Slot& own = caches->slots[index];
+        if (own.ownerId == ownerId)
+            EmptySlot(own, s_Clients[index].client);
+    }
     s_Clients[index] = ClientEntry{};
 }
 
@@ -155,22 +169,28 @@ void SetClientEpoch(int index, const std::atomic<uint32_t>* epoch)
 
 Slot* AdoptSlot(int index, uint64_t ownerId)
 {
-    ThreadCaches& caches = t_Caches;
-    if (caches.state == 2)
+    if (t_State == 2)
         return nullptr;
-    if (caches.state == 0)
-        t_EndHook.touched = 1;
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    if (caches.state == 0)
+    ThreadCaches* caches = t_Caches;
+    if (caches == nullptr)
     {
-        caches.previous = nullptr;
-        caches.next = s_Threads;
+        // The platform heap directly: the caches serve the allocators.
+        void* memory = calloc(1, sizeof(ThreadCaches));
+        if (memory == nullptr)
+            return nullptr;
+        caches = new (memory) ThreadCaches();
+        t_EndHook.touched = 1;
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        caches->previous = nullptr;
+        caches->next = s_Threads;
         if (s_Threads)
-            s_Threads->previous = &caches;
-        s_Threads = &caches;
-        caches.state = 1;
+            s_Threads->previous = caches;
+        s_Threads = caches;
+        t_Caches = caches;
+        t_State = 1;
     }
-    Slot& slot = caches.slots[index];
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    Slot& slot = caches->slots[index];
     // A slot left by an allocator that no longer exists.
     if (slot.ownerId != 0)
         EmptySlot(slot, LiveClientOf(index, slot));

@@ -119,16 +119,30 @@ struct Slot
     uint16_t counts[kClassCount];
 };
 
+// The largest label number the memory manager's per-thread label view holds.
+constexpr uint32_t kMaxLabels = 160;
+
+// A thread's caches, on the heap (the thread-local holds only a pointer: the
+// static thread-local area is carved from every thread's stack).
 struct ThreadCaches
 {
     Slot slots[kMaxClients];
     ThreadCaches* previous;
     ThreadCaches* next;
-    // 0: not registered yet, 1: registered, 2: thread ending (no caching).
-    uint8_t state;
+    // The memory manager's view of its label table for this thread: for each
+    // built-in label, the heap allocator and this thread's slot of it.
+    struct Label
+    {
+        Slot* slot;
+        void* allocator;
+    };
+    uint32_t labelGeneration;
+    Label labels[kMaxLabels];
 };
 
-extern thread_local constinit ThreadCaches t_Caches __attribute__((tls_model("initial-exec")));
+// The calling thread's caches; null until its first use of a cache and again
+// once the thread is ending.
+extern thread_local constinit ThreadCaches* t_Caches __attribute__((tls_model("initial-exec")));
 
 // Takes a client index for an allocator (-1 when all are taken: the allocator
 // then works without per-thread caches).
@@ -148,9 +162,13 @@ inline Slot* SlotFor(int index, uint64_t ownerId)
 {
     if (index < 0)
         return nullptr;
-    Slot* slot = &t_Caches.slots[index];
-    if (__builtin_expect(slot->ownerId == ownerId, 1))
-        return slot;
+    ThreadCaches* caches = t_Caches;
+    if (__builtin_expect(caches != nullptr, 1))
+    {
+        Slot* slot = &caches->slots[index];
+        if (__builtin_expect(slot->ownerId == ownerId, 1))
+            return slot;
+    }
     return AdoptSlot(index, ownerId);
 }
 
