@@ -28,16 +28,24 @@ bool EventTimerHub::Holds(uint32_t id, const HubCallback& callback, const void* 
     return false;
 }
 
-void EventTimerHub::AddListener(uint32_t id, const HubCallback& callback, const void* owner)
+template <class Entry>
+Entry& EventTimerHub::Append(uint32_t id, const HubCallback& callback, const void* owner)
 {
-    if (BytesUtil::HighWord(id) == 0 || Holds(id, callback, owner))
-        return;
-    auto entry = std::make_shared<HubEntry>();
+    auto entry = std::make_shared<Entry>();
     entry->id = id;
     entry->callback = callback;
     entry->hub = this;
     entry->owner = owner;
+    Entry& added = *entry;
     table_[id].push_back(std::move(entry));
+    return added;
+}
+
+void EventTimerHub::AddListener(uint32_t id, const HubCallback& callback, const void* owner)
+{
+    if (BytesUtil::HighWord(id) == 0 || Holds(id, callback, owner))
+        return;
+    Append<HubEntry>(id, callback, owner);
 }
 
 void EventTimerHub::AddTimer(uint32_t id, const HubCallback& callback, const void* owner, uint32_t intervalMs,
@@ -45,15 +53,10 @@ void EventTimerHub::AddTimer(uint32_t id, const HubCallback& callback, const voi
 {
     if (BytesUtil::HighWord(id) != 0 || Holds(id, callback, owner))
         return;
-    auto timer = std::make_shared<HubTimer>();
-    timer->id = id;
-    timer->callback = callback;
-    timer->hub = this;
-    timer->owner = owner;
-    timer->lastFire = id == HubTimer::ImmediateChannel ? 0 : NowMs();
-    timer->interval = intervalMs;
-    timer->limit = limit;
-    table_[id].push_back(std::move(timer));
+    HubTimer& timer = Append<HubTimer>(id, callback, owner);
+    timer.lastFire = id == HubTimer::ImmediateChannel ? 0 : NowMs();
+    timer.interval = intervalMs;
+    timer.limit = limit;
 }
 
 void EventTimerHub::RemoveListener(uint32_t id, const HubCallback& callback)
@@ -66,7 +69,8 @@ void EventTimerHub::RemoveListener(uint32_t id, const HubCallback& callback)
         table_.erase(found);
 }
 
-void EventTimerHub::Fire(uint32_t id)
+template <class Visit>
+void EventTimerHub::ForEachEvent(uint32_t id, Visit visit)
 {
     if (BytesUtil::HighWord(id) == 0)
         return;
@@ -77,26 +81,23 @@ void EventTimerHub::Fire(uint32_t id)
         if (found == table_.end() || i >= found->second.size())
             return;
         std::shared_ptr<HubEntry> entry = found->second[i];
-        entry->callback.call(*entry);
+        visit(*entry);
     }
+}
+
+void EventTimerHub::Fire(uint32_t id)
+{
+    ForEachEvent(id, [](HubEntry& entry) { entry.callback.call(entry); });
 }
 
 void EventTimerHub::Dispatch(HubEntry& argument)
 {
-    const uint32_t id = argument.id;
-    if (BytesUtil::HighWord(id) == 0)
-        return;
-    for (size_t i = 0;; ++i)
-    {
-        auto found = table_.find(id);
-        if (found == table_.end() || i >= found->second.size())
-            return;
-        std::shared_ptr<HubEntry> entry = found->second[i];
-        argument.callback = entry->callback;
-        argument.hub = entry->hub;
-        argument.owner = entry->owner;
-        entry->callback.call(argument);
-    }
+    ForEachEvent(argument.id, [&argument](HubEntry& entry) {
+        argument.callback = entry.callback;
+        argument.hub = entry.hub;
+        argument.owner = entry.owner;
+        entry.callback.call(argument);
+    });
 }
 
 void EventTimerHub::Tick(uint32_t id)

@@ -75,6 +75,10 @@ public:
 private:
     static uint32_t NowMs();
     bool Holds(uint32_t id, const HubCallback& callback, const void* owner) const;
+    template <class Entry>
+    Entry& Append(uint32_t id, const HubCallback& callback, const void* owner);
+    template <class Visit>
+    void ForEachEvent(uint32_t id, Visit visit);
 
     std::unordered_map<uint32_t, std::vector<std::shared_ptr<HubEntry>>> table_;
 };

@@ -15,8 +15,21 @@ namespace game {
 template <class TOwner>
 class StateMachine;
 
+// The owner and machine a state or transition is registered with.
 template <class TOwner>
-class MachineState {
+class MachinePart {
+protected:
+    void Store(TOwner* owner, StateMachine<TOwner>* machine)
+    {
+        owner_ = owner;
+        machine_ = machine;
+    }
+    TOwner* owner_ = nullptr;
+    StateMachine<TOwner>* machine_ = nullptr;
+};
+
+template <class TOwner>
+class MachineState : public MachinePart<TOwner> {
 public:
     virtual ~MachineState() = default;
     virtual int32_t Id() const = 0;
@@ -24,33 +37,17 @@ public:
     virtual void OnExit() = 0;
     virtual void OnUpdate() = 0;
 
-    void Init(TOwner* owner, StateMachine<TOwner>* machine)
-    {
-        owner_ = owner;
-        machine_ = machine;
-    }
-
-protected:
-    TOwner* owner_ = nullptr;
-    StateMachine<TOwner>* machine_ = nullptr;
+    void Init(TOwner* owner, StateMachine<TOwner>* machine) { this->Store(owner, machine); }
 };
 
 template <class TOwner>
-class MachineTransition {
+class MachineTransition : public MachinePart<TOwner> {
 public:
     virtual ~MachineTransition() = default;
-    virtual void Init(TOwner* owner, StateMachine<TOwner>* machine)
-    {
-        owner_ = owner;
-        machine_ = machine;
-    }
+    virtual void Init(TOwner* owner, StateMachine<TOwner>* machine) { this->Store(owner, machine); }
     virtual int32_t From() const = 0;
     virtual int32_t To() const = 0;
     virtual bool Check() = 0;
-
-protected:
-    TOwner* owner_ = nullptr;
-    StateMachine<TOwner>* machine_ = nullptr;
 };
 
 template <class TOwner>
