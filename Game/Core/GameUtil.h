@@ -1,0 +1,37 @@
+#pragma once
+// Typed object helpers over the script runtime's class declarations.
+#include <stdexcept>
+
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace game {
+
+class SerializationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class GameUtil {
+public:
+    // A deep copy of a script object whose class is marked serializable, or
+    // null when it is not. Every field is copied except those marked
+    // NotSerialized (left at their defaults); referenced objects and arrays
+    // are copied recursively, references shared inside the graph stay shared,
+    // texts are shared (they never change). A referenced object whose class
+    // is not serializable throws SerializationError; nothing partial escapes.
+    static scriptruntime::Object* CloneObject(scriptruntime::Object* source);
+
+    template <class T>
+    static T* Clone(T* source)
+    {
+        if (source == nullptr)
+            throw std::invalid_argument("GameUtil.Clone of null");
+        scriptruntime::Object* copy = CloneObject(reinterpret_cast<scriptruntime::Object*>(source));
+        if (copy == nullptr || !scriptruntime::ClassIsSubclassOf(copy->klass, scriptruntime::ClassOf<T>::Get(), false))
+            return nullptr;
+        return reinterpret_cast<T*>(copy);
+    }
+};
+
+} // namespace game
