@@ -89,6 +89,17 @@ void LuaFunctionCache::Clear()
     s.objectTable = platform::LuaTable();
 }
 
+scriptruntime::Class* LuaCalls::GetGameType(const std::string& fullName)
+{
+    scriptruntime::Image* game = scriptruntime::FindImage(kGameAssembly);
+    if (game == nullptr || fullName.empty())
+        return nullptr;
+    const size_t dot = fullName.rfind('.');
+    const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    return scriptruntime::ClassFromName(game, nameSpace, name);
+}
+
 LuaCalls::ByteList& LuaCalls::AppendInt(ByteList& list, int32_t value)
 {
     const uint32_t bits = uint32_t(value);

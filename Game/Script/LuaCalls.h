@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/LuaBinding/LuaRef.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace game {
 
@@ -36,6 +37,13 @@ public:
     static constexpr const char* kIntQuestion = "AskInt";
     static constexpr const char* kTextQuestion = "AskText";
     static constexpr const char* kValueEvent = "LuaValueEvent";
+
+    // The game's code module, whose types GetGameType finds.
+    static constexpr const char* kGameAssembly = "Assembly-CSharp.dll";
+
+    // The class of a full type name ("Namespace.Name", or "Name" without a
+    // namespace) among the game's own types; null for any other name.
+    static scriptruntime::Class* GetGameType(const std::string& fullName);
 
     static ByteList NewByteList() { return {}; }
     // The integer's four bytes, least significant first.

@@ -11,6 +11,7 @@
 #include "Game/Script/GameAssets.h"
 #include "Game/Script/LuaCalls.h"
 #include "Game/Script/LuaManager.h"
+#include "Platform/ScriptRuntime/ClassDecl.h"
 
 namespace {
 
@@ -83,6 +84,33 @@ TEST(LuaCalls, QuestionsAnswerDefaultsUntilTheScriptsDefineThem)
     EXPECT_EQ(LuaCalls::CallWithInt(3), 0); // the cache was cleared with the environment
     GameAssets::Set(nullptr);
     std::filesystem::remove_all(root);
+}
+
+} // namespace
+
+namespace {
+
+struct GameTypeProbe : scriptruntime::Object {
+    int32_t value;
+};
+
+} // namespace
+
+QUELT_SCRIPT_CLASS(GameTypeProbe, "Assembly-CSharp.dll", "Probe", "GameTypeProbe")
+{
+    decl.Field<&GameTypeProbe::value>("value");
+}
+
+namespace {
+
+TEST(LuaCalls, GetGameTypeFindsOnlyTheGamesOwnTypes)
+{
+    scriptruntime::CreateRootDomain("types");
+    EXPECT_EQ(game::LuaCalls::GetGameType("Probe.GameTypeProbe"), scriptruntime::ClassOf<GameTypeProbe>::Get());
+    EXPECT_EQ(game::LuaCalls::GetGameType("System.String"), nullptr);
+    EXPECT_EQ(game::LuaCalls::GetGameType("Probe.Missing"), nullptr);
+    EXPECT_EQ(game::LuaCalls::GetGameType(""), nullptr);
+    scriptruntime::Shutdown();
 }
 
 } // namespace
