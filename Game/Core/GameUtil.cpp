@@ -100,4 +100,14 @@ scriptruntime::Object* GameUtil::CloneObject(scriptruntime::Object* source)
     return cloner.Copy(source);
 }
 
+const scriptruntime::Field* GameUtil::FindEnumMember(scriptruntime::Class* enumClass, const std::string& name)
+{
+    if (enumClass == nullptr || !enumClass->isEnum)
+        return nullptr;
+    for (const scriptruntime::Field* field : enumClass->fields)
+        if ((field->flags & scriptruntime::kFieldAttrStatic) != 0 && field->name == name)
+            return field;
+    return nullptr;
+}
+
 } // namespace game

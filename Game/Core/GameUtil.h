@@ -1,6 +1,9 @@
 #pragma once
 // Typed object helpers over the script runtime's class declarations.
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -32,6 +35,23 @@ public:
             return nullptr;
         return reinterpret_cast<T*>(copy);
     }
+
+    // The member of a declared script enumeration named exactly by the text;
+    // std::invalid_argument for a text that names no member.
+    template <class T>
+        requires std::is_enum_v<T>
+    static T ParseEnum(const std::string& text)
+    {
+        T value{};
+        const scriptruntime::Field* member = FindEnumMember(scriptruntime::ClassOf<T>::Get(), text);
+        if (member == nullptr || member->staticAddress == nullptr)
+            throw std::invalid_argument("\"" + text + "\" names no member of the enumeration");
+        std::memcpy(&value, member->staticAddress, sizeof(T));
+        return value;
+    }
+
+private:
+    static const scriptruntime::Field* FindEnumMember(scriptruntime::Class* enumClass, const std::string& name);
 };
 
 } // namespace game

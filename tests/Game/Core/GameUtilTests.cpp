@@ -21,6 +21,10 @@ struct Bag : sr::Object {
     Bag* self;
 };
 
+enum class Kind : int32_t { Fire = 1, Water = 2 };
+inline Kind kFire = Kind::Fire;
+inline Kind kWater = Kind::Water;
+
 struct Plain : sr::Object {
     int32_t value;
 };
@@ -45,6 +49,10 @@ QUELT_SCRIPT_CLASS(clonetest::Bag, "GameCloneTest.dll", "CloneTest", "Bag")
         .Field<&C::favourite>("favourite")
         .Field<&C::cached>("cached", scriptruntime::kFieldAttrPrivate | scriptruntime::kFieldAttrNotSerialized)
         .Field<&C::self>("self");
+}
+QUELT_SCRIPT_CLASS(clonetest::Kind, "GameCloneTest.dll", "CloneTest", "Kind")
+{
+    decl.StaticField("Fire", &clonetest::kFire).StaticField("Water", &clonetest::kWater);
 }
 QUELT_SCRIPT_CLASS(clonetest::Plain, "GameCloneTest.dll", "CloneTest", "Plain")
 {
@@ -121,6 +129,18 @@ TEST_F(CloneTest, UnmarkedTypesGiveNullOrFailWhole)
     sr::WriteBarrier(&holder->plain, plain);
     EXPECT_THROW(game::GameUtil::Clone(holder), game::SerializationError);
     EXPECT_THROW(game::GameUtil::Clone(static_cast<Holder*>(nullptr)), std::invalid_argument);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CloneTest, ParseEnumNamesMembersExactly)
+{
+    EXPECT_EQ(game::GameUtil::ParseEnum<clonetest::Kind>("Water"), clonetest::Kind::Water);
+    EXPECT_EQ(game::GameUtil::ParseEnum<clonetest::Kind>("Fire"), clonetest::Kind::Fire);
+    EXPECT_THROW(game::GameUtil::ParseEnum<clonetest::Kind>("water"), std::invalid_argument);
+    EXPECT_THROW(game::GameUtil::ParseEnum<clonetest::Kind>(""), std::invalid_argument);
 }
 
 } // namespace
