@@ -137,13 +137,15 @@ TEST_F(HostTest, StartUpFailuresPrintTheirLineAndExitWithStatusOne)
     {
         std::function<void(HostEngineHooks&)> breakIt;
         const char* line;
+        bool shutsDown; // the engine was started: it shuts down before the exit
     };
     const Case cases[] = {
-        {[](HostEngineHooks& h) { h.initializeScriptRuntime = [](const std::string&) { return false; }; }, "   QAOT initialization failed\n"},
+        {[](HostEngineHooks& h) { h.initializeScriptRuntime = [](const std::string&) { return false; }; },
+         "   QAOT initialization failed\n", false},
         {[](HostEngineHooks& h) { h.playerInitEngineNoGraphics = [](const std::string&, const std::string&) { return false; }; },
-         "   engine initialization failed\n"},
-        {[](HostEngineHooks& h) { h.createGfxDevice = [] { return false; }; }, "   gfx device intialization failed\n"},
-        {[](HostEngineHooks& h) { h.playerInitEngineGraphics = [] { return false; }; }, "   gfx intialization failed\n"},
+         "   engine initialization failed\n", true},
+        {[](HostEngineHooks& h) { h.createGfxDevice = [] { return false; }; }, "   gfx device intialization failed\n", true},
+        {[](HostEngineHooks& h) { h.playerInitEngineGraphics = [] { return false; }; }, "   gfx intialization failed\n", true},
     };
     for (const Case& c : cases)
     {
@@ -163,6 +165,8 @@ TEST_F(HostTest, StartUpFailuresPrintTheirLineAndExitWithStatusOne)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 1) << c.line;
         EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(LogHas("EngineCleanup") && LogHas("EngineFinalCleanup"), c.shutsDown) << c.line;
+        HostEngineLog().clear();
         HostResetStartupStateForTesting();
     }
 }
