@@ -1049,6 +1049,9 @@ BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags = 0)
     return e;
 }
 
+template<class Tr, int S = 0>
+void AddValueShapes(std::vector<BuiltinTypeTraits>& entries);
+
 TransferFunctionScriptingTraits* BuildSafeBinaryReadTraits()
 {
     auto* traits = new TransferFunctionScriptingTraits();
@@ -1070,6 +1073,7 @@ TransferFunctionScriptingTraits* BuildSafeBinaryReadTraits()
     e.push_back(SafeNumber<uint32_t>("UInt32"));
     e.push_back(SafeNumber<uint64_t>("UInt64"));
     e.push_back(SafeNumber<double>("Double"));
+    AddValueShapes<SafeBinaryRead>(e);
     traits->callback = &Callback<SafeBinaryRead>;
     traits->collection = &Collection<SafeBinaryRead>;
     traits->nested.single = &SafeNested;
@@ -1079,6 +1083,162 @@ TransferFunctionScriptingTraits* BuildSafeBinaryReadTraits()
     traits->engineObject.array = &SafeEngineObjectArray;
     traits->engineObject.referencePass = 1;
     return traits;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's plain value types (vectors, colours, rectangles, matrices):
+// fixed lists of 4-byte members under the engine type's own stored shape.
+
+struct ValueShape
+{
+    const char* className;
+    const char* typeName;
+    const char* typeOfMembers; // "float", "int" or "unsigned int"
+    int count;
+    const char* members[16];
+    int16_t version;
+    uint32_t nodeFlags;
+    uint32_t memberFlags;
+    bool columnMajor; // "eRC" names memory index C * 4 + R
+};
+
+const ValueShape kValueShapes[] = {
+    {"Vector3", "Vector3f", "float", 3, {"x", "y", "z"}, 1, 0x200000, 0, false},
+    {"Vector3Int", "int3_storage", "int", 3, {"x", "y", "z"}, 1, 0x200000, 0, false},
+    {"Vector2", "Vector2f", "float", 2, {"x", "y"}, 1, 0x200000, 0, false},
+    {"Vector2Int", "int2_storage", "int", 2, {"x", "y"}, 1, 0x200000, 0, false},
+    {"Quaternion", "Quaternionf", "float", 4, {"x", "y", "z", "w"}, 1, 0x200000, 0, false},
+    {"Color", "ColorRGBA", "float", 4, {"r", "g", "b", "a"}, 1, 0x200000, 0, false},
+    {"Vector4", "Vector4f", "float", 4, {"x", "y", "z", "w"}, 1, 0x200000, 0, false},
+    {"Rect", "Rectf", "float", 4, {"x", "y", "width", "height"}, 2, 0, 0, false},
+    {"RectInt", "RectInt", "int", 4, {"x", "y", "width", "height"}, 1, 0, 0, false},
+    {"Matrix4x4", "Matrix4x4f", "float", 16,
+     {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"}, 1, 0, 0,
+     true},
+    {"Color32", "ColorRGBA", "unsigned int", 1, {"rgba"}, 2, 0, 1, false},
+    {"LayerMask", "BitField", "unsigned int", 1, {"m_Bits"}, 2, 0, 0x400001, false},
+};
+constexpr int kValueShapeCount = int(sizeof(kValueShapes) / sizeof(kValueShapes[0]));
+
+// Byte offset of member i inside the value.
+int MemberOffset(const ValueShape& shape, int i)
+{
+    return 4 * (shape.columnMajor ? (i % 4) * 4 + i / 4 : i);
+}
+
+template<class Tr, class M>
+void TransferMember(Tr& t, M& member, const ValueShape& shape, int i)
+{
+    if constexpr (kTree<Tr> || std::is_same_v<Tr, SafeBinaryRead>)
+        t.TransferWithTypeString(member, shape.members[i], shape.typeOfMembers, shape.memberFlags);
+    else
+        t.Transfer(member, shape.members[i]);
+}
+
+// The members of one value at `base` (scratch when there is no instance).
+template<class Tr>
+void TransferValueMembers(Tr& t, const ValueShape& shape, char* base)
+{
+    for (int i = 0; i < shape.count; ++i)
+    {
+        char* at = base + MemberOffset(shape, i);
+        if (shape.typeOfMembers[0] == 'f')
+            TransferMember(t, *reinterpret_cast<float*>(at), shape, i);
+        else if (shape.typeOfMembers[0] == 'i')
+            TransferMember(t, *reinterpret_cast<int32_t*>(at), shape, i);
+        else
+            TransferMember(t, *reinterpret_cast<uint32_t*>(at), shape, i);
+    }
+}
+
+template<class Tr>
+void DeclareValue(Tr& t, const ValueShape& shape, const char* name, uint32_t metaFlags, char* base)
+{
+    t.BeginNode(name, shape.typeName, base, metaFlags | shape.nodeFlags);
+    if (shape.version != 1)
+        t.SetVersion(shape.version);
+    TransferValueMembers(t, shape, base);
+    t.EndNode();
+}
+
+template<class Tr, int S>
+void ShapedValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    const ValueShape& shape = kValueShapes[S];
+    Tr& t = TransferOf<Tr>(context);
+    alignas(16) char scratch[64] = {};
+    char* base = context.object ? context.FieldAddress(info.offset) : scratch;
+    if constexpr (kTree<Tr>)
+        DeclareValue(t, shape, info.name, info.metaFlags, base);
+    else if constexpr (std::is_same_v<Tr, SafeBinaryRead>)
+    {
+        if (t.EnterField(info.name, shape.typeName, nullptr, 1) == SafeBinaryRead::kNotFound)
+            return;
+        TransferValueMembers(t, shape, base);
+        t.LeaveField();
+    }
+    else if constexpr (kRead<Tr> || kWrite<Tr>)
+        TransferValueMembers(t, shape, base);
+}
+
+template<class Tr, int S>
+void ShapedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    const ValueShape& shape = kValueShapes[S];
+    Tr& t = TransferOf<Tr>(context);
+    const int32_t size = shape.count * 4;
+    if constexpr (kTree<Tr>)
+    {
+        alignas(16) char scratch[64] = {};
+        DeclareVector(t, info, "vector", true, [&] { DeclareValue(t, shape, "data", 0, scratch); });
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, size_t(size));
+        ScriptingArrayPtr array = ArrayForRead(info, slot, count, size);
+        for (uint32_t i = 0; i < count; ++i)
+            TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(array, int32_t(i), size_t(size))));
+        t.Align();
+        slot.array = array;
+        slot.count = int32_t(count);
+    }
+    else if constexpr (kWrite<Tr>)
+    {
+        uint32_t count = CountForWrite(slot);
+        t.Transfer(count, "size");
+        for (uint32_t i = 0; i < count; ++i)
+            TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(slot.array, int32_t(i), size_t(size))));
+        t.Align();
+    }
+    else if constexpr (std::is_same_v<Tr, SafeBinaryRead>)
+    {
+        ScriptingArrayPtr array = nullptr;
+        SafeContainer(
+            t, info.name, "vector", shape.typeName, size_t(size),
+            [&](int32_t count) {
+                array = ArrayForRead(info, slot, uint32_t(count), size);
+                slot.array = array;
+                slot.count = count;
+            },
+            [&](int32_t i) { TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(array, i, size_t(size)))); });
+    }
+}
+
+template<class Tr, int S>
+void AddValueShapes(std::vector<BuiltinTypeTraits>& entries)
+{
+    if constexpr (S < kValueShapeCount)
+    {
+        BuiltinTypeTraits e;
+        e.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", kValueShapes[S].className);
+        e.single = &ShapedValue<Tr, S>;
+        e.array = &ShapedArray<Tr, S>;
+        // A value type of the engine that the script side does not declare
+        // serves nothing.
+        if (e.klass != nullptr && ScriptingClassIsValueType(e.klass))
+            entries.push_back(e);
+        AddValueShapes<Tr, S + 1>(entries);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1117,6 +1277,7 @@ TransferFunctionScriptingTraits* BuildTraits()
     e.push_back(Number<Tr, uint32_t>("UInt32"));
     e.push_back(Number<Tr, uint64_t>("UInt64"));
     e.push_back(Number<Tr, double>("Double"));
+    AddValueShapes<Tr>(e);
     traits->callback = &Callback<Tr>;
     traits->collection = &Collection<Tr>;
     traits->nested.single = &NestedValue<Tr>;

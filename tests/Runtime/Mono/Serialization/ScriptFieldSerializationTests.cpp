@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptAPI/Core/QueltEngineCore.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -781,4 +782,107 @@ TEST_F(ScriptFieldSerializationTest, CallbacksRunByKindAndAreSuppressedByTheFlag
     transfer.GetCachedReader().End();
     EXPECT_EQ(o->before, 1);
     EXPECT_EQ(o->after, 1);
+}
+
+namespace SerTest
+{
+struct Placed : scriptruntime::Object
+{
+    QueltEngine::Vector3 position;
+    QueltEngine::Quaternion rotation;
+    Array* path;
+};
+} // namespace SerTest
+
+QUELT_SCRIPT_CLASS(SerTest::Placed, "Assembly-CSharp.dll", "SerTest", "Placed")
+{
+    using P = SerTest::Placed;
+    decl.Field<&P::position>("position")
+        .Field<&P::rotation>("rotation")
+        .Field("path", TypeRef::ArrayOf(TypeOf<QueltEngine::Vector3>()), scriptruntime::kFieldAttrPublic, MemberOffset(&P::path));
+}
+
+namespace
+{
+struct OldPlaced
+{
+    struct V2
+    {
+        float x = 5, y = 6;
+        static const char* GetTypeString() { return "Vector3f"; }
+        template<class T>
+        void Transfer(T& t)
+        {
+            t.Transfer(x, "x");
+            t.Transfer(y, "y");
+        }
+    } position;
+    static const char* GetTypeString() { return "Placed"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(position, "position"); }
+};
+} // namespace
+
+TEST_F(ScriptFieldSerializationTest, EngineValueTypesUseTheirStoredShapes)
+{
+    auto* o = New<SerTest::Placed>();
+    o->position = {1, 2, 3};
+    o->rotation = {0, 0, 0, 1};
+    ScriptingArrayPtr path = Scripting::NewArray(ClassOf<QueltEngine::Vector3>::Get(), sizeof(QueltEngine::Vector3), 2);
+    static_cast<QueltEngine::Vector3*>(ScriptingArrayElementAddress(path, 1, sizeof(QueltEngine::Vector3)))->z = 9;
+    o->path = reinterpret_cast<Array*>(path);
+    const dynamic_array<uint8_t> bytes = Write(o);
+    EXPECT_EQ(bytes.size(), 12u + 16u + 4u + 24u);
+    auto* r = New<SerTest::Placed>();
+    EXPECT_EQ(Read(r, bytes), bytes.size());
+    EXPECT_EQ(r->position.z, 3.0f);
+    EXPECT_EQ(r->rotation.w, 1.0f);
+    ASSERT_NE(r->path, nullptr);
+    EXPECT_EQ(static_cast<QueltEngine::Vector3*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(r->path), 1,
+                                                                              sizeof(QueltEngine::Vector3)))->z, 9.0f);
+
+    TypeTree tree;
+    {
+        TypeTreeTransfer transfer(tree, 0, o, size_t(ScriptingClassGetInstanceSize(Class<SerTest::Placed>())));
+        transfer.BeginNode("Base", "Placed", o, 0);
+        TransferScriptObject(transfer, reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Placed>());
+        transfer.EndNode();
+    }
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator it(&tree, tree.GetData(), i);
+        char meta[16];
+        std::snprintf(meta, sizeof meta, "%x", it.GetNode()->m_MetaFlag);
+        rows.push_back(std::string(it.GetNode()->m_Level, ' ') + it.Type() + " " + it.Name() + " " + meta);
+    }
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(rows[1], " Vector3f position 200000");
+    EXPECT_EQ(rows[4], "  float z 200000") << "members inherit the node's meta flags";
+    EXPECT_EQ(rows[5], " Quaternionf rotation 200000");
+
+    // An older layout without "z": the stored members are read, z keeps its value.
+    OldPlaced old;
+    TypeTree oldTree;
+    {
+        TypeTreeTransfer transfer(oldTree, 0, &old, sizeof(old));
+        transfer.Transfer(old, "Base");
+    }
+    dynamic_array<uint8_t> oldBytes;
+    {
+        MemoryCacheWriter cache(oldBytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().InitWrite(cache);
+        transfer.Transfer(old, "Base");
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    ScriptRoot root{reinterpret_cast<ScriptingObjectPtr>(r), Class<SerTest::Placed>()};
+    MemoryCacheReader cache(oldBytes);
+    SafeBinaryRead reader;
+    reader.InitRead(oldTree.Root(), 0, oldBytes.size(), 0).InitRead(cache, 0, oldBytes.size());
+    reader.Transfer(root, "Base");
+    reader.GetCachedReader().End();
+    EXPECT_EQ(r->position.x, 5.0f);
+    EXPECT_EQ(r->position.y, 6.0f);
+    EXPECT_EQ(r->position.z, 3.0f);
 }
