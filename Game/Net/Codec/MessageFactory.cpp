@@ -1,8 +1,9 @@
 #include "Game/Net/Codec/MessageFactory.h"
 
+#include <sparsehash/dense_hash_set>
+
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace game::net {
@@ -12,8 +13,14 @@ namespace sr = scriptruntime;
 namespace {
 
 struct Pools {
+    Pools()
+    {
+        // An open-addressing set: recycling does not allocate once it has grown.
+        queued.set_empty_key(nullptr);
+        queued.set_deleted_key(reinterpret_cast<sr::Object*>(uintptr_t(1)));
+    }
     std::unordered_map<sr::Class*, std::deque<uint32_t>> queues; // strong handles
-    std::unordered_set<sr::Object*> queued;
+    google::dense_hash_set<sr::Object*> queued;
 };
 
 Pools& ThePools()
@@ -126,7 +133,7 @@ void MessageFactory::ClearPools()
         for (uint32_t handle : queue)
             sr::GCHandleFree(handle);
     pools.queues.clear();
-    pools.queued.clear();
+    pools.queued.clear_no_resize();
 }
 
 } // namespace game::net

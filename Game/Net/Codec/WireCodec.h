@@ -53,9 +53,9 @@ public:
         if constexpr (std::is_same_v<T, bool>) {
             m_Out.push_back(value ? 1 : 0);
         } else {
-            uint8_t b[sizeof(T)];
-            std::memcpy(b, &value, sizeof(T)); // little-endian host
-            m_Out.insert(m_Out.end(), b, b + sizeof(T));
+            size_t at = m_Out.size();
+            m_Out.resize(at + sizeof(T));
+            std::memcpy(m_Out.data() + at, &value, sizeof(T)); // little-endian host
         }
     }
     // The text encoded, copied to the start of an N-byte zero-filled field;
