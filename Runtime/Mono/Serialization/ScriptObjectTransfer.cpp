@@ -78,6 +78,34 @@ uint32_t CountForWrite(const ArraySlot& slot)
     return slot.array != nullptr && slot.count > 0 ? uint32_t(slot.count) : 0;
 }
 
+// Reads a stored array: the bounded count, the array (reused when its length
+// matches), `element(array, i)` for each element, then alignment.
+template<class F>
+void ReadElements(BinaryReadTransfer& t, const TransferFieldInfo& info, ArraySlot& slot, size_t minSize, int32_t elementSize,
+                  bool align, F element)
+{
+    const uint32_t count = ReadCount(t, minSize);
+    ScriptingArrayPtr array = ArrayForRead(info, slot, count, elementSize);
+    for (uint32_t i = 0; i < count; ++i)
+        element(array, int32_t(i));
+    if (align)
+        t.Align();
+    slot.array = array;
+    slot.count = int32_t(count);
+}
+
+// Writes the slot's count, `element(i)` for each element, then alignment.
+template<class F>
+void WriteElements(BinaryWriteTransfer& t, const ArraySlot& slot, bool align, F element)
+{
+    uint32_t count = CountForWrite(slot);
+    t.Transfer(count, "size");
+    for (uint32_t i = 0; i < count; ++i)
+        element(int32_t(i));
+    if (align)
+        t.Align();
+}
+
 // Type tree: the field's "vector" node with its "Array" node, whose "data"
 // element `declareElement` declares.
 template<class F>
@@ -182,32 +210,18 @@ void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context
         });
     }
     else if constexpr (kRead<Tr>)
-    {
-        const uint32_t count = ReadCount(t, 4);
-        ScriptingArrayPtr array = ArrayForRead(info, slot, count, kSlotSize);
-        for (uint32_t i = 0; i < count; ++i)
-        {
+        ReadElements(t, info, slot, 4, kSlotSize, true, [&](ScriptingArrayPtr array, int32_t i) {
             core::string text;
             t.TransferString(text, "data", 0);
             t.Align();
-            ScriptingArraySetObject(array, int32_t(i), reinterpret_cast<ScriptingObjectPtr>(StringOf(text)));
-        }
-        t.Align();
-        slot.array = array;
-        slot.count = int32_t(count);
-    }
+            ScriptingArraySetObject(array, i, reinterpret_cast<ScriptingObjectPtr>(StringOf(text)));
+        });
     else
-    {
-        uint32_t count = CountForWrite(slot);
-        t.Transfer(count, "size");
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            core::string text = TextOf(ScriptingArrayElementAddress(slot.array, int32_t(i), kSlotSize));
+        WriteElements(t, slot, true, [&](int32_t i) {
+            core::string text = TextOf(ScriptingArrayElementAddress(slot.array, i, kSlotSize));
             t.TransferString(text, "data", 0);
             t.Align();
-        }
-        t.Align();
-    }
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -274,30 +288,16 @@ void EngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& c
     if constexpr (kTree<Tr>)
         DeclareVector(t, info, "vector", false, [&] { DeclarePPtr(t, "data", info.elementClass, 0); });
     else if constexpr (kRead<Tr>)
-    {
-        const uint32_t count = ReadCount(t, 12);
-        ScriptingArrayPtr array = ArrayForRead(info, slot, count, kSlotSize);
-        for (uint32_t i = 0; i < count; ++i)
-        {
+        ReadElements(t, info, slot, 12, kSlotSize, true, [&](ScriptingArrayPtr array, int32_t i) {
             int32_t instanceID = 0;
             t.TransferPPtr(instanceID, nullptr);
-            ScriptingArraySetObject(array, int32_t(i), ResolveReference(t, instanceID, info.elementClass));
-        }
-        t.Align();
-        slot.array = array;
-        slot.count = int32_t(count);
-    }
+            ScriptingArraySetObject(array, i, ResolveReference(t, instanceID, info.elementClass));
+        });
     else
-    {
-        uint32_t count = CountForWrite(slot);
-        t.Transfer(count, "size");
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            int32_t instanceID = InstanceIDOf(ScriptingArrayGetObject(slot.array, int32_t(i)));
+        WriteElements(t, slot, true, [&](int32_t i) {
+            int32_t instanceID = InstanceIDOf(ScriptingArrayGetObject(slot.array, i));
             t.TransferPPtr(instanceID, nullptr);
-        }
-        t.Align();
-    }
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -391,21 +391,10 @@ void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context
         t.EndNode();
     }
     else if constexpr (kRead<Tr>)
-    {
-        const uint32_t count = ReadCount(t, 1);
-        ScriptingArrayPtr array = ArrayForRead(info, slot, count, elementSize);
-        for (uint32_t i = 0; i < count; ++i)
-            runOn(elementContext(array, i, true));
-        slot.array = array;
-        slot.count = int32_t(count);
-    }
+        ReadElements(t, info, slot, 1, elementSize, false,
+                     [&](ScriptingArrayPtr array, int32_t i) { runOn(elementContext(array, uint32_t(i), true)); });
     else if constexpr (kWrite<Tr>)
-    {
-        uint32_t count = CountForWrite(slot);
-        t.Transfer(count, "size");
-        for (uint32_t i = 0; i < count; ++i)
-            runOn(elementContext(slot.array, i, true));
-    }
+        WriteElements(t, slot, false, [&](int32_t i) { runOn(elementContext(slot.array, uint32_t(i), true)); });
     else
     {
         for (uint32_t i = 0; i < CountForWrite(slot); ++i)
@@ -609,28 +598,16 @@ void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& cont
             registry.Register(nullptr);
     }
     else if constexpr (kWrite<Tr>)
-    {
-        uint32_t count = CountForWrite(slot);
-        t.Transfer(count, "size");
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            int32_t id = registry.Register(ScriptingArrayGetObject(slot.array, int32_t(i)));
+        WriteElements(t, slot, false, [&](int32_t i) {
+            int32_t id = registry.Register(ScriptingArrayGetObject(slot.array, i));
             t.Transfer(id, "id");
-        }
-    }
+        });
     else if constexpr (kRead<Tr>)
-    {
-        const uint32_t count = ReadCount(t, 4);
-        ScriptingArrayPtr array = ArrayForRead(info, slot, count, kSlotSize);
-        for (uint32_t i = 0; i < count; ++i)
-        {
+        ReadElements(t, info, slot, 4, kSlotSize, false, [&](ScriptingArrayPtr array, int32_t i) {
             int32_t id = -1;
             t.Transfer(id, "id");
-            registry.AddElementFixup(id, array, int32_t(i), info.elementClass);
-        }
-        slot.array = array;
-        slot.count = int32_t(count);
-    }
+            registry.AddElementFixup(id, array, i, info.elementClass);
+        });
     else
     {
         for (uint32_t i = 0; i < CountForWrite(slot); ++i)
@@ -1193,23 +1170,13 @@ void ShapedArray(const TransferFieldInfo& info, CommandExecutionContext& context
         DeclareVector(t, info, "vector", true, [&] { DeclareValue(t, shape, "data", 0, scratch); });
     }
     else if constexpr (kRead<Tr>)
-    {
-        const uint32_t count = ReadCount(t, size_t(size));
-        ScriptingArrayPtr array = ArrayForRead(info, slot, count, size);
-        for (uint32_t i = 0; i < count; ++i)
-            TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(array, int32_t(i), size_t(size))));
-        t.Align();
-        slot.array = array;
-        slot.count = int32_t(count);
-    }
+        ReadElements(t, info, slot, size_t(size), size, true, [&](ScriptingArrayPtr array, int32_t i) {
+            TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(array, i, size_t(size))));
+        });
     else if constexpr (kWrite<Tr>)
-    {
-        uint32_t count = CountForWrite(slot);
-        t.Transfer(count, "size");
-        for (uint32_t i = 0; i < count; ++i)
-            TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(slot.array, int32_t(i), size_t(size))));
-        t.Align();
-    }
+        WriteElements(t, slot, true, [&](int32_t i) {
+            TransferValueMembers(t, shape, static_cast<char*>(ScriptingArrayElementAddress(slot.array, i, size_t(size))));
+        });
     else if constexpr (std::is_same_v<Tr, SafeBinaryRead>)
     {
         ScriptingArrayPtr array = nullptr;

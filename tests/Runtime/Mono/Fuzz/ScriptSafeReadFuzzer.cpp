@@ -6,65 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "FuzzScriptRecord.h"
 #include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
-
-namespace FuzzSafeScripts
-{
-struct Inner
-{
-    int32_t a;
-    float b;
-};
-struct Leaf : scriptruntime::Object
-{
-    int32_t value;
-    scriptruntime::String* label;
-};
-struct Record : scriptruntime::Object
-{
-    bool flag;
-    int16_t small;
-    int32_t count;
-    scriptruntime::String* text;
-    scriptruntime::Array* values;
-    scriptruntime::Array* leaves;
-    Inner inner;
-    Leaf* leaf;
-    scriptruntime::Array* names;
-    int64_t big;
-};
-} // namespace FuzzSafeScripts
-
-QUELT_SCRIPT_CLASS(FuzzSafeScripts::Inner, "FuzzSafeScripts.dll", "FuzzSafeScripts", "Inner")
-{
-    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&FuzzSafeScripts::Inner::a>("a").Field<&FuzzSafeScripts::Inner::b>("b");
-}
-QUELT_SCRIPT_CLASS(FuzzSafeScripts::Leaf, "FuzzSafeScripts.dll", "FuzzSafeScripts", "Leaf")
-{
-    decl.Flags(scriptruntime::kTypeAttrSerializable)
-        .Field<&FuzzSafeScripts::Leaf::value>("value")
-        .Field<&FuzzSafeScripts::Leaf::label>("label");
-}
-QUELT_SCRIPT_CLASS(FuzzSafeScripts::Record, "FuzzSafeScripts.dll", "FuzzSafeScripts", "Record")
-{
-    using R = FuzzSafeScripts::Record;
-    using scriptruntime::TypeOf;
-    using scriptruntime::TypeRef;
-    using scriptruntime::detail::MemberOffset;
-    constexpr uint16_t kPublic = scriptruntime::kFieldAttrPublic;
-    decl.Field<&R::flag>("flag").Field<&R::small>("small").Field<&R::count>("count").Field<&R::text>("text")
-        .Field("values", TypeRef::ArrayOf(TypeOf<float>()), kPublic, MemberOffset(&R::values))
-        .Field("leaves", TypeRef::ArrayOf(TypeOf<FuzzSafeScripts::Leaf*>()), kPublic, MemberOffset(&R::leaves))
-        .Field<&R::inner>("inner")
-        .Field<&R::leaf>("leaf")
-        .Field("names", TypeRef::ArrayOf(TypeOf<scriptruntime::String*>()), kPublic, MemberOffset(&R::names))
-        .Field<&R::big>("big");
-}
 
 namespace
 {
@@ -81,28 +27,17 @@ struct Root
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = false;
     static unsigned runs = 0;
     static TypeTree* tree = nullptr;
-    ScriptingClassPtr klass = nullptr;
-    if (!started)
+    ScriptingClassPtr klass = StartFuzzScriptRuntime();
+    if (tree == nullptr)
     {
-        started = true;
-        scriptruntime::CreateRootDomain("fuzz");
-        scriptruntime::LoadAssembly("FuzzSafeScripts.dll");
-        EnsureEngineScriptTransferTraits();
-        RegisterBuiltinTypeConverters();
-        klass = scriptruntime::ClassOf<FuzzSafeScripts::Record>::Get();
         Root root{Scripting::NewObject(klass), klass};
         tree = new TypeTree();
         TypeTreeTransfer declare(*tree, 0, root.object, size_t(ScriptingClassGetInstanceSize(klass)));
         declare.Transfer(root, "Base");
-        std::atexit([] {
-            delete tree;
-            ForgetScriptTransferTraits();
-        });
+        std::atexit([] { delete tree; });
     }
-    klass = scriptruntime::ClassOf<FuzzSafeScripts::Record>::Get();
     Root root{Scripting::NewObject(klass), klass};
 
     dynamic_array<uint8_t> input;
