@@ -1,0 +1,68 @@
+#pragma once
+// The game wire frame. Every frame carries one message:
+//   offset 0  i32 L (little-endian)
+//   offset 4  reserved (0)
+//   offset 5  flags: 0 plain, anything else compressed (the sender writes 0x80)
+//   offset 6  body: the payload (plain) or a raw length followed by zlib data
+// and the whole frame is zero-padded to a multiple of 8. For a plain frame L
+// is the frame size minus 6; for a compressed one L is the zlib data length.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace game::net {
+
+using Bytes = std::vector<uint8_t>;
+using PayloadQueue = std::deque<Bytes>;
+
+constexpr size_t kFrameHeaderSize = 6;
+// Largest frame (length field plus header) a receiver accepts: 20 MiB.
+constexpr int64_t kMaxFrameSize = 20 * 1024 * 1024;
+// Payloads this long or shorter always go out plain.
+constexpr size_t kCompressThreshold = 64;
+constexpr uint8_t kCompressedFlag = 0x80;
+
+int32_t ReadInt32LE(const uint8_t* p);
+void WriteInt32LE(uint8_t* p, int32_t v);
+
+// The receiver's test of a header's length field: L + 6 must not exceed
+// 20 MiB and L must not be below -5.
+bool PassesLengthTest(int32_t length);
+// Size of the frame a header announces (only meaningful after the length test).
+int64_t ReceivedFrameSize(int32_t length, uint8_t flags);
+
+// Frames built for sending.
+Bytes BuildPlainFrame(const uint8_t* payload, size_t size);
+Bytes BuildCompressedFrame(const uint8_t* payload, size_t size);
+// The frame a payload goes out as: compressed only when asked and the payload
+// is longer than 64 bytes.
+Bytes BuildFrame(const Bytes& payload, bool compress);
+
+class BytesUtil {
+public:
+    // The payload's length (i32 little-endian) followed by its zlib data.
+    static Bytes CompressWithLength(const Bytes& payload);
+    // The payload of a compressed frame whose zlib data is `zlibLength` bytes:
+    // exactly raw-length bytes. A negative or oversized raw length, zlib data
+    // the frame does not hold, a damaged stream or one that inflates to fewer
+    // bytes than announced all yield the two-zero-byte payload (message id 0,
+    // a category without handler) instead of bytes passed off as a message.
+    static Bytes DecompressFrame(const uint8_t* frame, size_t frameSize, int32_t zlibLength);
+    // The payload of one whole frame, inflated when its flags byte is set.
+    static Bytes FramePayload(const uint8_t* frame, size_t frameSize);
+    // Cuts whole frames off the front of `bytes` into `out` and returns the
+    // rest. Fewer than 6 bytes come back unchanged. A header announcing a
+    // frame of zero bytes or less stops the cut there (the rest is returned).
+    static Bytes SplitFrames(const Bytes& bytes, PayloadQueue& out);
+
+    static uint32_t LowDWord(uint64_t value) { return uint32_t(value); }
+    // A negative value is an overflow error (std::overflow_error).
+    static uint32_t HighDWord(int64_t value);
+    static uint64_t MakeULong(uint32_t high, uint32_t low) { return (uint64_t(high) << 32) + low; }
+    static int64_t MakeLong(int32_t high, int32_t low) { return int64_t(high) * 4294967296LL + int64_t(low); }
+    static uint16_t MakeWord(uint8_t high, uint8_t low) { return uint16_t(high * 256 + low); }
+    static uint32_t MakeDWord(uint16_t high, uint16_t low) { return uint32_t(high) * 65536u + low; }
+};
+
+} // namespace game::net
