@@ -514,6 +514,35 @@ struct ScriptRoot
     template<class T>
     void Transfer(T& t) { TransferScriptObject(t, object, klass); }
 };
+
+// An older native layout's type tree and binary stream.
+template<class T>
+dynamic_array<uint8_t> StoredForm(T& old, TypeTree& tree)
+{
+    {
+        TypeTreeTransfer transfer(tree, 0, &old, sizeof(old));
+        transfer.Transfer(old, "Base");
+    }
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter cache(bytes);
+    BinaryWriteTransfer transfer;
+    transfer.GetCachedWriter().InitWrite(cache);
+    transfer.Transfer(old, "Base");
+    transfer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// Reads a script object through the stored tree; the reader's stack must end empty.
+void ReadThroughTree(ScriptingObjectPtr object, ScriptingClassPtr klass, const TypeTree& tree, const dynamic_array<uint8_t>& bytes)
+{
+    ScriptRoot root{object, klass};
+    MemoryCacheReader cache(bytes);
+    SafeBinaryRead reader;
+    reader.InitRead(tree.Root(), 0, bytes.size(), 0).InitRead(cache, 0, bytes.size());
+    reader.Transfer(root, "Base");
+    EXPECT_EQ(reader.GetStackDepth(), 0u);
+    reader.GetCachedReader().End();
+}
 } // namespace
 
 TEST_F(ScriptFieldSerializationTest, ConversionReadFollowsTheStoredTreeConvertingNumbersAndKeepingMissingFields)
@@ -524,18 +553,7 @@ TEST_F(ScriptFieldSerializationTest, ConversionReadFollowsTheStoredTreeConvertin
     old.leaves.resize_initialized(2);
     old.leaves[1].value = 4;
     TypeTree tree;
-    {
-        TypeTreeTransfer transfer(tree, 0, &old, sizeof(old));
-        transfer.Transfer(old, "Base");
-    }
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter cache(bytes);
-        BinaryWriteTransfer transfer;
-        transfer.GetCachedWriter().InitWrite(cache);
-        transfer.Transfer(old, "Base");
-        transfer.GetCachedWriter().CompleteWriting();
-    }
+    const dynamic_array<uint8_t> bytes = StoredForm(old, tree);
 
     auto* o = New<SerTest::AllKinds>();
     o->flag = true;
@@ -543,13 +561,7 @@ TEST_F(ScriptFieldSerializationTest, ConversionReadFollowsTheStoredTreeConvertin
     o->d = 1.25;
     o->text = Str("before");
     o->inner = {1, 2.0f};
-    ScriptRoot root{o, Class<SerTest::AllKinds>()};
-    MemoryCacheReader cache(bytes);
-    SafeBinaryRead reader;
-    reader.InitRead(tree.Root(), 0, bytes.size(), 0).InitRead(cache, 0, bytes.size());
-    reader.Transfer(root, "Base");
-    EXPECT_EQ(reader.GetStackDepth(), 0u);
-    reader.GetCachedReader().End();
+    ReadThroughTree(o, Class<SerTest::AllKinds>(), tree, bytes);
 
     EXPECT_EQ(*reinterpret_cast<uint8_t*>(&o->flag), 0) << "a Boolean stored as int 256 takes the low byte";
     EXPECT_EQ(o->u8, 5);
@@ -864,24 +876,8 @@ TEST_F(ScriptFieldSerializationTest, EngineValueTypesUseTheirStoredShapes)
     // An older layout without "z": the stored members are read, z keeps its value.
     OldPlaced old;
     TypeTree oldTree;
-    {
-        TypeTreeTransfer transfer(oldTree, 0, &old, sizeof(old));
-        transfer.Transfer(old, "Base");
-    }
-    dynamic_array<uint8_t> oldBytes;
-    {
-        MemoryCacheWriter cache(oldBytes);
-        BinaryWriteTransfer transfer;
-        transfer.GetCachedWriter().InitWrite(cache);
-        transfer.Transfer(old, "Base");
-        transfer.GetCachedWriter().CompleteWriting();
-    }
-    ScriptRoot root{reinterpret_cast<ScriptingObjectPtr>(r), Class<SerTest::Placed>()};
-    MemoryCacheReader cache(oldBytes);
-    SafeBinaryRead reader;
-    reader.InitRead(oldTree.Root(), 0, oldBytes.size(), 0).InitRead(cache, 0, oldBytes.size());
-    reader.Transfer(root, "Base");
-    reader.GetCachedReader().End();
+    const dynamic_array<uint8_t> oldBytes = StoredForm(old, oldTree);
+    ReadThroughTree(reinterpret_cast<ScriptingObjectPtr>(r), Class<SerTest::Placed>(), oldTree, oldBytes);
     EXPECT_EQ(r->position.x, 5.0f);
     EXPECT_EQ(r->position.y, 6.0f);
     EXPECT_EQ(r->position.z, 3.0f);
