@@ -1,8 +1,10 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObjectLog.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -304,45 +306,120 @@ void Transform::CheckConsistency()
     else if (std::fabs(l - 1.0f) >= 1e-5f)
         m_LocalRotation = m_LocalRotation / l;
 
-    if (m_Father != nullptr)
-    {
-        auto& siblings = m_Father->m_Children;
-        if (std::find(siblings.begin(), siblings.end(), this) == siblings.end())
-            siblings.push_back(this);
-    }
+    if (m_Father != nullptr && !IsListedBy(*m_Father))
+        m_Father->m_Children.push_back(this);
 
-    for (size_t i = 0; i < m_Children.size();)
+    RepairChildLinks();
+}
+
+namespace
+{
+// Where the child checked last sat in its parent's list. A load checks
+// children in the order their parent lists them, so the next one is usually
+// in the following slot. Only a hint: it is checked against the live list
+// before it is trusted, so a stale one costs a search, never a wrong answer.
+struct SiblingHint
+{
+    const Transform* parent = nullptr;
+    size_t next = 0;
+};
+thread_local SiblingHint t_SiblingHint;
+} // namespace
+
+bool Transform::IsListedBy(const Transform& parent) const
+{
+    const TransformComList& siblings = parent.m_Children;
+    const size_t n = siblings.size();
+    SiblingHint& hint = t_SiblingHint;
+    const size_t start = hint.parent == &parent && hint.next < n ? hint.next : 0;
+    // From the hinted slot to the end, then from the front up to it.
+    for (size_t k = 0; k < n; ++k)
+    {
+        const size_t i = start + k < n ? start + k : start + k - n;
+        if (siblings[i] == this)
+        {
+            hint.parent = &parent;
+            hint.next = i + 1;
+            return true;
+        }
+    }
+    hint.parent = &parent;
+    hint.next = n + 1; // the slot after the one this child is about to be added at
+    return false;
+}
+
+namespace
+{
+std::atomic<uint32_t> s_LinkCheckStamps{0};
+}
+
+// Drops children that can't be loaded, that name another parent, and the
+// extra links of a child listed more than once, reporting each in list order.
+// Linear in the children: a consistent list is confirmed in one pass that
+// stamps each child with this repair's number; only a list with broken or
+// repeated links (or a stamp reused after the counter wrapped) is repaired
+// with a sorted copy of its children.
+void Transform::RepairChildLinks()
+{
+    uint32_t stamp = s_LinkCheckStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (stamp == 0)
+        stamp = s_LinkCheckStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    bool broken = false;
+    for (Transform* child : m_Children)
+    {
+        if (child == nullptr || child->m_Father != this || child->m_LinkCheckStamp == stamp)
+        {
+            broken = true;
+            break;
+        }
+        child->m_LinkCheckStamp = stamp;
+    }
+    if (!broken)
+        return;
+
+    // Children linked back more than once, sorted.
+    std::vector<Transform*> repeated;
+    {
+        std::vector<Transform*> sorted;
+        sorted.reserve(m_Children.size());
+        for (Transform* child : m_Children)
+            if (child != nullptr && child->m_Father == this)
+                sorted.push_back(child);
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i]))
+                repeated.push_back(sorted[i]);
+    }
+    // The first link of a repeated child is kept and reported, the rest dropped.
+    std::vector<char> reported(repeated.size(), 0);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
         if (child == nullptr)
         {
             ErrorStringObjectID("CheckConsistency: Transform child can't be loaded", GetInstanceID());
-            m_Children.erase(m_Children.begin() + i);
             continue;
         }
-        if (child->m_Father == this)
+        if (child->m_Father != this)
         {
-            bool removed = false;
-            for (size_t j = i + 1; j < m_Children.size();)
-            {
-                if (m_Children[j] == child)
-                {
-                    m_Children.erase(m_Children.begin() + j);
-                    removed = true;
-                }
-                else
-                    ++j;
-            }
-            if (removed)
-                ErrorStringObjectID(
-                    "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
-                    child->GetInstanceID());
-            ++i;
+            ErrorStringObjectID("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             continue;
         }
-        ErrorStringObjectID("CheckConsistency: Transform child has another parent", child->GetInstanceID());
-        m_Children.erase(m_Children.begin() + i);
+        auto found = std::lower_bound(repeated.begin(), repeated.end(), child);
+        if (found != repeated.end() && *found == child)
+        {
+            char& done = reported[size_t(found - repeated.begin())];
+            if (done)
+                continue;
+            done = 1;
+            ErrorStringObjectID(
+                "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                child->GetInstanceID());
+        }
+        m_Children[kept++] = child;
     }
+    m_Children.resize_uninitialized(kept);
 }
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)

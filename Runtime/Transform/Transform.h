@@ -171,6 +171,11 @@ public:
     static void MarkChanged(TransformHierarchy& h, int32_t index, uint64_t self, uint64_t descendants);
 
 private:
+    // Load repairs: whether the parent lists this transform, and dropping
+    // the parent's broken or repeated child links.
+    bool IsListedBy(const Transform& parent) const;
+    void RepairChildLinks();
+
     friend void RebuildHierarchy(Transform&);
     friend void DismantleHierarchy(Transform&);
 
@@ -182,6 +187,9 @@ private:
     Transform* m_Father;
     TransformSceneNode m_SceneRootNode;
     SceneHandle m_SceneHandle;
+    // The number of the last repair of the parent's child list that met this
+    // transform in it: a second meeting in one repair is a repeated link.
+    uint32_t m_LinkCheckStamp = 0;
 };
 
 // SetWorldPose: stores the local position, rotation and scale that reproduce

@@ -4,7 +4,10 @@
 // - setting world positions on 10,000 transforms in 100 hierarchies and
 //   collecting the changes, against a flat loop writing the same matrices
 //   (the floor);
-// - cloning a 1,000-object hierarchy against building it by hand.
+// - cloning a 1,000-object hierarchy against building it by hand;
+// - the load-time consistency check of 1k, 10k and 100k children under one
+//   parent, which should grow linearly: the ratios printed compare the time
+//   per child at 10k and 100k with 1k.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -15,6 +18,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "bench/BenchRatio.h"
 
 namespace
 {
@@ -193,4 +197,45 @@ void BM_BuildThousandObjectsByHand(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildThousandObjectsByHand)->Unit(benchmark::kMillisecond);
+
+// --------------------------------------------------------------- load checks
+
+// A parent and its children linked as a load links them (the child names its
+// parent, the parent lists its children), checked in load order: the parent,
+// then its children in the order it lists them.
+void BM_CheckConsistencyOfChildren(benchmark::State& state)
+{
+    EnsureObjectModel();
+    const size_t count = size_t(state.range(0));
+    Transform* parent = Object::Produce<Transform>();
+    std::vector<Transform*> children;
+    for (size_t i = 0; i < count; ++i)
+    {
+        Transform* child = Object::Produce<Transform>();
+        child->SetParentInternal(parent);
+        parent->GetChildrenInternal().push_back(child);
+        children.push_back(child);
+    }
+    for (auto _ : state)
+    {
+        parent->CheckConsistency();
+        for (Transform* child : children)
+            child->CheckConsistency();
+    }
+    if (parent->GetChildrenCount() != count)
+        state.SkipWithError("the check changed a consistent child list");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+    parent->GetChildrenInternal().clear();
+    for (Transform* child : children)
+    {
+        child->SetParentInternal(nullptr);
+        Object::Delete(child);
+    }
+    Object::Delete(parent);
+}
+BENCHMARK(BM_CheckConsistencyOfChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_CloneThousandObjects", "BM_BuildThousandObjectsByHand", 0},
+                             {"BM_CheckConsistencyOfChildren/10000", "BM_CheckConsistencyOfChildren/1000", 0},
+                             {"BM_CheckConsistencyOfChildren/100000", "BM_CheckConsistencyOfChildren/1000", 0})

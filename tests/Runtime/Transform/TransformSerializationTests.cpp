@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -69,6 +70,56 @@ TEST_F(TransformTest, CheckConsistencyRepairsChildLinks)
         t->GetChildrenInternal().clear();
         Object::Delete(t);
     }
+}
+
+// Repairs keep the first link of every child in list order and report in
+// list order, however the broken links are interleaved; children checking
+// themselves in any order find their links (none added twice), and a missing
+// one is added exactly once.
+TEST_F(TransformTest, CheckConsistencyRepairsInterleavedLinksInListOrder)
+{
+    Transform* parent = Object::Produce<Transform>();
+    Transform* other = Object::Produce<Transform>();
+    std::vector<Transform*> kids;
+    for (int i = 0; i < 6; ++i)
+    {
+        kids.push_back(Object::Produce<Transform>());
+        kids.back()->SetParentInternal(i == 5 ? other : parent);
+    }
+    Transform *a = kids[0], *b = kids[1], *c = kids[2], *d = kids[3], *late = kids[4], *x = kids[5];
+    auto& children = parent->GetChildrenInternal();
+    for (Transform* t : std::initializer_list<Transform*>{a, b, a, x, nullptr, b, c, a, x, d})
+        children.push_back(t);
+    parent->CheckConsistency();
+    EXPECT_EQ(std::vector<Transform*>(children.begin(), children.end()), (std::vector<Transform*>{a, b, c, d}));
+    const std::string repeated =
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+    const std::string stranger = "CheckConsistency: Transform child has another parent";
+    std::vector<std::pair<std::string, int32_t>> logged;
+    for (const auto& e : TransformLog())
+        logged.emplace_back(e.message, e.instanceID);
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {repeated, a->GetInstanceID()},
+        {repeated, b->GetInstanceID()},
+        {stranger, x->GetInstanceID()},
+        {"CheckConsistency: Transform child can't be loaded", parent->GetInstanceID()},
+        {stranger, x->GetInstanceID()},
+    };
+    EXPECT_EQ(logged, expected);
+
+    TransformLog().clear();
+    for (Transform* t : {d, a, c, b, late, d, late, a})
+        t->CheckConsistency();
+    EXPECT_EQ(std::vector<Transform*>(children.begin(), children.end()), (std::vector<Transform*>{a, b, c, d, late}));
+    EXPECT_TRUE(TransformLog().empty());
+
+    for (Transform* t : kids)
+        t->SetParentInternal(nullptr);
+    children.clear();
+    for (Transform* t : kids)
+        Object::Delete(t);
+    Object::Delete(other);
+    Object::Delete(parent);
 }
 
 TEST_F(TransformTest, StreamLayoutWritesTheBlockPlacement)
