@@ -1,5 +1,7 @@
 #pragma once
-// Typed object helpers over the script runtime's class declarations.
+// Typed object helpers over the script runtime's class declarations. They
+// live in game::typed so that they do not collide with the text and number
+// helpers of game::GameUtil (Game/Util) until the two are joined.
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -8,7 +10,7 @@
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
-namespace game {
+namespace game::typed {
 
 class SerializationError : public std::runtime_error {
 public:
@@ -54,4 +56,4 @@ private:
     static const scriptruntime::Field* FindEnumMember(scriptruntime::Class* enumClass, const std::string& name);
 };
 
-} // namespace game
+} // namespace game::typed

@@ -1,9 +1,9 @@
-#include "Game/Core/GameUtil.h"
+#include "Game/Core/TypedObjectUtil.h"
 
 #include <cstring>
 #include <unordered_map>
 
-namespace game {
+namespace game::typed {
 namespace {
 
 namespace sr = scriptruntime;
@@ -110,4 +110,4 @@ const scriptruntime::Field* GameUtil::FindEnumMember(scriptruntime::Class* enumC
     return nullptr;
 }
 
-} // namespace game
+} // namespace game::typed
