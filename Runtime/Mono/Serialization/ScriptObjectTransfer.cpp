@@ -1015,6 +1015,83 @@ void SafeNestedArray(const TransferFieldInfo& info, CommandExecutionContext& con
         });
 }
 
+// A stored reference's id: `name` ("managedReference") holding "id".
+bool ReadManagedReferenceId(SafeBinaryRead& t, int32_t& id, const char* name)
+{
+    if (t.EnterField(name, "managedReference", nullptr, 1) == SafeBinaryRead::kNotFound)
+        return false;
+    id = -1;
+    t.TransferWithTypeString(id, "id", "int");
+    const bool found = t.DidReadLastField();
+    t.LeaveField();
+    return found;
+}
+
+void SafeReference(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    int32_t id = -1;
+    if (ReadManagedReferenceId(t, id, info.name))
+        RegistryOf(context).AddFieldFixup(id, context, info.offset, info.klass);
+}
+
+void SafeReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
+    ManagedReferenceRegistry& registry = RegistryOf(context);
+    ScriptingArrayPtr array = nullptr;
+    SafeContainer(
+        t, info.name, info.elementClassName ? info.elementClassName : "Generic Mono", "ManagedRefArrayItem", 4,
+        [&](int32_t count) {
+            array = ArrayForRead(info, slot, uint32_t(count), int32_t(sizeof(void*)));
+            slot.array = array;
+            slot.count = count;
+        },
+        [&](int32_t i) {
+            int32_t id = -1;
+            if (ReadManagedReferenceId(t, id, "reference"))
+                registry.AddElementFixup(id, array, i, info.elementClass);
+        });
+}
+
+// The stored objects of the references section, one member per id named by
+// the id in eight upper-case hexadecimal digits.
+void SafeReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
+{
+    SafeBinaryRead& t = TransferOf<SafeBinaryRead>(top);
+    if (!registry.HasPending())
+        return;
+    if (t.EnterField("references", "ManagedReferencesRegistry", nullptr, 1) != SafeBinaryRead::kNotFound)
+    {
+        for (size_t i = 0; i < registry.objects.size(); ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "%08X", unsigned(i));
+            if (t.EnterField(name, "ReferencedObject", nullptr, 1) == SafeBinaryRead::kNotFound)
+                continue;
+            TypeDescription d;
+            if (t.EnterField("type", "ReferencedManagedType", nullptr, 1) != SafeBinaryRead::kNotFound)
+            {
+                t.TransferString(d.className, "class", 0);
+                t.TransferString(d.nameSpace, "ns", 0);
+                t.TransferString(d.assembly, "asm", 0);
+                t.LeaveField();
+            }
+            ScriptingClassPtr klass = Resolve(d);
+            if (klass != nullptr && t.EnterField("data", "ReferencedObjectData", nullptr, 1) != SafeBinaryRead::kNotFound)
+            {
+                ScriptingObjectPtr instance = Scripting::NewObject(klass);
+                registry.objects[i] = instance;
+                RunCommandsOnObject(top.transfer, key, instance);
+                t.LeaveField();
+            }
+            t.LeaveField();
+        }
+        t.LeaveField();
+    }
+    registry.ApplyFixups();
+}
+
 template<class V>
 BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags = 0)
 {
@@ -1055,6 +1132,9 @@ TransferFunctionScriptingTraits* BuildSafeBinaryReadTraits()
     traits->collection = &Collection<SafeBinaryRead>;
     traits->nested.single = &SafeNested;
     traits->nested.array = &SafeNestedArray;
+    traits->reference.single = &SafeReference;
+    traits->reference.array = &SafeReferenceArray;
+    traits->referencesSection = &SafeReadReferences;
     traits->engineObject.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
     traits->engineObject.single = &SafeEngineObject;
     traits->engineObject.array = &SafeEngineObjectArray;

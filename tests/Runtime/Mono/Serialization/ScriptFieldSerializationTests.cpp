@@ -882,3 +882,128 @@ TEST_F(ScriptFieldSerializationTest, EngineValueTypesUseTheirStoredShapes)
     EXPECT_EQ(r->position.y, 6.0f);
     EXPECT_EQ(r->position.z, 3.0f);
 }
+
+namespace
+{
+// A stored references section as a conversion read meets it: one member per id.
+struct StoredRefId
+{
+    int32_t id = 0;
+    static const char* GetTypeString() { return "managedReference"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(id, "id"); }
+};
+struct StoredItem
+{
+    StoredRefId reference;
+    static const char* GetTypeString() { return "ManagedRefArrayItem"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(reference, "reference"); }
+};
+struct StoredType
+{
+    core::string klass, ns, assembly;
+    static const char* GetTypeString() { return "ReferencedManagedType"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(klass, "class");
+        t.Transfer(ns, "ns");
+        t.Transfer(assembly, "asm");
+    }
+};
+struct StoredData
+{
+    int32_t value = 0;
+    StoredRefId next;
+    bool hasNext = false;
+    static const char* GetTypeString() { return "ReferencedObjectData"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(value, "value");
+        if (hasNext)
+            t.Transfer(next, "next");
+    }
+};
+struct StoredObject
+{
+    StoredType type;
+    StoredData data;
+    static const char* GetTypeString() { return "ReferencedObject"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(type, "type");
+        t.Transfer(data, "data");
+    }
+};
+struct StoredRegistry
+{
+    StoredObject first, none, second;
+    static const char* GetTypeString() { return "ManagedReferencesRegistry"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(first, "00000000");
+        t.Transfer(none, "00000001");
+        t.Transfer(second, "00000002");
+    }
+};
+struct StoredHolder
+{
+    StoredRefId a, b, none;
+    dynamic_array<StoredItem> list;
+    int32_t tail = 77;
+    StoredRegistry references;
+    static const char* GetTypeString() { return "RefHolder"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(a, "a");
+        t.Transfer(b, "b");
+        t.Transfer(none, "none");
+        t.TransferWithTypeString(list, "list", "Tail");
+        t.Transfer(tail, "tail");
+        t.Transfer(references, "references");
+    }
+};
+} // namespace
+
+TEST_F(ManagedReferenceTest, ConversionReadFindsReferencedObjectsByTheirHexadecimalIds)
+{
+    StoredHolder stored;
+    stored.a.id = stored.b.id = 0;
+    stored.none.id = 1;
+    stored.list.resize_initialized(1);
+    stored.list[0].reference.id = 2;
+    stored.references.first.type = {"Shared", "SerTest", "Assembly-CSharp"};
+    stored.references.first.data.value = 1;
+    stored.references.first.data.hasNext = true;
+    stored.references.first.data.next.id = 2;
+    stored.references.second.type = {"Tail", "SerTest", "Assembly-CSharp"};
+    stored.references.second.data.value = 2;
+    TypeTree tree;
+    const dynamic_array<uint8_t> bytes = StoredForm(stored, tree);
+
+    auto* r = New<SerTest::RefHolder>();
+    ReadThroughTree(reinterpret_cast<ScriptingObjectPtr>(r), Class<SerTest::RefHolder>(), tree, bytes);
+    ASSERT_NE(r->a, nullptr);
+    EXPECT_EQ(r->a, r->b);
+    EXPECT_EQ(r->a->value, 1);
+    ASSERT_NE(r->a->next, nullptr);
+    EXPECT_EQ(r->a->next->value, 2);
+    EXPECT_EQ(r->none, nullptr);
+    ASSERT_NE(r->list, nullptr);
+    EXPECT_EQ(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->list), 0), reinterpret_cast<ScriptingObjectPtr>(r->a->next));
+    EXPECT_EQ(r->tail, 77);
+
+    // A stored class that does not fit the field (a Tail where a Shared is declared) is not stored.
+    stored.references.first.type = {"Tail", "SerTest", "Assembly-CSharp"};
+    TypeTree retyped;
+    const dynamic_array<uint8_t> retypedBytes = StoredForm(stored, retyped);
+    auto* q = New<SerTest::RefHolder>();
+    ReadThroughTree(reinterpret_cast<ScriptingObjectPtr>(q), Class<SerTest::RefHolder>(), retyped, retypedBytes);
+    EXPECT_EQ(q->a, nullptr);
+    EXPECT_EQ(q->b, nullptr);
+}
