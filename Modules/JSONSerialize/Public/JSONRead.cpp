@@ -216,6 +216,119 @@ void JSONRead::Convert(const Value& value, T& destination) const
     }
 }
 
+namespace
+{
+const JSONCompositeShape kVector3{"Vector3f", 'f', 3, {"x", "y", "z"}, nullptr};
+const JSONCompositeShape kInt3{"int3_storage", 'i', 3, {"x", "y", "z"}, nullptr};
+#define SH(i) "sh[" #i "]"
+const JSONCompositeShape kShapes[] = {
+    {"Vector2f", 'f', 2, {"x", "y"}, nullptr},
+    kVector3,
+    {"Vector4f", 'f', 4, {"x", "y", "z", "w"}, nullptr},
+    {"Quaternionf", 'f', 4, {"x", "y", "z", "w"}, nullptr},
+    {"int2_storage", 'i', 2, {"x", "y"}, nullptr},
+    kInt3,
+    {"ColorRGBA", 'f', 4, {"r", "g", "b", "a"}, nullptr},
+    {"Color32", 'b', 4, {"r", "g", "b", "a"}, nullptr},
+    {"Rectf", 'f', 4, {"x", "y", "width", "height"}, nullptr},
+    {"RectInt", 'i', 4, {"x", "y", "width", "height"}, nullptr},
+    {"AABB", 'n', 2, {"m_Center", "m_Extent"}, &kVector3},
+    {"BoundsInt", 'n', 2, {"m_Position", "m_Size"}, &kInt3},
+    {"Matrix4x4f", 'f', 16,
+     {"e00", "e10", "e20", "e30", "e01", "e11", "e21", "e31", "e02", "e12", "e22", "e32", "e03", "e13", "e23", "e33"}, nullptr},
+    {"BitField", 'u', 1, {"m_Bits"}, nullptr},
+    {"PropertyName", 'i', 1, {"id"}, nullptr},
+    {"SphericalHarmonicsL2", 'f', 27,
+     {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]", "sh[ 9]", SH(10), SH(11), SH(12), SH(13),
+      SH(14), SH(15), SH(16), SH(17), SH(18), SH(19), SH(20), SH(21), SH(22), SH(23), SH(24), SH(25), SH(26)},
+     nullptr},
+};
+#undef SH
+
+// The name the form is stored under ("Color32" is a "ColorRGBA", a property name a "string").
+const char* StoredTypeName(const JSONCompositeShape& shape)
+{
+    if (std::strcmp(shape.typeName, "Color32") == 0)
+        return "ColorRGBA";
+    if (std::strcmp(shape.typeName, "PropertyName") == 0)
+        return "string";
+    return shape.typeName;
+}
+} // namespace
+
+size_t JSONCompositeShape::Size() const
+{
+    if (kind == 'n')
+        return size_t(count) * nested->Size();
+    return size_t(count) * (kind == 'b' ? 1 : 4);
+}
+
+const JSONCompositeShape* FindJSONCompositeShape(const char* name)
+{
+    for (const JSONCompositeShape& s : kShapes)
+        if (std::strcmp(s.typeName, name) == 0)
+            return &s;
+    return nullptr;
+}
+
+void JSONRead::ReadMembers(const JSONCompositeShape& shape, uint8_t* value)
+{
+    // Members are stored in memory order; a matrix's names run column by column.
+    for (int i = 0; i < shape.count; ++i)
+    {
+        const char* member = shape.members[i];
+        switch (shape.kind)
+        {
+        case 'f': ReadField(*reinterpret_cast<float*>(value + 4 * i), member); break;
+        case 'i': ReadField(*reinterpret_cast<int32_t*>(value + 4 * i), member); break;
+        case 'u': ReadField(*reinterpret_cast<uint32_t*>(value + 4 * i), member); break;
+        case 'b': ReadField(value[i], member); break;
+        default: ReadComposite(*shape.nested, value + size_t(i) * shape.nested->Size(), member); break;
+        }
+    }
+}
+
+void JSONRead::ReadComposite(const JSONCompositeShape& shape, void* value, const char* name, uint32_t metaFlags)
+{
+    ReadNamed(name, StoredTypeName(shape), metaFlags, [&](const Value& node) {
+        const Value* saved = m_Current;
+        m_Current = &node;
+        ReadMembers(shape, static_cast<uint8_t*>(value));
+        m_Current = saved;
+    });
+}
+
+void JSONRead::ReadCompositeArray(const JSONCompositeShape& shape, dynamic_array<uint8_t>& values, const char* name, uint32_t metaFlags)
+{
+    ReadNamed(name, "vector", metaFlags, [&](const Value& node) {
+        if (node.IsNull())
+        {
+            values.clear();
+            return;
+        }
+        if (!node.IsArray())
+        {
+            ErrorString("Unexpected node type.");
+            return;
+        }
+        const size_t size = shape.Size();
+        values.clear();
+        values.resize_initialized(size_t(node.Size()) * size, 0);
+        const Value* saved = m_Current;
+        const char* savedType = m_TypeName;
+        m_TypeName = StoredTypeName(shape);
+        for (rapidjson::SizeType i = 0; i < node.Size(); ++i)
+        {
+            if (!node[i].IsObject())
+                continue;
+            m_Current = &node[i];
+            ReadMembers(shape, values.data() + size_t(i) * size);
+        }
+        m_Current = saved;
+        m_TypeName = savedType;
+    });
+}
+
 void JSONRead::ReadArray(std::vector<core::string>& destination, const char* name, uint32_t metaFlags)
 {
     ReadNamed(name, "vector", metaFlags, [&](const Value& node) {

@@ -12,6 +12,24 @@
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// The JSON form of a plain engine value type: its type name and its members
+// in order, each a float, int, unsigned int or UInt8 at 4-byte (1-byte for
+// UInt8) steps, or a nested form.
+struct JSONCompositeShape
+{
+    const char* typeName;
+    char kind; // 'f' float, 'i' int, 'u' unsigned int, 'b' UInt8, 'n' nested forms
+    int count;
+    const char* members[27];
+    const JSONCompositeShape* nested; // the form of every member when kind is 'n'
+    size_t Size() const;
+};
+// The form of "Vector2f", "Vector3f", "Vector4f", "Quaternionf", "int2_storage",
+// "int3_storage", "ColorRGBA" (floats), "Color32" (bytes; stored as "ColorRGBA"),
+// "Rectf", "RectInt", "AABB", "BoundsInt", "Matrix4x4f", "BitField",
+// "PropertyName" (stored as "string"), "SphericalHarmonicsL2"; null for others.
+const JSONCompositeShape* FindJSONCompositeShape(const char* name);
+
 class JSONRead : public TransferBase
 {
 public:
@@ -36,6 +54,12 @@ public:
     void ReadArray(dynamic_array<T>& destination, const char* name, uint32_t metaFlags = 0);
     void ReadArray(std::vector<core::string>& destination, const char* name, uint32_t metaFlags = 0);
 
+    // One named field of a plain engine value type into `value` (shape.Size() bytes).
+    void ReadComposite(const JSONCompositeShape& shape, void* value, const char* name, uint32_t metaFlags = 0);
+    // An array of them: `values` holds shape.Size() bytes per element.
+    void ReadCompositeArray(const JSONCompositeShape& shape, dynamic_array<uint8_t>& values, const char* name,
+                            uint32_t metaFlags = 0);
+
     // The version stored in the current value ("serializedVersion"), 1 when absent.
     int32_t GetSerializedVersion();
 
@@ -56,6 +80,7 @@ private:
     template<class F>
     void ReadNamed(const char* name, const char* typeName, uint32_t metaFlags, F read);
     const Value* FindDirect(const Value* parent, const char* name);
+    void ReadMembers(const JSONCompositeShape& shape, uint8_t* value);
     uint32_t LevelFlags() const { return m_Levels.back().metaFlags; }
 
     rapidjson::Document m_Document;

@@ -134,3 +134,46 @@ TEST(JSONReadTest, SerializedVersionComesFromTheValueOrDefaultsToOne)
     broken.ReadField(a, "a");
     EXPECT_EQ(a, 2);
 }
+
+TEST(JSONReadTest, EngineValueTypesReadTheirMembersByName)
+{
+    JSONRead r = Reader("{\"p\":{\"x\":1,\"z\":3},\"m\":{\"e01\":5,\"e10\":7},\"b\":{\"m_Center\":{\"y\":2},\"m_Extent\":{\"x\":4}},"
+                        "\"c\":{\"r\":255,\"a\":\"9\"},\"path\":[{\"x\":1,\"y\":2},5,{\"y\":3}],\"bad\":{}}");
+    float p[3] = {0, 8, 0};
+    r.ReadComposite(*FindJSONCompositeShape("Vector3f"), p, "p");
+    EXPECT_TRUE(r.DidReadLastField());
+    EXPECT_EQ(p[0], 1.f);
+    EXPECT_EQ(p[1], 8.f) << "a missing member keeps its value";
+    EXPECT_EQ(p[2], 3.f);
+
+    float m[16] = {};
+    r.ReadComposite(*FindJSONCompositeShape("Matrix4x4f"), m, "m");
+    EXPECT_EQ(m[4], 5.f) << "e01 is row 0, column 1: memory index 4";
+    EXPECT_EQ(m[1], 7.f);
+
+    float b[6] = {};
+    r.ReadComposite(*FindJSONCompositeShape("AABB"), b, "b");
+    EXPECT_EQ(b[1], 2.f);
+    EXPECT_EQ(b[3], 4.f);
+
+    uint8_t c[4] = {1, 1, 1, 1};
+    r.ReadComposite(*FindJSONCompositeShape("Color32"), c, "c");
+    EXPECT_EQ(c[0], 255);
+    EXPECT_EQ(c[1], 1);
+    EXPECT_EQ(c[3], 9);
+
+    const JSONCompositeShape& v2 = *FindJSONCompositeShape("Vector2f");
+    dynamic_array<uint8_t> path;
+    r.ReadCompositeArray(v2, path, "path");
+    ASSERT_EQ(path.size(), 3 * v2.Size());
+    float values[6];
+    std::memcpy(values, path.data(), sizeof values);
+    EXPECT_EQ(values[1], 2.f);
+    EXPECT_EQ(values[2], 0.f) << "an element that is not an object stays zero";
+    EXPECT_EQ(values[5], 3.f);
+    dynamic_array<uint8_t> bad;
+    bad.push_back(1);
+    r.ReadCompositeArray(v2, bad, "bad");
+    EXPECT_EQ(bad.size(), 1u) << "\"Unexpected node type.\" leaves the destination";
+    EXPECT_EQ(FindJSONCompositeShape("Gradient"), nullptr);
+}
