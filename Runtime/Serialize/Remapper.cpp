@@ -34,6 +34,7 @@ int32_t Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identi
     IncrementHighestInstanceID(2);
     m_SerializedObjectToInstanceID.emplace(identifier, m_HighestInstanceID);
     m_InstanceIDToSerializedObject.emplace(m_HighestInstanceID, identifier);
+    ++m_MappedPerFile[identifier.serializedFileIndex];
     return m_HighestInstanceID;
 }
 
@@ -72,37 +73,45 @@ void Remapper::Remove(int32_t instanceID)
     auto it = m_InstanceIDToSerializedObject.find(instanceID);
     if (it == m_InstanceIDToSerializedObject.end())
         return;
+    auto file = m_MappedPerFile.find(it->second.serializedFileIndex);
+    if (file != m_MappedPerFile.end() && --file->second == 0)
+        m_MappedPerFile.erase(file);
     m_SerializedObjectToInstanceID.erase(it->second);
     m_InstanceIDToSerializedObject.erase(it);
 }
 
 void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removedIDs)
 {
-    auto begin = m_SerializedObjectToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
-    auto end = m_SerializedObjectToInstanceID.upper_bound(SerializedObjectIdentifier(fileIndex, INT64_MAX));
-    for (auto i = begin; i != end; ++i)
+    if (m_MappedPerFile.erase(fileIndex) == 0)
+        return;
+    // The file's pairs in local-id order, as they are reported.
+    std::vector<std::pair<int64_t, int32_t>> pairs;
+    for (auto i = m_SerializedObjectToInstanceID.begin(); i != m_SerializedObjectToInstanceID.end();)
     {
         if (i->first.serializedFileIndex != fileIndex)
-            ErrorString("i->first.serializedFileIndex != serializedFileIndex");
+        {
+            ++i;
+            continue;
+        }
+        pairs.emplace_back(i->first.localIdentifierInFile, i->second);
         m_InstanceIDToSerializedObject.erase(i->second);
-        removedIDs.push_back(i->second);
+        i = m_SerializedObjectToInstanceID.erase(i);
     }
-    m_SerializedObjectToInstanceID.erase(begin, end);
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& p : pairs)
+        removedIDs.push_back(p.second);
 }
 
 void Remapper::GetLoadedInstanceIDs(int32_t fileIndex, dynamic_array<int32_t>& ids) const
 {
-    auto begin = m_SerializedObjectToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
-    auto end = m_SerializedObjectToInstanceID.upper_bound(SerializedObjectIdentifier(fileIndex, INT64_MAX));
-    for (auto i = begin; i != end; ++i)
-        if (Object::FindLoadedObject(i->second) != nullptr)
-            ids.push_back(i->second);
+    for (const auto& entry : m_SerializedObjectToInstanceID)
+        if (entry.first.serializedFileIndex == fileIndex && Object::FindLoadedObject(entry.second) != nullptr)
+            ids.push_back(entry.second);
     std::stable_sort(ids.begin(), ids.end());
     ids.resize_uninitialized(size_t(std::unique(ids.begin(), ids.end()) - ids.begin()));
 }
 
 bool Remapper::IsFileMapped(int32_t fileIndex) const
 {
-    auto it = m_SerializedObjectToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
-    return it != m_SerializedObjectToInstanceID.end() && it->first.serializedFileIndex == fileIndex;
+    return m_MappedPerFile.find(fileIndex) != m_MappedPerFile.end();
 }

@@ -3,7 +3,8 @@
 // instance ids. File objects get positive even ids, two apart, that never
 // meet the negative ids of objects created at run time; ids are never reused.
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Utilities/dynamic_array.h"
@@ -24,6 +25,14 @@ struct SerializedObjectIdentifier
     bool operator==(const SerializedObjectIdentifier& o) const
     {
         return serializedFileIndex == o.serializedFileIndex && localIdentifierInFile == o.localIdentifierInFile;
+    }
+};
+
+struct SerializedObjectIdentifierHash
+{
+    size_t operator()(const SerializedObjectIdentifier& id) const
+    {
+        return std::hash<int64_t>()(id.localIdentifierInFile * 0x9E3779B97F4A7C15ull + uint32_t(id.serializedFileIndex));
     }
 };
 
@@ -48,8 +57,12 @@ public:
 private:
     void IncrementHighestInstanceID(int32_t amount);
 
-    std::map<SerializedObjectIdentifier, int32_t> m_SerializedObjectToInstanceID;
-    std::map<int32_t, SerializedObjectIdentifier> m_InstanceIDToSerializedObject;
+    // Hash tables: a load looks an id up for every reference it reads. The
+    // per-file queries walk the whole table and sort what they find.
+    std::unordered_map<SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHash> m_SerializedObjectToInstanceID;
+    std::unordered_map<int32_t, SerializedObjectIdentifier> m_InstanceIDToSerializedObject;
+    // Pairs mapped per file index.
+    std::unordered_map<int32_t, size_t> m_MappedPerFile;
     int32_t m_HighestInstanceID = 0;
     int32_t m_PreallocatedFirst = 0;
     int32_t m_PreallocatedLast = 0;
