@@ -300,17 +300,7 @@ void JSONRead::ReadComposite(const JSONCompositeShape& shape, void* value, const
 
 void JSONRead::ReadCompositeArray(const JSONCompositeShape& shape, dynamic_array<uint8_t>& values, const char* name, uint32_t metaFlags)
 {
-    ReadNamed(name, "vector", metaFlags, [&](const Value& node) {
-        if (node.IsNull())
-        {
-            values.clear();
-            return;
-        }
-        if (!node.IsArray())
-        {
-            ErrorString("Unexpected node type.");
-            return;
-        }
+    ReadArrayField(name, metaFlags, [&] { values.clear(); }, [&](const Value& node) {
         const size_t size = shape.Size();
         values.clear();
         values.resize_initialized(size_t(node.Size()) * size, 0);
@@ -331,17 +321,7 @@ void JSONRead::ReadCompositeArray(const JSONCompositeShape& shape, dynamic_array
 
 void JSONRead::ReadArray(std::vector<core::string>& destination, const char* name, uint32_t metaFlags)
 {
-    ReadNamed(name, "vector", metaFlags, [&](const Value& node) {
-        if (node.IsNull())
-        {
-            destination.clear();
-            return;
-        }
-        if (!node.IsArray())
-        {
-            ErrorString("Unexpected node type.");
-            return;
-        }
+    ReadArrayField(name, metaFlags, [&] { destination.clear(); }, [&](const Value& node) {
         destination.assign(node.Size(), core::string());
         for (rapidjson::SizeType i = 0; i < node.Size(); ++i)
             Convert(node[i], destination[i]);

@@ -79,6 +79,20 @@ private:
     // Runs the field protocol: skip, lookup, level push, `read(node)`, restore.
     template<class F>
     void ReadNamed(const char* name, const char* typeName, uint32_t metaFlags, F read);
+    // An array field: null empties the destination (`clear`), an array goes to
+    // `body`, anything else is reported and leaves the destination.
+    template<class Clear, class Body>
+    void ReadArrayField(const char* name, uint32_t metaFlags, Clear clear, Body body)
+    {
+        ReadNamed(name, "vector", metaFlags, [&](const Value& node) {
+            if (node.IsNull())
+                clear();
+            else if (!node.IsArray())
+                ErrorString("Unexpected node type.");
+            else
+                body(node);
+        });
+    }
     const Value* FindDirect(const Value* parent, const char* name);
     void ReadMembers(const JSONCompositeShape& shape, uint8_t* value);
     uint32_t LevelFlags() const { return m_Levels.back().metaFlags; }
@@ -131,17 +145,7 @@ void JSONRead::ReadField(T& destination, const char* name, uint32_t metaFlags)
 template<class T>
 void JSONRead::ReadArray(dynamic_array<T>& destination, const char* name, uint32_t metaFlags)
 {
-    ReadNamed(name, "vector", metaFlags, [&](const Value& node) {
-        if (node.IsNull())
-        {
-            destination.clear();
-            return;
-        }
-        if (!node.IsArray())
-        {
-            ErrorString("Unexpected node type.");
-            return;
-        }
+    ReadArrayField(name, metaFlags, [&] { destination.clear(); }, [&](const Value& node) {
         destination.resize_initialized(node.Size(), T());
         const Value* saved = m_Current;
         for (rapidjson::SizeType i = 0; i < node.Size(); ++i)

@@ -251,7 +251,7 @@ int32_t InstanceIDOf(ScriptingObjectPtr wrapper)
 
 // The wrapper of the stored id, only when its class fits the field's; any
 // other object (or none) reads as null.
-ScriptingObjectPtr ResolveReference(BinaryReadTransfer& t, int32_t instanceID, ScriptingClassPtr fieldClass)
+ScriptingObjectPtr ResolveReference(const TransferBase& t, int32_t instanceID, ScriptingClassPtr fieldClass)
 {
     if (instanceID == 0)
         return nullptr;
@@ -729,16 +729,6 @@ void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
 // is reported to the functor (id 0 for null and destroyed objects) and stored
 // back as the object of the resulting id; the id changes only with write-back.
 
-// The wrapper of `instanceID` when its class fits `fieldClass`, else null.
-ScriptingObjectPtr RemappedReference(PPtrRemapTransfer& t, int32_t instanceID, ScriptingClassPtr fieldClass)
-{
-    if (instanceID == 0)
-        return nullptr;
-    ScriptingObjectPtr wrapper = ScriptingWrapperForTransfer(instanceID, fieldClass, t.GetFlags());
-    if (wrapper == nullptr || fieldClass == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(wrapper), fieldClass))
-        return nullptr;
-    return wrapper;
-}
 
 int32_t RemapID(PPtrRemapTransfer& t, int32_t instanceID)
 {
@@ -779,7 +769,7 @@ void RemapEngineObject(const TransferFieldInfo& info, CommandExecutionContext& c
         MetaFlagScope scope(t, info.metaFlags);
         id = RemapID(t, InstanceIDOf(*slot));
     }
-    ScriptingWriteBarrier(slot, RemappedReference(t, id, info.klass));
+    ScriptingWriteBarrier(slot, ResolveReference(t, id, info.klass));
 }
 
 void RemapEngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
@@ -796,7 +786,7 @@ void RemapEngineObjectArray(const TransferFieldInfo& info, CommandExecutionConte
             id = RemapID(t, id);
     }
     for (int32_t i = 0; i < slot.count; ++i)
-        ScriptingArraySetObject(slot.array, i, RemappedReference(t, ids[size_t(i)], info.elementClass));
+        ScriptingArraySetObject(slot.array, i, ResolveReference(t, ids[size_t(i)], info.elementClass));
 }
 
 void RemapNested(const TransferFieldInfo& info, CommandExecutionContext& context)
@@ -893,14 +883,7 @@ void SafeEngineObject(const TransferFieldInfo& info, CommandExecutionContext& co
     t.LeaveField();
     if (t.DidReadLastField() && context.object)
     {
-        ScriptingObjectPtr resolved = nullptr;
-        if (instanceID != 0)
-        {
-            resolved = ScriptingWrapperForTransfer(instanceID, info.klass, t.GetFlags());
-            if (resolved && !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(resolved), info.klass))
-                resolved = nullptr;
-        }
-        ScriptingWriteBarrier(context.FieldAddress(info.offset), resolved);
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), ResolveReference(t, instanceID, info.klass));
     }
 }
 
@@ -946,10 +929,7 @@ void SafeEngineObjectArray(const TransferFieldInfo& info, CommandExecutionContex
         [&](int32_t i) {
             int32_t instanceID = 0;
             t.TransferPPtr(instanceID, nullptr);
-            ScriptingObjectPtr resolved = instanceID ? ScriptingWrapperForTransfer(instanceID, info.elementClass, t.GetFlags()) : nullptr;
-            if (resolved && !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(resolved), info.elementClass))
-                resolved = nullptr;
-            ScriptingArraySetObject(array, i, resolved);
+            ScriptingArraySetObject(array, i, ResolveReference(t, instanceID, info.elementClass));
         });
 }
 
