@@ -1,0 +1,29 @@
+#pragma once
+// A script component that stands where the game's native bridge receiver
+// stands: on the scene object "ZTNativeBridgeManager", receiving the engine
+// message "OnNativeCall" with one text. It asks the native layer for answers
+// through ZTCallNative("StartNativeAnswers") in Start, logs each text it
+// receives as "NativeCallReceiver.OnNativeCall frame <frame> <hex bytes>",
+// and follows a text "requeue:<n>" (n > 0) by queueing "requeue:<n-1>" to
+// itself through the native-to-scene entry, logging the frames where such a
+// chain starts and ends. After `quitAfterMessages` messages (0: never) it
+// asks the application to quit.
+#include <cstdint>
+
+#include "ScriptAPI/Core/QueltEngineCore.h"
+
+namespace QueltSample {
+
+inline constexpr const char* kNativeCallReceiverClassName = "NativeCallReceiver";
+
+struct NativeCallReceiver : QueltEngine::MonoBehaviour {
+    int32_t quitAfterMessages; // public, serialized
+    int32_t m_Received;        // private, not serialized
+    bool m_RequeueStarted;     // private, not serialized
+
+    void Construct();
+    void Start();
+    void OnNativeCall(scriptruntime::String* text);
+};
+
+} // namespace QueltSample

@@ -1,0 +1,55 @@
+// The native layer of the test player: answers the game's
+// ZTCallNative("StartNativeAnswers") from eight producer threads, each
+// queueing its answers in order through the native-to-scene entry, the only
+// thing of the engine it knows.
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "NativeAnswerTexts.h"
+#include "Platform/NativeMessages/NativeMessageEntry.h"
+
+namespace {
+
+struct Producers
+{
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~Producers()
+    {
+        for (std::thread& t : threads)
+            t.join();
+    }
+} g_Producers;
+
+void Produce(int producer)
+{
+    if (producer == 0)
+    {
+        QueueSendMessage("NoSuchObject", "OnNativeCall", "{}");
+        QueueSendMessage("ZTNativeBridgeManager", "NoSuchMethod", "{}");
+        // Only a whole path element names an object.
+        QueueSendMessage("ZTNativeBridge", "OnNativeCall", "{}");
+        const std::string chain = "requeue:" + std::to_string(nativeanswers::kRequeueChain);
+        QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", chain.c_str());
+    }
+    for (int i = 0; i < nativeanswers::kAnswersPerProducer; ++i)
+    {
+        const std::string answer = nativeanswers::Answer(producer, i);
+        QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", answer.c_str());
+        if (i % 16 == 0)
+            std::this_thread::yield();
+    }
+}
+
+} // namespace
+
+extern "C" void ZTCallNative(const char* funcName, const char* /*strData*/)
+{
+    if (funcName == nullptr || std::strcmp(funcName, "StartNativeAnswers") != 0 || !NativeMessageEntryAvailable())
+        return;
+    std::lock_guard<std::mutex> guard(g_Producers.mutex);
+    for (int p = 0; p < nativeanswers::kProducers; ++p)
+        g_Producers.threads.emplace_back(Produce, p);
+}

@@ -1,0 +1,120 @@
+// The engine's real start-up and player loop on a data folder from the data
+// builder whose scene holds "ZTNativeBridgeManager" with a receiver script
+// component; eight native producer threads answer through the C entry
+// QueueSendMessage. Every answer reaches OnNativeCall once, byte for byte, in
+// each producer's order; missing objects and methods give their console
+// lines; a receiver's own re-queued chain is delivered in its pass up to the
+// pass's bound and finishes in the next frame.
+#include "../../PlatformDependent/iPhonePlayer/PlayerProcessSupport.h"
+#include "NativeAnswerTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace playerprocess;
+
+namespace {
+
+const char* const kScene = R"({
+  "scene": "Assets/Scenes/NativeAnswers.quelt",
+  "scripts": [
+    { "name": "NativeCallReceiver", "namespace": "QueltSample", "assembly": "Assembly-CSharp" }
+  ],
+  "gameObjects": [
+    {
+      "name": "ZTNativeBridgeManager",
+      "components": [
+        { "type": "MonoBehaviour", "script": "NativeCallReceiver", "fields": { "quitAfterMessages": QUIT } }
+      ]
+    }
+  ]
+})";
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+struct Received
+{
+    int frame;
+    std::string text;
+};
+
+std::vector<Received> ReceivedTexts(const std::string& output)
+{
+    std::vector<Received> received;
+    const std::string prefix = "NativeCallReceiver.OnNativeCall frame ";
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    {
+        const size_t frameStart = at + prefix.size();
+        const size_t space = output.find(' ', frameStart);
+        const size_t end = output.find_first_of("\r\n", space);
+        received.push_back({std::stoi(output.substr(frameStart, space - frameStart)),
+                            FromHex(output.substr(space + 1, end - space - 1))});
+    }
+    return received;
+}
+
+int FrameAfter(const std::string& output, const std::string& line)
+{
+    const size_t at = output.find(line);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + line.size());
+}
+
+TEST(NativeMessageQueue, EightProducersAnswersReachTheSceneReceiverOnceInOrderByteForByte)
+{
+    const std::string root = (std::filesystem::temp_directory_path() /
+                              ("quelt_native_answers_" + std::to_string(getpid())))
+                                 .string();
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const int total = nativeanswers::kProducers * nativeanswers::kAnswersPerProducer + nativeanswers::kRequeueChain + 1;
+    std::string scene = kScene;
+    scene.replace(scene.find("QUIT"), 4, std::to_string(total));
+    ASSERT_TRUE(WriteFile(root + "/scene.json", scene));
+    ASSERT_EQ(MakeBundle(root + "/bundle", root + "/scene.json"), 0) << "the data builder failed";
+
+    const PlayerRun run = RunPlayer(root + "/bundle", {}, 0, std::string(), std::chrono::seconds(240));
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_NE(run.output.find("NativeCallReceiver asks the application to quit"), std::string::npos);
+
+    // Each producer's answers, once each, in its order, byte for byte.
+    std::map<std::string, std::vector<std::string>> byProducer;
+    for (const Received& r : ReceivedTexts(run.output))
+    {
+        const nlohmann::json answer = nlohmann::json::parse(r.text, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << r.text;
+        byProducer[answer["funcName"].get<std::string>()].push_back(r.text);
+    }
+    ASSERT_EQ(byProducer.size(), size_t(nativeanswers::kProducers));
+    for (int p = 0; p < nativeanswers::kProducers; ++p)
+    {
+        const std::vector<std::string>& texts = byProducer["producer" + std::to_string(p)];
+        ASSERT_EQ(texts.size(), size_t(nativeanswers::kAnswersPerProducer)) << "producer " << p;
+        for (int i = 0; i < nativeanswers::kAnswersPerProducer; ++i)
+            ASSERT_EQ(texts[size_t(i)], nativeanswers::Answer(p, i)) << "producer " << p << " answer " << i;
+    }
+
+    // Missing objects and methods: the console lines, and the messages are dropped.
+    EXPECT_NE(run.output.find("SendMessage: object NoSuchObject not found!"), std::string::npos);
+    EXPECT_NE(run.output.find("SendMessage: object ZTNativeBridge not found!"), std::string::npos);
+    EXPECT_NE(run.output.find("SendMessage: object ZTNativeBridgeManager does not have receiver for function NoSuchMethod!"),
+              std::string::npos);
+
+    // The receiver's own chain: what it queues joins the running pass up to
+    // the pass's bound; the rest is delivered at the next frame's pass.
+    const int chainStart = FrameAfter(run.output, "NativeCallReceiver requeue chain starts in frame ");
+    const int chainEnd = FrameAfter(run.output, "NativeCallReceiver requeue chain ends in frame ");
+    ASSERT_GT(chainStart, 0) << "the chain never started";
+    EXPECT_EQ(chainEnd, chainStart + 1);
+}
+
+} // namespace
