@@ -45,7 +45,17 @@ NSBundle& NSBundle::mainBundle()
 {
     std::lock_guard<std::mutex> lock(g_MainMutex);
     if (!g_Main)
+    {
         g_Main = std::make_unique<NSBundle>(g_MainPath.empty() ? DefaultMainPath() : g_MainPath);
+        // Only the application's own bundle must carry an Info.plist; resource
+        // bundles such as Settings.bundle have none.
+        const std::string file = g_Main->bundlePath() + "/Info.plist";
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            std::fprintf(stderr, "NSBundle: %s is missing; its settings take their defaults\n", file.c_str());
+        else if (!std::filesystem::is_regular_file(file, ec))
+            std::fprintf(stderr, "NSBundle: %s is not a file; its settings take their defaults\n", file.c_str());
+    }
     return *g_Main;
 }
 

@@ -5,6 +5,8 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace
@@ -26,7 +28,17 @@ void CollectDefaults(const std::string& settingsPath, const std::string& plistNa
 {
     if (plistName.empty() || plistName.find('/') != std::string::npos || !visiting.insert(plistName).second)
         return;
-    auto root = platform::PropertyListFromFile(settingsPath + "/" + plistName + ".plist");
+    const std::string file = settingsPath + "/" + plistName + ".plist";
+    std::string error, leftOut;
+    auto root = platform::PropertyListFromFile(file, &error, &leftOut);
+    std::error_code ec;
+    if (!root && !std::filesystem::exists(file, ec))
+        std::fprintf(stderr, "Settings: %s is missing; its defaults are not registered\n", file.c_str());
+    else if (!root)
+        std::fprintf(stderr, "Settings: %s is unreadable (%s); its defaults are not registered\n", file.c_str(),
+                     error.c_str());
+    if (!leftOut.empty())
+        std::fprintf(stderr, "Settings: %s: an entry is left out: %s\n", file.c_str(), leftOut.c_str());
     if (root && root->is_object() && root->contains("PreferenceSpecifiers") && (*root)["PreferenceSpecifiers"].is_array())
     {
         for (const Value& entry : (*root)["PreferenceSpecifiers"])

@@ -1,12 +1,17 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "Runtime/Bootstrap/BootConfig.h"
 
 namespace
 {
-PreloadManager* s_PreloadManager = nullptr;
+// Background jobs (asynchronous bundle loads) may be the first to ask for the
+// manager, racing the main thread: creation happens once, under a lock.
+std::atomic<PreloadManager*> s_PreloadManager{nullptr};
+std::mutex s_PreloadManagerCreation;
 
 double TicksToMs(uint64_t ticks)
 {
@@ -16,23 +21,33 @@ double TicksToMs(uint64_t ticks)
 
 PreloadManager& GetPreloadManager()
 {
-    if (s_PreloadManager == nullptr)
-        s_PreloadManager = QUELT_NEW(PreloadManager, kMemNewDelete)();
-    return *s_PreloadManager;
+    PreloadManager* manager = s_PreloadManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    std::lock_guard<std::mutex> lock(s_PreloadManagerCreation);
+    manager = s_PreloadManager.load(std::memory_order_relaxed);
+    if (manager == nullptr)
+    {
+        manager = QUELT_NEW(PreloadManager, kMemNewDelete)();
+        s_PreloadManager.store(manager, std::memory_order_release);
+    }
+    return *manager;
 }
 
 PreloadManager* GetPreloadManagerPtr()
 {
-    return s_PreloadManager;
+    return s_PreloadManager.load(std::memory_order_acquire);
 }
 
 void DestroyPreloadManager()
 {
-    if (s_PreloadManager == nullptr)
+    std::lock_guard<std::mutex> lock(s_PreloadManagerCreation);
+    PreloadManager* manager = s_PreloadManager.load(std::memory_order_relaxed);
+    if (manager == nullptr)
         return;
-    s_PreloadManager->Stop();
-    QUELT_DELETE(s_PreloadManager, kMemNewDelete);
-    s_PreloadManager = nullptr;
+    manager->Stop();
+    QUELT_DELETE(manager, kMemNewDelete);
+    s_PreloadManager.store(nullptr, std::memory_order_release);
 }
 
 PreloadManager::PreloadManager() : m_Pending(kMemDynamicArray), m_Integrating(kMemDynamicArray), m_Clock(&m_SystemClock)

@@ -134,9 +134,12 @@ std::vector<BadInputCase> Cases()
     add("BootConfigFolder", "Data/boot.config", Damage::Folder, nullptr, 0,
         {"no boot config - using default values", kScriptQuits});
     add("BootConfigEmpty", "Data/boot.config", Damage::Empty, nullptr, 0, {kScriptQuits});
-    add("InfoPlistDeleted", "Info.plist", Damage::Delete, nullptr, 0, {kScriptQuits});
-    add("InfoPlistHalf", "Info.plist", Damage::Half, nullptr, 0, {kScriptQuits});
-    add("SettingsRootPlistHalf", "Settings.bundle/Root.plist", Damage::Half, nullptr, 0, {kScriptQuits});
+    add("InfoPlistDeleted", "Info.plist", Damage::Delete, nullptr, 0, {"@/Info.plist is missing", kScriptQuits});
+    add("InfoPlistHalf", "Info.plist", Damage::Half, nullptr, 0, {"@/Info.plist is unreadable", kScriptQuits});
+    add("SettingsRootPlistHalf", "Settings.bundle/Root.plist", Damage::Half, nullptr, 0,
+        {"@/Settings.bundle/Root.plist is unreadable", kScriptQuits});
+    add("SettingsRootPlistDeleted", "Settings.bundle/Root.plist", Damage::Delete, nullptr, 0,
+        {"@/Settings.bundle/Root.plist is missing", kScriptQuits});
     return cases;
 }
 
