@@ -8,6 +8,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Threads/Thread.h"
@@ -88,8 +89,12 @@ std::string FieldPath(const FieldDescriptor& d)
     return buffer;
 }
 
-// The script asset whose class declares the field; only on the main thread.
-int32_t ScriptAssetOfClass(ScriptingClassPtr klass);
+// The script asset of a class in the script manager's list (main thread only).
+int32_t ScriptAssetOfClass(ScriptingClassPtr klass)
+{
+    MonoScript* script = klass ? MonoScript::FindByClass(GetRuntimeScriptList(), klass) : nullptr;
+    return script ? script->GetInstanceID() : 0;
+}
 
 void ReportDepthLimit(const FieldDescriptor& d)
 {
@@ -106,13 +111,6 @@ void ReportDepthLimit(const FieldDescriptor& d)
                             "Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle in one "
                             "or more of your serialized classes.\n\nSerialization hierarchy:\n%s",
                             kDepthLimit - 1, FieldPath(d).c_str(), hierarchy.c_str());
-}
-
-int32_t ScriptAssetOfClass(ScriptingClassPtr)
-{
-    // Script assets are looked up by class name only where the script cache
-    // has them; a warning without a context is still complete.
-    return 0;
 }
 
 SerializationCommand MakeFieldCommand(CommandHandler handler, const FieldDescriptor& d)
