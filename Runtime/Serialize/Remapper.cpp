@@ -82,10 +82,14 @@ void Remapper::Remove(int32_t instanceID)
 
 void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removedIDs)
 {
-    if (m_MappedPerFile.erase(fileIndex) == 0)
+    auto file = m_MappedPerFile.find(fileIndex);
+    if (file == m_MappedPerFile.end())
         return;
     // The file's pairs in local-id order, as they are reported.
     std::vector<std::pair<int64_t, int32_t>> pairs;
+    pairs.reserve(file->second);
+    const bool wholeTable = file->second == m_SerializedObjectToInstanceID.size();
+    m_MappedPerFile.erase(file);
     for (auto i = m_SerializedObjectToInstanceID.begin(); i != m_SerializedObjectToInstanceID.end();)
     {
         if (i->first.serializedFileIndex != fileIndex)
@@ -94,8 +98,18 @@ void Remapper::RemoveFile(int32_t fileIndex, std::vector<int32_t>& removedIDs)
             continue;
         }
         pairs.emplace_back(i->first.localIdentifierInFile, i->second);
+        if (wholeTable)
+        {
+            ++i;
+            continue;
+        }
         m_InstanceIDToSerializedObject.erase(i->second);
         i = m_SerializedObjectToInstanceID.erase(i);
+    }
+    if (wholeTable)
+    {
+        m_SerializedObjectToInstanceID.clear();
+        m_InstanceIDToSerializedObject.clear();
     }
     std::sort(pairs.begin(), pairs.end());
     for (const auto& p : pairs)

@@ -97,6 +97,37 @@ TEST_F(RemapperTest, RemoveFileAndLoadedIds)
     Object::Delete(b);
 }
 
+// Removal reports a file's ids in local-id order, whether the file holds part
+// of the table or all of it, and single removals keep the file's mapped state.
+TEST_F(RemapperTest, RemovalOrderAndMappedFiles)
+{
+    Remapper r;
+    const int32_t fifty = r.GetOrCreateInstanceID({2, 50});
+    const int32_t nine = r.GetOrCreateInstanceID({2, 9});
+    const int32_t one = r.GetOrCreateInstanceID({5, 1});
+    const int32_t three = r.GetOrCreateInstanceID({2, 3});
+    std::vector<int32_t> removed;
+    r.RemoveFile(2, removed);
+    EXPECT_EQ(removed, (std::vector<int32_t>{three, nine, fifty}));
+    EXPECT_EQ(r.GetMappedCount(), 1u);
+    SerializedObjectIdentifier id;
+    EXPECT_FALSE(r.InstanceIDToIdentifier(nine, id));
+
+    const int32_t seven = r.GetOrCreateInstanceID({5, 7});
+    removed.clear();
+    r.RemoveFile(5, removed); // every pair in the table
+    EXPECT_EQ(removed, (std::vector<int32_t>{one, seven}));
+    EXPECT_EQ(r.GetMappedCount(), 0u);
+    EXPECT_FALSE(r.IsFileMapped(5));
+    EXPECT_FALSE(r.InstanceIDToIdentifier(one, id));
+
+    const int32_t again = r.GetOrCreateInstanceID({5, 1});
+    EXPECT_NE(again, one);
+    EXPECT_TRUE(r.IsFileMapped(5));
+    r.Remove(again);
+    EXPECT_FALSE(r.IsFileMapped(5));
+}
+
 namespace
 {
 class AwakeTestObject : public SerializeTestLink
