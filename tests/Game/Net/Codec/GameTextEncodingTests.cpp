@@ -2,6 +2,7 @@
 // over the shipped one.
 #include <gtest/gtest.h>
 
+#include "Game/Net/Codec/ByteTextReader.h"
 #include "Game/Net/Codec/GameTextEncoding.h"
 #include "Game/Net/Codec/WireCodec.h"
 
@@ -64,12 +65,17 @@ TEST(GameTextEncodingTest, ShippedTablesRoundTripAsciiAndTwoByteCharacters)
         EXPECT_EQ(enc.CodeOf(c), c);
 }
 
-TEST(GameTextEncodingTest, ReadTextCutsAtTheFirstNul)
+TEST(GameTextEncodingTest, ReadTextCutsAtTheFirstNulAndAdvancesByTheWholeWidth)
 {
-    std::vector<uint8_t> bytes = {'a', 'b', 0, 'c', 0, 0};
-    game::net::WireReader reader(bytes.data(), bytes.size(), 0);
-    EXPECT_EQ(game::net::CutAtNul(GameTextEncoding::Instance().Decode(bytes.data(), bytes.size())), u"ab");
-    EXPECT_EQ(game::net::CutAtNul(u"abc"), u"abc");
+    std::vector<uint8_t> bytes = {'a', 'b', 0, 'c', 0, 0, 0xD6, 0xD0};
+    int32_t position = 0;
+    EXPECT_EQ(game::net::ByteTextReader::ReadText(bytes.data(), bytes.size(), 6, position), u"ab");
+    EXPECT_EQ(position, 6);
+    EXPECT_EQ(game::net::ByteTextReader::ReadText(bytes.data(), bytes.size(), 2, position), u"\u4E2D");
+    EXPECT_EQ(position, 8);
+    position = 3;
+    EXPECT_EQ(game::net::ByteTextReader::ReadText(bytes.data(), bytes.size(), 0, position), u"");
+    EXPECT_EQ(position, 3);
 }
 
 } // namespace
