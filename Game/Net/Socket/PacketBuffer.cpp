@@ -89,13 +89,11 @@ void PacketBuffer::Dispose()
     m_Disposed = true;
 }
 
-std::string PacketBuffer::ToText() const
+std::u16string PacketBuffer::ToText() const
 {
     if (m_Disposed)
         return {};
-    const char* begin = reinterpret_cast<const char*>(m_Data.data()) + m_ReadPosition;
-    size_t n = m_Length - m_ReadPosition;
-    return std::string(begin, strnlen(begin, n));
+    return BytesUtil::GetString(m_Data.data() + m_ReadPosition, m_Length - m_ReadPosition);
 }
 
 } // namespace game::net

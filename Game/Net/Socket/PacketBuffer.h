@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Game/Net/Socket/WireFrame.h"
+#include "Game/Net/Socket/BytesUtil.h"
 
 namespace game::net {
 
@@ -27,7 +27,7 @@ public:
     void Clear();
     void Dispose();
     // The unread bytes as text, cut at the first NUL, without taking them.
-    std::string ToText() const;
+    std::u16string ToText() const;
 
     size_t Length() const { return m_Length; }
     size_t Unread() const { return m_Length - m_ReadPosition; }

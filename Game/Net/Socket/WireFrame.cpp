@@ -1,5 +1,7 @@
 #include "Game/Net/Socket/WireFrame.h"
 
+#include "Game/Net/Socket/BytesUtil.h"
+
 #include <cstring>
 #include <new>
 #include <stdexcept>

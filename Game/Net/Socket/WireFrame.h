@@ -39,30 +39,5 @@ Bytes BuildCompressedFrame(const uint8_t* payload, size_t size);
 // is longer than 64 bytes.
 Bytes BuildFrame(const Bytes& payload, bool compress);
 
-class BytesUtil {
-public:
-    // The payload's length (i32 little-endian) followed by its zlib data.
-    static Bytes CompressWithLength(const Bytes& payload);
-    // The payload of a compressed frame whose zlib data is `zlibLength` bytes:
-    // exactly raw-length bytes. A negative or oversized raw length, zlib data
-    // the frame does not hold, a damaged stream or one that inflates to fewer
-    // bytes than announced all yield the two-zero-byte payload (message id 0,
-    // a category without handler) instead of bytes passed off as a message.
-    static Bytes DecompressFrame(const uint8_t* frame, size_t frameSize, int32_t zlibLength);
-    // The payload of one whole frame, inflated when its flags byte is set.
-    static Bytes FramePayload(const uint8_t* frame, size_t frameSize);
-    // Cuts whole frames off the front of `bytes` into `out` and returns the
-    // rest. Fewer than 6 bytes come back unchanged. A header announcing a
-    // frame of zero bytes or less stops the cut there (the rest is returned).
-    static Bytes SplitFrames(const Bytes& bytes, PayloadQueue& out);
-
-    static uint32_t LowDWord(uint64_t value) { return uint32_t(value); }
-    // A negative value is an overflow error (std::overflow_error).
-    static uint32_t HighDWord(int64_t value);
-    static uint64_t MakeULong(uint32_t high, uint32_t low) { return (uint64_t(high) << 32) + low; }
-    static int64_t MakeLong(int32_t high, int32_t low) { return int64_t(high) * 4294967296LL + int64_t(low); }
-    static uint16_t MakeWord(uint8_t high, uint8_t low) { return uint16_t(high * 256 + low); }
-    static uint32_t MakeDWord(uint16_t high, uint16_t low) { return uint32_t(high) * 65536u + low; }
-};
 
 } // namespace game::net

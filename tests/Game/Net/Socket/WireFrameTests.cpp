@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "Game/Core/DataUtil.h"
+#include "Game/Net/Socket/BytesUtil.h"
 #include "Game/Net/Socket/PacketBuffer.h"
 #include "Game/Net/Socket/WireFrame.h"
 
@@ -161,7 +162,7 @@ TEST(PacketBufferTest, ReadTakesAtMostTheCapacityAndDisposeStopsEverything)
     PacketBuffer buffer(4);
     Bytes data = {'A', 'B', 0, 'C', 'D', 'E'};
     buffer.Write(data.data(), 0, data.size());
-    EXPECT_EQ(buffer.ToText(), "AB");
+    EXPECT_EQ(buffer.ToText(), u"AB");
     EXPECT_EQ(buffer.Read(), (Bytes{'A', 'B', 0, 'C'}));
     EXPECT_EQ(buffer.Read(), (Bytes{'D', 'E'}));
     EXPECT_TRUE(buffer.Read().empty());
@@ -170,7 +171,7 @@ TEST(PacketBufferTest, ReadTakesAtMostTheCapacityAndDisposeStopsEverything)
     PayloadQueue out;
     EXPECT_FALSE(buffer.TryCut(out));
     EXPECT_TRUE(buffer.Read().empty());
-    EXPECT_EQ(buffer.ToText(), "");
+    EXPECT_EQ(buffer.ToText(), u"");
 }
 
 TEST(BytesUtilTest, SplitFramesCutsWholeFramesAndReturnsTheRest)
