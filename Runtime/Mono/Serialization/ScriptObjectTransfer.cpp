@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 
 namespace
 {
@@ -666,7 +667,7 @@ void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext&
     registry.ApplyFixups();
 }
 
-void DeclareReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey)
+void DeclareReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
 {
     if (registry.objects.empty())
         return;
@@ -684,6 +685,25 @@ void DeclareReferences(ManagedReferenceRegistry& registry, CommandExecutionConte
     t.EndNode();
     t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 4;
     t.EndNode();
+
+    // Every referenced class's own tree goes to the type-tree cache, for later
+    // reads through stored trees; declaring may register further objects.
+    for (size_t i = 0; i < registry.objects.size(); ++i)
+    {
+        ScriptingObjectPtr object = registry.objects[i];
+        if (object == nullptr)
+            continue;
+        ScriptingClassPtr klass = ScriptingObjectGetClassFast(object);
+        TypeTree tree;
+        TypeTreeTransfer declare(tree, t.GetFlags(), object, size_t(ScriptingClassGetInstanceSize(klass)));
+        declare.SetCallerContext(&registry);
+        declare.BeginNode("Base", ScriptingClassGetName(klass), object, 0);
+        RunCommandsOnObject(&declare, key, object);
+        declare.EndNode();
+        const TypeDescription d = Describe(object);
+        TypeTreeCache::AddTypeTree(TypeTreeCache::GetScriptClassHash(d.assembly.c_str(), d.nameSpace.c_str(), d.className.c_str()),
+                                   t.GetFlags(), tree);
+    }
 }
 
 void RemapReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Scripting/ScriptingTestSupport.h"
 
 using scriptruntime::Array;
@@ -718,6 +719,8 @@ TEST_F(ManagedReferenceTest, UnresolvableClassesAndBadIdsLeaveNullsWithoutParsin
 
 TEST_F(ManagedReferenceTest, TypeTreeDeclaresReferenceFieldsAndTheRegistry)
 {
+    TypeTreeCache::Initialize();
+    const size_t cachedBefore = TypeTreeCache::GetCachedTreeCount();
     auto* h = MakeHolder();
     TypeTree tree;
     TypeTreeTransfer transfer(tree, 0, h, size_t(ScriptingClassGetInstanceSize(Class<SerTest::RefHolder>())));
@@ -742,6 +745,8 @@ TEST_F(ManagedReferenceTest, TypeTreeDeclaresReferenceFieldsAndTheRegistry)
     EXPECT_TRUE(has(" ManagedReferencesRegistry references 4")) << all;
     EXPECT_TRUE(has("  ReferencedObject xxxxxxxx 0")) << all;
     EXPECT_EQ(rows.back(), "   ReferencedObjectData data 0") << all;
+    EXPECT_EQ(TypeTreeCache::GetCachedTreeCount(), cachedBefore + 2) << "the trees of Shared and Tail are cached";
+    TypeTreeCache::Cleanup();
 }
 
 namespace SerTest
