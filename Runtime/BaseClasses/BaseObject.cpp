@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include "Runtime/Threads/Mutex.h"
 
 #include "Runtime/BaseClasses/EventManager.h"
@@ -406,7 +407,17 @@ void Object::FindObjectsOfType(const Type* type, std::vector<Object*>& out, bool
             for (auto& b : *set)
                 out.push_back(b.key);
     if (sorted)
-        std::sort(out.begin(), out.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    {
+        // Sorted on (id, object) pairs: comparing through the objects would
+        // reach into each one on every comparison.
+        std::vector<std::pair<int32_t, Object*>> keyed;
+        keyed.reserve(out.size());
+        for (Object* o : out)
+            keyed.emplace_back(o->GetInstanceID(), o);
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            out[i] = keyed[i].second;
+    }
 }
 
 void Object::FindAllDerivedInstanceIDs(const Type* type, std::vector<int32_t>& out, bool sorted)
