@@ -73,22 +73,26 @@ size_t SendMessageQueue::Pending() const
     return m_Messages.size() + m_CarriedOver.size();
 }
 
+std::vector<QueuedMessage> SendMessageQueue::TakeMessages()
+{
+    std::vector<QueuedMessage> batch;
+    batch.swap(m_CarriedOver);
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    if (batch.empty())
+        batch.swap(m_Messages);
+    else
+    {
+        batch.insert(batch.end(), std::make_move_iterator(m_Messages.begin()), std::make_move_iterator(m_Messages.end()));
+        m_Messages.clear();
+    }
+    return batch;
+}
+
 size_t SendMessageQueue::Deliver()
 {
     if (t_SamePass != nullptr)
         return 0; // a receiver driving the loop again: the running pass goes on
-    std::vector<QueuedMessage> batch;
-    batch.swap(m_CarriedOver);
-    {
-        std::lock_guard<std::mutex> guard(m_Mutex);
-        if (batch.empty())
-            batch.swap(m_Messages);
-        else
-        {
-            batch.insert(batch.end(), std::make_move_iterator(m_Messages.begin()), std::make_move_iterator(m_Messages.end()));
-            m_Messages.clear();
-        }
-    }
+    std::vector<QueuedMessage> batch = TakeMessages();
     if (batch.empty())
         return 0;
 

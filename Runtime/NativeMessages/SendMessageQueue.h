@@ -68,6 +68,9 @@ public:
     // Main thread, once per frame. Returns the number of messages handled
     // (delivered or dropped with their console line).
     size_t Deliver();
+    // Main thread: takes the messages of the next pass out of the queue (the
+    // ones carried over from the previous pass first), leaving it empty.
+    std::vector<QueuedMessage> TakeMessages();
 
 private:
     SendMessageQueue() = default;
