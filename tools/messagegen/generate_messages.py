@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates the game message and wire record classes from their layout table.
 
-Usage: generate_messages.py <layouts.txt> <out.h> <out.cpp>
+Usage: generate_messages.py <layouts.txt> <out.h> <out.cpp> [<out2.cpp> ...]
 
 Each class gets a script-runtime struct with one field per layout entry, an
 encoder and a decoder written from the same field list (so both directions
@@ -73,8 +73,8 @@ def field_info(word, records):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail('usage: generate_messages.py <layouts.txt> <out.h> <out.cpp>')
+    if len(sys.argv) < 4:
+        fail('usage: generate_messages.py <layouts.txt> <out.h> <out.cpp> [<out2.cpp> ...]')
     classes = parse(sys.argv[1])
     records = {c['name']: c for c in classes if c['kind'] == 'record'}
     names = set()
@@ -166,14 +166,9 @@ def main():
         h.append('};')
     h.append('} // namespace game::net')
 
-    o = []
-    o.append('// Generated from Game/Net/Codec/MessageLayouts.txt by tools/messagegen; do not edit.')
-    o.append('#include "GameMessages.h"')
-    o.append('#include "Game/Net/Codec/MessageFactory.h"')
-    o.append('#include "Platform/ScriptRuntime/ClassDecl.h"')
-    o.append('namespace game::net {')
-    o.append('namespace sr = scriptruntime;')
+    code = {}
     for c in classes:
+        o = code.setdefault(c['name'], [])
         n = c['name']
         o.append('void %s::Encode(%s* o, WireWriter& w)' % (n, n))
         o.append('{')
@@ -229,6 +224,7 @@ def main():
         o.append('sr::Array* %s::Serialize() { return SerializeWith<%s>(this); }' % (n, n))
         o.append('sr::Object* %s::Read(sr::Object* target, int32_t& position, sr::Array* data) { return ReadWith<%s>(target, position, data); }' % (n, n))
     # Class table.
+    o = []
     o.append('namespace {')
     for c in classes:
         n = c['name']
@@ -255,10 +251,12 @@ def main():
     o.append('    };')
     o.append('    return table;')
     o.append('}')
-    o.append('} // namespace game::net')
+    table = o
     # Script declarations.
+    decls = {}
     for c in classes:
         n = c['name']
+        o = decls.setdefault(n, [])
         o.append('QUELT_SCRIPT_CLASS(game::net::%s, game::net::kMessageAssembly, game::net::kMessageNamespace, "%s")' % (n, n))
         o.append('{')
         o.append('    using T = game::net::%s;' % n)
@@ -287,8 +285,26 @@ def main():
         o.append('}')
     with open(sys.argv[2], 'w', encoding='utf-8') as f:
         f.write('\n'.join(h) + '\n')
-    with open(sys.argv[3], 'w', encoding='utf-8') as f:
-        f.write('\n'.join(o) + '\n')
+    # The classes are spread over the .cpp outputs so that they compile in parallel.
+    outputs = sys.argv[3:]
+    per = (len(classes) + len(outputs) - 1) // len(outputs)
+    for part, path in enumerate(outputs):
+        chunk = classes[part * per:(part + 1) * per]
+        o = ['// Generated from Game/Net/Codec/MessageLayouts.txt by tools/messagegen; do not edit.',
+             '#include "GameMessages.h"',
+             '#include "Game/Net/Codec/MessageFactory.h"',
+             '#include "Platform/ScriptRuntime/ClassDecl.h"',
+             'namespace game::net {',
+             'namespace sr = scriptruntime;']
+        for c in chunk:
+            o += code[c['name']]
+        if part == 0:
+            o += table
+        o.append('} // namespace game::net')
+        for c in chunk:
+            o += decls[c['name']]
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write('\n'.join(o) + '\n')
 
 
 if __name__ == '__main__':
