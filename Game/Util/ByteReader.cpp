@@ -43,7 +43,7 @@ std::u16string ByteReader::ReadText(int32_t width)
     if (width < 0)
         throw std::invalid_argument("a text width cannot be negative");
     const uint8_t* p = Need(size_t(width));
-    std::u16string text = net::GameTextEncoding::Instance().Decode(p, size_t(width));
+    std::u16string text = net::GameTextEncoding::Current().Decode(p, size_t(width));
     return std::u16string(net::CutAtNul(text));
 }
 

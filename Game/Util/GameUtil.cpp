@@ -244,7 +244,7 @@ uint32_t GameUtil::CheckCode(std::u16string_view text, int32_t sessionValueA, in
         return 0;
     uint32_t key = uint32_t(sessionValueA) * uint32_t(playerId);
     std::vector<uint8_t> encoded;
-    net::GameTextEncoding::Instance().Encode(text, encoded);
+    net::GameTextEncoding::Current().Encode(text, encoded);
     std::array<uint8_t, 16> inner = Md5(encoded.data(), encoded.size());
     uint8_t block[20] = {uint8_t(key >> 24), uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)};
     std::copy(inner.begin(), inner.end(), block + 4);

@@ -33,6 +33,25 @@ const GameTextEncoding& GameTextEncoding::Instance()
     return *shipped;
 }
 
+namespace {
+std::shared_ptr<const GameTextEncoding>& Replacement()
+{
+    static std::shared_ptr<const GameTextEncoding> replacement;
+    return replacement;
+}
+} // namespace
+
+const GameTextEncoding& GameTextEncoding::Current()
+{
+    const auto& r = Replacement();
+    return r ? *r : Instance();
+}
+
+void GameTextEncoding::SetCurrent(std::shared_ptr<const GameTextEncoding> encoding)
+{
+    Replacement() = std::move(encoding);
+}
+
 void GameTextEncoding::Encode(std::u16string_view text, std::vector<uint8_t>& out) const
 {
     for (char16_t c : text) {

@@ -27,6 +27,11 @@ public:
     static std::shared_ptr<const GameTextEncoding> FromPairs(const std::vector<std::pair<uint16_t, char16_t>>& pairs);
     // The encoding the program ships with (built on first use).
     static const GameTextEncoding& Instance();
+    // The encoding every message text goes through: the shipped one unless
+    // replaced. Replacing it affects every later encode and decode (main
+    // thread only); null restores the shipped one.
+    static const GameTextEncoding& Current();
+    static void SetCurrent(std::shared_ptr<const GameTextEncoding> encoding);
 
     // Text to bytes, appended to `out`.
     void Encode(std::u16string_view text, std::vector<uint8_t>& out) const;
@@ -54,7 +59,7 @@ private:
 // Decoder object of the encoding: carries a lead byte split across calls.
 class GameTextDecoder {
 public:
-    explicit GameTextDecoder(const GameTextEncoding& encoding = GameTextEncoding::Instance()) : m_Encoding(&encoding) {}
+    explicit GameTextDecoder(const GameTextEncoding& encoding = GameTextEncoding::Current()) : m_Encoding(&encoding) {}
     std::u16string Decode(const uint8_t* data, size_t size);
     bool HasPendingLead() const { return m_Pending != 0; }
 

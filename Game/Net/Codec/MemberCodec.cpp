@@ -75,7 +75,7 @@ private:
             int32_t prefix = 0;
             if (t.kind == sr::ElementType::String) {
                 auto* s = *static_cast<sr::String**>(slot);
-                prefix = s ? int32_t(GameTextEncoding::Instance().ByteCount(sr::StringView(s))) : 0;
+                prefix = s ? int32_t(GameTextEncoding::Current().ByteCount(sr::StringView(s))) : 0;
             } else if (t.kind == sr::ElementType::SzArray) {
                 prefix = ArrayLength(*static_cast<sr::Array**>(slot));
             }

@@ -18,7 +18,7 @@ void WireWriter::PutText(const sr::String* text, int32_t width)
 {
     size_t start = m_Out.size();
     if (text != nullptr)
-        GameTextEncoding::Instance().Encode(sr::StringView(text), m_Out);
+        GameTextEncoding::Current().Encode(sr::StringView(text), m_Out);
     size_t used = m_Out.size() - start;
     if (used > size_t(width)) {
         m_Out.resize(start);
@@ -31,7 +31,7 @@ void WireWriter::PutText(const sr::String* text, int32_t width)
 sr::String* WireReader::GetText(int32_t width)
 {
     Need(size_t(width));
-    std::u16string text = GameTextEncoding::Instance().Decode(m_Data + m_Pos, size_t(width));
+    std::u16string text = GameTextEncoding::Current().Decode(m_Data + m_Pos, size_t(width));
     m_Pos += width;
     std::u16string_view cut = CutAtNul(text);
     return sr::NewStringUtf16(cut.data(), cut.size());

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "CodecTestSupport.h"
+#include "Game/Net/Codec/GameTextEncoding.h"
 
 namespace codectest {
 namespace {
@@ -110,6 +111,19 @@ TEST_F(CodecTest, TextFieldsAreZeroFilledAndAnOverlongTextIsRefused)
     EXPECT_EQ(Bytes(one).size(), 11u);
     one->field5 = Text(u"ab");
     EXPECT_EQ(RaisedBy([&] { Bytes(one); }), "ArgumentException");
+}
+
+TEST_F(CodecTest, MessageTextsGoThroughTheCurrentTextEncoding)
+{
+    auto* msg = New<GuildMsg_19>();
+    msg->field1 = Text(u"\u4E00");
+    EXPECT_EQ(Bytes(msg)[2], 0xD2); // the shipped code page
+    GameTextEncoding::SetCurrent(GameTextEncoding::FromPairs({{0x8140, u'\u4E00'}}));
+    std::vector<uint8_t> b = Bytes(msg);
+    GameTextEncoding::SetCurrent(nullptr);
+    EXPECT_EQ(b[2], 0x81);
+    EXPECT_EQ(b[3], 0x40);
+    EXPECT_EQ(Bytes(msg)[2], 0xD2);
 }
 
 TEST_F(CodecTest, ReceivedDataIsCheckedBeforeAnythingIsAllocated)
