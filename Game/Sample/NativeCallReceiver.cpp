@@ -37,8 +37,6 @@ std::string Hex(const std::string& bytes)
     return hex;
 }
 
-constexpr const char kRequeuePrefix[] = "requeue:";
-
 } // namespace
 
 void NativeCallReceiver::Construct()
@@ -54,32 +52,38 @@ void NativeCallReceiver::Start()
         ZTCallNative("StartNativeAnswers", nullptr);
 }
 
-void NativeCallReceiver::OnNativeCall(scriptruntime::String* text)
+void NativeCallReceiver::Received()
 {
-    const std::string bytes = text != nullptr ? scriptruntime::StringToUtf8(text) : std::string();
     ++m_Received;
-    const std::string frame = std::to_string(FrameCount());
-    if (bytes.compare(0, sizeof(kRequeuePrefix) - 1, kRequeuePrefix) == 0)
-    {
-        const long n = std::strtol(bytes.c_str() + sizeof(kRequeuePrefix) - 1, nullptr, 10);
-        if (n > 0 && NativeMessageEntryAvailable())
-        {
-            if (!m_RequeueStarted)
-                Log(this, "NativeCallReceiver requeue chain starts in frame " + frame);
-            m_RequeueStarted = true;
-            const std::string next = kRequeuePrefix + std::to_string(n - 1);
-            QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", next.c_str());
-        }
-        else if (n == 0)
-            Log(this, "NativeCallReceiver requeue chain ends in frame " + frame);
-    }
-    else
-        Log(this, "NativeCallReceiver.OnNativeCall frame " + frame + " " + Hex(bytes));
     if (quitAfterMessages > 0 && m_Received == quitAfterMessages)
     {
         Log(this, "NativeCallReceiver asks the application to quit");
         QUELT_SCRIPT_ICALL(void (*)(int32_t), "QueltEngine.Application::Quit")(0);
     }
+}
+
+void NativeCallReceiver::OnNativeCall(scriptruntime::String* text)
+{
+    const std::string bytes = text != nullptr ? scriptruntime::StringToUtf8(text) : std::string();
+    Log(this, "NativeCallReceiver.OnNativeCall frame " + std::to_string(FrameCount()) + " " + Hex(bytes));
+    Received();
+}
+
+void NativeCallReceiver::OnRequeue(scriptruntime::String* text)
+{
+    const std::string bytes = text != nullptr ? scriptruntime::StringToUtf8(text) : std::string();
+    const std::string frame = std::to_string(FrameCount());
+    const long n = std::strtol(bytes.c_str(), nullptr, 10);
+    if (n > 0 && NativeMessageEntryAvailable())
+    {
+        if (!m_RequeueStarted)
+            Log(this, "NativeCallReceiver requeue chain starts in frame " + frame);
+        m_RequeueStarted = true;
+        QueueSendMessage("ZTNativeBridgeManager", "OnRequeue", std::to_string(n - 1).c_str());
+    }
+    else if (n == 0)
+        Log(this, "NativeCallReceiver requeue chain ends in frame " + frame);
+    Received();
 }
 
 } // namespace QueltSample
@@ -93,5 +97,6 @@ QUELT_SCRIPT_CLASS(QueltSample::NativeCallReceiver, "Assembly-CSharp.dll", "Quel
         .Field<&R::m_RequeueStarted>("m_RequeueStarted", scriptruntime::kFieldAttrPrivate)
         .Method<&R::Construct>(".ctor")
         .Method<&R::Start>("Start")
-        .Method<&R::OnNativeCall>("OnNativeCall", {"text"});
+        .Method<&R::OnNativeCall>("OnNativeCall", {"text"})
+        .Method<&R::OnRequeue>("OnRequeue", {"count"});
 }

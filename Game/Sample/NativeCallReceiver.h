@@ -3,11 +3,11 @@
 // stands: on the scene object "ZTNativeBridgeManager", receiving the engine
 // message "OnNativeCall" with one text. It asks the native layer for answers
 // through ZTCallNative("StartNativeAnswers") in Start, logs each text it
-// receives as "NativeCallReceiver.OnNativeCall frame <frame> <hex bytes>",
-// and follows a text "requeue:<n>" (n > 0) by queueing "requeue:<n-1>" to
-// itself through the native-to-scene entry, logging the frames where such a
-// chain starts and ends. After `quitAfterMessages` messages (0: never) it
-// asks the application to quit.
+// receives as "NativeCallReceiver.OnNativeCall frame <frame> <hex bytes>".
+// The message "OnRequeue" with a count n > 0 queues "OnRequeue" with n - 1 to
+// the same object through the native-to-scene entry, logging the frames
+// where such a chain starts and ends. After `quitAfterMessages` messages of
+// either kind (0: never) it asks the application to quit.
 #include <cstdint>
 
 #include "ScriptAPI/Core/QueltEngineCore.h"
@@ -24,6 +24,10 @@ struct NativeCallReceiver : QueltEngine::MonoBehaviour {
     void Construct();
     void Start();
     void OnNativeCall(scriptruntime::String* text);
+    void OnRequeue(scriptruntime::String* count);
+
+private:
+    void Received();
 };
 
 } // namespace QueltSample

@@ -31,8 +31,7 @@ void Produce(int producer)
         QueueSendMessage("ZTNativeBridgeManager", "NoSuchMethod", "{}");
         // Only a whole path element names an object.
         QueueSendMessage("ZTNativeBridge", "OnNativeCall", "{}");
-        const std::string chain = "requeue:" + std::to_string(nativeanswers::kRequeueChain);
-        QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", chain.c_str());
+        QueueSendMessage("ZTNativeBridgeManager", "OnRequeue", std::to_string(nativeanswers::kRequeueChain).c_str());
     }
     for (int i = 0; i < nativeanswers::kAnswersPerProducer; ++i)
     {

@@ -1,8 +1,8 @@
 // The engine's real start-up and player loop on a data folder from the data
-// builder whose scene holds "ZTNativeBridgeManager" with a receiver script
-// component; eight native producer threads answer through the C entry
+// builder whose scene holds "ZTNativeBridgeManager" with the game's bridge
+// component and a receiver script component; eight native producer threads answer through the C entry
 // QueueSendMessage. Every answer reaches OnNativeCall once, byte for byte, in
-// each producer's order; missing objects and methods give their console
+// each producer's order, and the game's bridge takes each as well; missing objects and methods give their console
 // lines; a receiver's own re-queued chain is delivered in its pass up to the
 // pass's bound and finishes in the next frame.
 #include "../../PlatformDependent/iPhonePlayer/PlayerProcessSupport.h"
@@ -21,12 +21,14 @@ namespace {
 const char* const kScene = R"({
   "scene": "Assets/Scenes/NativeAnswers.quelt",
   "scripts": [
+    { "name": "ZTNativeBridgeComponent", "namespace": "Game", "assembly": "Assembly-CSharp" },
     { "name": "NativeCallReceiver", "namespace": "QueltSample", "assembly": "Assembly-CSharp" }
   ],
   "gameObjects": [
     {
       "name": "ZTNativeBridgeManager",
       "components": [
+        { "type": "MonoBehaviour", "script": "ZTNativeBridgeComponent" },
         { "type": "MonoBehaviour", "script": "NativeCallReceiver", "fields": { "quitAfterMessages": QUIT } }
       ]
     }
@@ -102,6 +104,13 @@ TEST(NativeMessageQueue, EightProducersAnswersReachTheSceneReceiverOnceInOrderBy
         for (int i = 0; i < nativeanswers::kAnswersPerProducer; ++i)
             ASSERT_EQ(texts[size_t(i)], nativeanswers::Answer(p, i)) << "producer " << p << " answer " << i;
     }
+
+    // The game's bridge, the object's first component, took every answer too.
+    size_t bridged = 0;
+    for (size_t at = run.output.find("native answer producer"); at != std::string::npos;
+         at = run.output.find("native answer producer", at + 1))
+        ++bridged;
+    EXPECT_EQ(bridged, size_t(nativeanswers::kProducers * nativeanswers::kAnswersPerProducer));
 
     // Missing objects and methods: the console lines, and the messages are dropped.
     EXPECT_NE(run.output.find("SendMessage: object NoSuchObject not found!"), std::string::npos);
