@@ -2,7 +2,6 @@
 
 #include <sparsehash/dense_hash_set>
 
-#include <deque>
 #include <unordered_map>
 #include <utility>
 
@@ -12,6 +11,17 @@ namespace sr = scriptruntime;
 
 namespace {
 
+// One class's spare objects: a ring of kPoolLimit slots in a script array that
+// a strong handle keeps alive, so a collection never takes a pooled object and
+// taking or giving one back touches no handle.
+struct Queue {
+    uint32_t handle = 0;
+    sr::Array* ring = nullptr;
+    size_t head = 0;
+    size_t count = 0;
+    sr::Object** Slots() { return static_cast<sr::Object**>(sr::ArrayElements(ring)); }
+};
+
 struct Pools {
     Pools()
     {
@@ -19,7 +29,7 @@ struct Pools {
         queued.set_empty_key(nullptr);
         queued.set_deleted_key(reinterpret_cast<sr::Object*>(uintptr_t(1)));
     }
-    std::unordered_map<sr::Class*, std::deque<uint32_t>> queues; // strong handles
+    std::unordered_map<sr::Class*, Queue> queues;
     google::dense_hash_set<sr::Object*> queued;
 };
 
@@ -48,11 +58,12 @@ sr::Object* MessageFactory::Get(sr::Class* klass)
         return nullptr;
     Pools& pools = ThePools();
     auto it = pools.queues.find(klass);
-    if (it != pools.queues.end() && !it->second.empty()) {
-        uint32_t handle = it->second.front();
-        it->second.pop_front();
-        sr::Object* obj = sr::GCHandleGetTarget(handle);
-        sr::GCHandleFree(handle);
+    if (it != pools.queues.end() && it->second.count != 0) {
+        Queue& q = it->second;
+        sr::Object* obj = q.Slots()[q.head];
+        sr::WriteBarrier(&q.Slots()[q.head], nullptr);
+        q.head = (q.head + 1) % kPoolLimit;
+        --q.count;
         pools.queued.erase(obj);
         return obj;
     }
@@ -112,10 +123,15 @@ bool MessageFactory::Recycle(sr::Object* message)
     if (message == nullptr)
         RaiseNullReference("no message to recycle");
     Pools& pools = ThePools();
-    std::deque<uint32_t>& queue = pools.queues[message->klass];
-    if (queue.size() >= kPoolLimit || pools.queued.count(message) != 0)
+    Queue& q = pools.queues[message->klass];
+    if (q.count >= kPoolLimit || pools.queued.count(message) != 0)
         return false;
-    queue.push_back(sr::GCHandleNew(message, false));
+    if (q.ring == nullptr) {
+        q.ring = sr::NewArray(message->klass, kPoolLimit);
+        q.handle = sr::GCHandleNew(q.ring, false);
+    }
+    sr::WriteBarrier(&q.Slots()[(q.head + q.count) % kPoolLimit], message);
+    ++q.count;
     pools.queued.insert(message);
     return true;
 }
@@ -123,15 +139,15 @@ bool MessageFactory::Recycle(sr::Object* message)
 size_t MessageFactory::PooledCount(sr::Class* klass)
 {
     auto it = ThePools().queues.find(klass);
-    return it == ThePools().queues.end() ? 0 : it->second.size();
+    return it == ThePools().queues.end() ? 0 : it->second.count;
 }
 
 void MessageFactory::ClearPools()
 {
     Pools& pools = ThePools();
     for (auto& [klass, queue] : pools.queues)
-        for (uint32_t handle : queue)
-            sr::GCHandleFree(handle);
+        if (queue.ring != nullptr)
+            sr::GCHandleFree(queue.handle);
     pools.queues.clear();
     pools.queued.clear_no_resize();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one place where game message objects are obtained, sent and given back.
 // Spare objects wait in a first-in first-out queue per exact class (at most
-// 500 each); the pooled objects are held by strong handles so a collection
+// 500 each); the queues are script arrays held by strong handles, so a collection
 // never takes them from under the pool. Nothing here takes a lock: the
 // factory belongs to the main thread.
 #include <cstdint>
