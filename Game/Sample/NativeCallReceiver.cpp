@@ -48,7 +48,7 @@ void NativeCallReceiver::Construct()
 
 void NativeCallReceiver::Start()
 {
-    if (&ZTCallNative != nullptr)
+    if (quitAfterMessages > 0 && &ZTCallNative != nullptr)
         ZTCallNative("StartNativeAnswers", nullptr);
 }
 

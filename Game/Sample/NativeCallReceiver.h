@@ -1,8 +1,9 @@
 #pragma once
 // A script component that stands where the game's native bridge receiver
 // stands: on the scene object "ZTNativeBridgeManager", receiving the engine
-// message "OnNativeCall" with one text. It asks the native layer for answers
-// through ZTCallNative("StartNativeAnswers") in Start, logs each text it
+// message "OnNativeCall" with one text. One that waits for answers
+// (`quitAfterMessages` > 0) asks the native layer for them through
+// ZTCallNative("StartNativeAnswers") in Start. It logs each text it
 // receives as "NativeCallReceiver.OnNativeCall frame <frame> <hex bytes>".
 // The message "OnRequeue" with a count n > 0 queues "OnRequeue" with n - 1 to
 // the same object through the native-to-scene entry, logging the frames

@@ -29,8 +29,12 @@ void Produce(int producer)
     {
         QueueSendMessage("NoSuchObject", "OnNativeCall", "{}");
         QueueSendMessage("ZTNativeBridgeManager", "NoSuchMethod", "{}");
-        // Only a whole path element names an object.
+        // Only a whole path element names an object; only active objects
+        // are found; a leading "/" names a root object.
         QueueSendMessage("ZTNativeBridge", "OnNativeCall", "{}");
+        QueueSendMessage("Inactive", "OnNativeCall", "{}");
+        QueueSendMessage("/Inner", "OnNativeCall", "{}");
+        QueueSendMessage("Holder/Inner", "OnNativeCall", R"({"funcName":"path"})");
         QueueSendMessage("ZTNativeBridgeManager", "OnRequeue", std::to_string(nativeanswers::kRequeueChain).c_str());
     }
     for (int i = 0; i < nativeanswers::kAnswersPerProducer; ++i)

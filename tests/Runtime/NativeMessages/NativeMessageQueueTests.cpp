@@ -31,6 +31,15 @@ const char* const kScene = R"({
         { "type": "MonoBehaviour", "script": "ZTNativeBridgeComponent" },
         { "type": "MonoBehaviour", "script": "NativeCallReceiver", "fields": { "quitAfterMessages": QUIT } }
       ]
+    },
+    {
+      "name": "Inactive", "active": false,
+      "components": [ { "type": "MonoBehaviour", "script": "NativeCallReceiver" } ]
+    },
+    { "name": "Holder" },
+    {
+      "name": "Inner", "parent": "Holder",
+      "components": [ { "type": "MonoBehaviour", "script": "NativeCallReceiver" } ]
     }
   ]
 })";
@@ -96,6 +105,9 @@ TEST(NativeMessageQueue, EightProducersAnswersReachTheSceneReceiverOnceInOrderBy
         ASSERT_TRUE(answer.is_object()) << r.text;
         byProducer[answer["funcName"].get<std::string>()].push_back(r.text);
     }
+    // "Holder/Inner" found the child; nothing else reached it.
+    EXPECT_EQ(byProducer["path"].size(), 1u);
+    byProducer.erase("path");
     ASSERT_EQ(byProducer.size(), size_t(nativeanswers::kProducers));
     for (int p = 0; p < nativeanswers::kProducers; ++p)
     {
@@ -114,7 +126,9 @@ TEST(NativeMessageQueue, EightProducersAnswersReachTheSceneReceiverOnceInOrderBy
 
     // Missing objects and methods: the console lines, and the messages are dropped.
     EXPECT_NE(run.output.find("SendMessage: object NoSuchObject not found!"), std::string::npos);
-    EXPECT_NE(run.output.find("SendMessage: object ZTNativeBridge not found!"), std::string::npos);
+    for (const char* missing : {"ZTNativeBridge", "Inactive", "/Inner"})
+        EXPECT_NE(run.output.find("SendMessage: object " + std::string(missing) + " not found!"), std::string::npos)
+            << missing;
     EXPECT_NE(run.output.find("SendMessage: object ZTNativeBridgeManager does not have receiver for function NoSuchMethod!"),
               std::string::npos);
 
