@@ -69,6 +69,14 @@ void NativeCallReceiver::OnNativeCall(scriptruntime::String* text)
     Received();
 }
 
+void NativeCallReceiver::OnWaitForNative(scriptruntime::String*)
+{
+    Log(this, "NativeCallReceiver waits for the native layer in frame " + std::to_string(FrameCount()));
+    if (&ZTCallNative != nullptr)
+        ZTCallNative("QueueFromAnotherThreadAndWait", nullptr);
+    Received();
+}
+
 void NativeCallReceiver::OnRequeue(scriptruntime::String* text)
 {
     const std::string bytes = text != nullptr ? scriptruntime::StringToUtf8(text) : std::string();
@@ -98,5 +106,6 @@ QUELT_SCRIPT_CLASS(QueltSample::NativeCallReceiver, "Assembly-CSharp.dll", "Quel
         .Method<&R::Construct>(".ctor")
         .Method<&R::Start>("Start")
         .Method<&R::OnNativeCall>("OnNativeCall", {"text"})
-        .Method<&R::OnRequeue>("OnRequeue", {"count"});
+        .Method<&R::OnRequeue>("OnRequeue", {"count"})
+        .Method<&R::OnWaitForNative>("OnWaitForNative", {"text"});
 }

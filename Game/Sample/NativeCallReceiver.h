@@ -7,7 +7,9 @@
 // receives as "NativeCallReceiver.OnNativeCall frame <frame> <hex bytes>".
 // The message "OnRequeue" with a count n > 0 queues "OnRequeue" with n - 1 to
 // the same object through the native-to-scene entry, logging the frames
-// where such a chain starts and ends. After `quitAfterMessages` messages of
+// where such a chain starts and ends. The message "OnWaitForNative" calls
+// ZTCallNative("QueueFromAnotherThreadAndWait") and so waits, inside the
+// delivery, for the native layer. After `quitAfterMessages` messages of
 // either kind (0: never) it asks the application to quit.
 #include <cstdint>
 
@@ -26,6 +28,7 @@ struct NativeCallReceiver : QueltEngine::MonoBehaviour {
     void Start();
     void OnNativeCall(scriptruntime::String* text);
     void OnRequeue(scriptruntime::String* count);
+    void OnWaitForNative(scriptruntime::String* text);
 
 private:
     void Received();

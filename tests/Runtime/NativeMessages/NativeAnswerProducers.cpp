@@ -27,6 +27,7 @@ void Produce(int producer)
 {
     if (producer == 0)
     {
+        QueueSendMessage("ZTNativeBridgeManager", "OnWaitForNative", "");
         QueueSendMessage("NoSuchObject", "OnNativeCall", "{}");
         QueueSendMessage("ZTNativeBridgeManager", "NoSuchMethod", "{}");
         // Only a whole path element names an object; only active objects
@@ -50,6 +51,12 @@ void Produce(int producer)
 
 extern "C" void ZTCallNative(const char* funcName, const char* /*strData*/)
 {
+    // A receiver waiting, inside the delivery, for a thread that queues.
+    if (funcName != nullptr && std::strcmp(funcName, "QueueFromAnotherThreadAndWait") == 0)
+    {
+        std::thread([] { QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", R"({"funcName":"waited"})"); }).join();
+        return;
+    }
     if (funcName == nullptr || std::strcmp(funcName, "StartNativeAnswers") != 0 || !NativeMessageEntryAvailable())
         return;
     std::lock_guard<std::mutex> guard(g_Producers.mutex);

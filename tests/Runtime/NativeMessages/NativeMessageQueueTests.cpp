@@ -1,10 +1,13 @@
 // The engine's real start-up and player loop on a data folder from the data
 // builder whose scene holds "ZTNativeBridgeManager" with the game's bridge
-// component and a receiver script component; eight native producer threads answer through the C entry
-// QueueSendMessage. Every answer reaches OnNativeCall once, byte for byte, in
-// each producer's order, and the game's bridge takes each as well; missing objects and methods give their console
-// lines; a receiver's own re-queued chain is delivered in its pass up to the
-// pass's bound and finishes in the next frame.
+// component and a receiver script component; eight native producer threads
+// answer through the C entry QueueSendMessage. Every answer reaches
+// OnNativeCall once, byte for byte, in each producer's order, and the game's
+// bridge takes each as well; missing objects and methods give their console
+// lines; a receiver may wait inside the delivery for a thread that queues
+// (no lock is held), and that message arrives in a later frame; a receiver's
+// own re-queued chain is delivered in its pass up to the pass's bound and
+// finishes in the next frame.
 #include "../../PlatformDependent/iPhonePlayer/PlayerProcessSupport.h"
 #include "NativeAnswerTexts.h"
 
@@ -86,25 +89,34 @@ TEST(NativeMessageQueue, EightProducersAnswersReachTheSceneReceiverOnceInOrderBy
                                  .string();
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
-    const int total = nativeanswers::kProducers * nativeanswers::kAnswersPerProducer + nativeanswers::kRequeueChain + 1;
+    const int total = nativeanswers::kProducers * nativeanswers::kAnswersPerProducer + nativeanswers::kRequeueChain + 1 + 2;
     std::string scene = kScene;
     scene.replace(scene.find("QUIT"), 4, std::to_string(total));
     ASSERT_TRUE(WriteFile(root + "/scene.json", scene));
     ASSERT_EQ(MakeBundle(root + "/bundle", root + "/scene.json"), 0) << "the data builder failed";
 
-    const PlayerRun run = RunPlayer(root + "/bundle", {}, 0, std::string(), std::chrono::seconds(240));
+    const PlayerRun run = RunPlayer(root + "/bundle", {}, 0, std::string(), std::chrono::seconds(120));
     std::filesystem::remove_all(root);
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_NE(run.output.find("NativeCallReceiver asks the application to quit"), std::string::npos);
 
     // Each producer's answers, once each, in its order, byte for byte.
     std::map<std::string, std::vector<std::string>> byProducer;
+    std::map<std::string, int> frameOf;
     for (const Received& r : ReceivedTexts(run.output))
     {
         const nlohmann::json answer = nlohmann::json::parse(r.text, nullptr, false);
         ASSERT_TRUE(answer.is_object()) << r.text;
         byProducer[answer["funcName"].get<std::string>()].push_back(r.text);
+        frameOf[answer["funcName"].get<std::string>()] = r.frame;
     }
+    // A receiver that waited inside the delivery for a thread that queues did
+    // not deadlock; what that thread queued arrived in a later frame.
+    EXPECT_EQ(byProducer["waited"].size(), 1u);
+    const int waitFrame = FrameAfter(run.output, "NativeCallReceiver waits for the native layer in frame ");
+    ASSERT_GT(waitFrame, 0);
+    EXPECT_GT(frameOf["waited"], waitFrame);
+    byProducer.erase("waited");
     // "Holder/Inner" found the child; nothing else reached it.
     EXPECT_EQ(byProducer["path"].size(), 1u);
     byProducer.erase("path");
