@@ -25,7 +25,7 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        EXPECT_EQ(::listen(m_Fd, 4), 0);
+        EXPECT_EQ(::listen(m_Fd, 1), 0);
         socklen_t len = sizeof(a);
         ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&a), &len);
         m_Port = ntohs(a.sin_port);
@@ -205,6 +205,37 @@ TEST(SocketClientTest, RefusedConnectReportsItsErrorAndTheClientCanConnectAgain)
     client.Close(socket_error::kSendFailed);
     std::lock_guard<std::mutex> g(rec.lock);
     EXPECT_EQ(rec.closes, (std::vector<SocketErrorCode>{10061, socket_error::kSendFailed}));
+}
+
+TEST(SocketClientTest, ConnectAskedWhileAnotherIsInFlightTakesTheNewTarget)
+{
+    // A listener whose backlog is full leaves the first connect in flight
+    // (its handshake is not answered) until a queued peer is accepted.
+    Listener busy, target;
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(busy.Port()));
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        fillers.push_back(fd);
+    }
+    SocketClient client("127.0.0.1", busy.Port(), 8192);
+    Recorder rec;
+    rec.Attach(client);
+    client.Connect();
+    client.Connect("127.0.0.1", target.Port());
+    EXPECT_FALSE(client.IsConnected());
+    busy.Accept(); // a free slot lets the first attempt complete on its retry
+    target.Accept();
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.connects.empty() && client.IsConnected() && client.Port() == target.Port(); }));
+    EXPECT_EQ(client.Host(), "127.0.0.1");
+    client.Send({0x01, 0x02}, false);
+    EXPECT_EQ(target.ReadExactly(8), BuildFrame({0x01, 0x02}, false));
+    for (int fd : fillers)
+        ::close(fd);
 }
 
 TEST(SocketClientTest, MapsErrnoToSocketErrorNumbers)
