@@ -25,9 +25,9 @@ const char* OrEmpty(const char* text)
 
 void DeliverOne(const QueuedMessage& message)
 {
-    Transform* transform = FindGameObjectByPath(message.objectName.c_str());
+    Transform* transform = FindActiveTransformByPath(message.objectName.c_str());
     GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-    if (go == nullptr || !go->IsActiveInHierarchy())
+    if (go == nullptr)
     {
         ConsolePrintf("SendMessage: object %s not found!\n", message.objectName.c_str());
         return;
@@ -38,6 +38,13 @@ void DeliverOne(const QueuedMessage& message)
                       message.methodName.c_str());
 }
 } // namespace
+
+Transform* FindActiveTransformByPath(const char* path)
+{
+    Transform* transform = FindGameObjectByPath(path);
+    GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return go != nullptr && go->IsActiveInHierarchy() ? transform : nullptr;
+}
 
 MessageArgument MessageArgument::Text(std::string value)
 {

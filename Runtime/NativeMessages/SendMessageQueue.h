@@ -82,6 +82,12 @@ private:
     std::vector<QueuedMessage> m_CarriedOver;
 };
 
+class Transform;
+// The transform a name or "/"-separated path names (a leading "/": a root
+// object; each element a whole name), when its game object is active in the
+// hierarchy; null otherwise.
+Transform* FindActiveTransformByPath(const char* path);
+
 // The player-loop system of PostLateUpdate/ProcessWebSendMessages.
 void DeliverQueuedSendMessages();
 
