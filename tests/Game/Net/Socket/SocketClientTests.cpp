@@ -91,6 +91,14 @@ struct Recorder {
     }
 };
 
+// The owner's connect, accepted by the listener and reported by onConnect.
+void ConnectAndAccept(SocketClient& client, Listener& server, Recorder& rec)
+{
+    client.Connect("127.0.0.1", server.Port());
+    server.Accept();
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.connects.size() == 1; }));
+}
+
 Bytes Concat(const Bytes& a, const Bytes& b)
 {
     Bytes all = a;
@@ -104,9 +112,7 @@ TEST(SocketClientTest, ReceivesFramesWholeCoalescedAndSplitInOrder)
     SocketClient client("127.0.0.1", server.Port(), 8192);
     Recorder rec;
     rec.Attach(client);
-    client.Connect("127.0.0.1", server.Port());
-    server.Accept();
-    ASSERT_TRUE(rec.WaitFor([&] { return rec.connects.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, rec));
     EXPECT_EQ(rec.connects[0], 0);
     EXPECT_TRUE(client.IsConnected());
 
@@ -140,9 +146,7 @@ TEST(SocketClientTest, SendsFramedPayloadsInOrder)
     Recorder rec;
     rec.Attach(client);
     client.Send({1, 2}, false); // not connected: dropped
-    client.Connect("127.0.0.1", server.Port());
-    server.Accept();
-    ASSERT_TRUE(rec.WaitFor([&] { return rec.connects.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, rec));
     Bytes longPayload(100, 'q');
     client.Send({1, 2, 3}, false);
     client.Send(longPayload, true);
@@ -159,9 +163,7 @@ TEST(SocketClientTest, MalformedHeaderAndPeerCloseEndTheConnectionWithAnError)
         SocketClient client("127.0.0.1", server.Port(), 8192);
         Recorder rec;
         rec.Attach(client);
-        client.Connect("127.0.0.1", server.Port());
-        server.Accept();
-        ASSERT_TRUE(rec.WaitFor([&] { return rec.connects.size() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, rec));
         if (malformed) {
             Bytes bad(8, 0);
             WriteInt32LE(bad.data(), -6);
@@ -198,9 +200,7 @@ TEST(SocketClientTest, RefusedConnectReportsItsErrorAndTheClientCanConnectAgain)
     EXPECT_EQ(client.Port(), port);
 
     Listener server;
-    client.Connect("127.0.0.1", server.Port());
-    server.Accept();
-    ASSERT_TRUE(rec.WaitFor([&] { return rec.connects.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(ConnectAndAccept(client, server, rec));
     EXPECT_EQ(client.Port(), server.Port());
     client.Close(socket_error::kSendFailed);
     std::lock_guard<std::mutex> g(rec.lock);
