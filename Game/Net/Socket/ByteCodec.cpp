@@ -119,7 +119,7 @@ bool ByteCodec::ParseBool(std::string_view text)
 std::u16string MessageDecoder::ReadFixedText(const Bytes& b, int32_t width, int32_t& pos)
 {
     int32_t at = pos;
-    std::u16string text = ByteCodec::ReadString(b, at, width, *BytesUtil::GetTextEncoding());
+    std::u16string text = ByteCodec::ReadString(b, at, width, BytesUtil::GetTextEncoding());
     size_t nul = text.find(u'\0');
     if (nul != std::u16string::npos)
         text.resize(nul);

@@ -12,15 +12,9 @@
 namespace game::net {
 
 namespace {
-std::shared_ptr<const GameTextEncoding>& CurrentEncoding()
-{
-    static std::shared_ptr<const GameTextEncoding> encoding;
-    return encoding;
-}
-
 const GameTextEncoding& Resolve(const GameTextEncoding* given)
 {
-    return given ? *given : *BytesUtil::GetTextEncoding();
+    return given ? *given : BytesUtil::GetTextEncoding();
 }
 
 std::array<uint8_t, 4> FirstFourAddressBytes(const std::string& address)
@@ -60,19 +54,6 @@ Bytes RunCipher(const Bytes& key, const Bytes& iv, const Bytes& data, mbedtls_op
     return out;
 }
 } // namespace
-
-std::shared_ptr<const GameTextEncoding> BytesUtil::GetTextEncoding()
-{
-    auto& current = CurrentEncoding();
-    if (!current)
-        current = std::shared_ptr<const GameTextEncoding>(&GameTextEncoding::Instance(), [](const GameTextEncoding*) {});
-    return current;
-}
-
-void BytesUtil::SetTextEncoding(std::shared_ptr<const GameTextEncoding> encoding)
-{
-    CurrentEncoding() = std::move(encoding);
-}
 
 std::u16string BytesUtil::GetString(const uint8_t* data, size_t size, const GameTextEncoding* encoding)
 {

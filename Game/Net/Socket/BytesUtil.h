@@ -36,8 +36,12 @@ public:
 
     // The game's text encoding, through which every message text goes;
     // replaceable (by the scripts) for every later encode and decode.
-    static std::shared_ptr<const GameTextEncoding> GetTextEncoding();
-    static void SetTextEncoding(std::shared_ptr<const GameTextEncoding> encoding);
+    // (the codec's current encoding, so message decoders see the same one).
+    static const GameTextEncoding& GetTextEncoding() { return GameTextEncoding::Current(); }
+    static void SetTextEncoding(std::shared_ptr<const GameTextEncoding> encoding)
+    {
+        GameTextEncoding::SetCurrent(std::move(encoding));
+    }
     // All bytes decoded, then cut at the first NUL character.
     static std::u16string GetString(const Bytes& bytes, const GameTextEncoding* encoding = nullptr);
     static std::u16string GetString(const uint8_t* data, size_t size, const GameTextEncoding* encoding = nullptr);
