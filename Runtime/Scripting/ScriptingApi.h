@@ -168,6 +168,18 @@ inline void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
 {
     return object ? *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + scriptruntime::kObjectHeaderSize) : nullptr;
 }
+// The native object bound to the script object held in `slot`, for internal
+// calls that require one: a null slot, a null object or one whose native
+// object is gone (destroyed or never bound) raises the script
+// null-reference error instead of returning.
+inline void* ScriptingObjectGetCachedPtrOrThrow(const ScriptingObjectPtr* slot)
+{
+    ScriptingObjectPtr object = slot != nullptr ? *slot : nullptr;
+    void* native = ScriptingObjectGetCachedPtr(object);
+    if (native == nullptr)
+        Scripting::RaiseNullReferenceException();
+    return native;
+}
 inline void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, void* nativePointer)
 {
     *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + scriptruntime::kObjectHeaderSize) = nativePointer;

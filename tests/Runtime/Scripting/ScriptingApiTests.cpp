@@ -142,6 +142,33 @@ TEST_F(ScriptingApiTest, ArraysAndObjectLayout)
     EXPECT_EQ(ScriptingFieldGetOffset(ScriptingClassGetField(engineObject, "m_CachedPtr")), 16);
 }
 
+TEST_F(ScriptingApiTest, CachedPtrOrThrowRaisesForNullAndUnboundObjects)
+{
+    ScriptingClassPtr engineObject = ScriptingClassFromName(coreModule, "QueltEngine", "Object");
+    ScriptingObjectPtr bound = Scripting::NewObject(engineObject);
+    int native = 0;
+    ScriptingObjectSetCachedPtr(bound, &native);
+    EXPECT_EQ(ScriptingObjectGetCachedPtrOrThrow(&bound), &native);
+
+    ScriptingObjectPtr destroyed = Scripting::NewObject(engineObject); // its native pointer cleared
+    ScriptingObjectPtr none = nullptr;
+    for (const ScriptingObjectPtr* slot : std::initializer_list<const ScriptingObjectPtr*>{&none, &destroyed, nullptr})
+    {
+        bool raised = false;
+        try
+        {
+            ScriptingObjectGetCachedPtrOrThrow(slot);
+        }
+        catch (const scriptruntime::ManagedException& caught)
+        {
+            raised = true;
+            EXPECT_STREQ(ScriptingClassGetName(ScriptingObjectGetClassFast(caught.Get())), "NullReferenceException");
+            EXPECT_EQ(scriptruntime::ExceptionMessage(caught.Get()), "");
+        }
+        EXPECT_TRUE(raised);
+    }
+}
+
 TEST_F(ScriptingApiTest, ExceptionsCarryTheirMessages)
 {
     std::string longText(6000, 'x');
