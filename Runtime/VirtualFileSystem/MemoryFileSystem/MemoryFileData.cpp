@@ -354,7 +354,13 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t size, void* 
         {
             if (!m_Blocking.load() || m_WriteFinished.load())
                 return copied;
+            // A reader may need more bytes in one call than the bounded window
+            // holds while the blocks before them are not yet released; the
+            // writer then gets blocks past the bound (see AcquireWriteBlock).
+            m_ReadersWaiting.fetch_add(1);
+            m_BlockFreed.Signal();
             m_DataAvailable.Wait();
+            m_ReadersWaiting.fetch_sub(1);
             continue;
         }
         uint64_t n = std::min(available, kBlockSize - inBlock);
@@ -376,7 +382,7 @@ uint8_t* RingBufferMemoryFileData::AcquireWriteBlock()
                 m_FreeBlocks.pop_back();
                 return block;
             }
-            if (m_Unbounded.load() || m_AllocatedBlocks < m_MaxBlocks)
+            if (m_Unbounded.load() || m_AllocatedBlocks < m_MaxBlocks || m_ReadersWaiting.load() > 0)
             {
                 ++m_AllocatedBlocks;
                 return AllocateBlock(kBlockSize);

@@ -155,6 +155,7 @@ private:
     std::mutex m_FreeMutex;
     std::atomic<bool> m_Unbounded;
     std::atomic<bool> m_WriteFinished;
+    std::atomic<int> m_ReadersWaiting{0};
     CappedSignal m_BlockFreed;
     CappedSignal m_DataAvailable;
     std::atomic<bool> m_Blocking;
