@@ -29,6 +29,7 @@ extern "C" {
 #include <LzmaEnc.h>
 }
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "tests/Runtime/Mono/ScriptedObjectModel.h"
 
 #include <zlib.h>
 
@@ -61,19 +62,11 @@ class BundleEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        SetConsoleHook([](int, const char*, va_list) { return true; });
-        RegisterLogCallback(&Capture);
-        InitializeObjectModel();
-        InitializeObjectModelPostGraphics();
-        RegisterBuiltinTypeConverters();
-        RegisterBuiltinNameConversions();
-        ASSERT_TRUE(StartScriptRuntime("", "", 0, nullptr));
-        m_Mono = new MonoManager(kMemDefault, kCreateObjectDefault);
-        m_Mono->SetAssemblies({"QueltEngine.dll", "QueltEngine.CoreModule.dll", "QueltEngine.AssetBundleModule.dll",
-                               "QueltEngine.QueltWebRequestModule.dll", "QueltEngine.QueltWebRequestTextureModule.dll",
-                               "QueltEngine.QueltWebRequestAssetBundleModule.dll"},
-                              {0, 2, 2, 2, 2, 2});
-        m_Mono->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Model.Start(&Capture,
+                      {"QueltEngine.dll", "QueltEngine.CoreModule.dll", "QueltEngine.AssetBundleModule.dll",
+                       "QueltEngine.QueltWebRequestModule.dll", "QueltEngine.QueltWebRequestTextureModule.dll",
+                       "QueltEngine.QueltWebRequestAssetBundleModule.dll"},
+                      {0, 2, 2, 2, 2, 2});
         RegisterInternalCalls();
         InitializeJobSystem();
         InitializeAssetBundleModule();
@@ -83,15 +76,11 @@ public:
         CleanupAssetBundleModule();
         DestroyPreloadManager();
         ShutdownJobSystem();
-        delete m_Mono;
-        StopScriptRuntime();
-        CleanupObjectModel();
-        UnregisterLogCallback(&Capture);
-        SetConsoleHook(nullptr);
+        m_Model.Stop();
     }
 
 private:
-    MonoManager* m_Mono = nullptr;
+    ScriptedObjectModel m_Model;
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BundleEnvironment());
 

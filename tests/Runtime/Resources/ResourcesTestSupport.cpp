@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "tests/Runtime/Mono/ScriptedObjectModel.h"
 
 // Script classes of the texture assets (the script API's graphics module
 // declares its own once it exists).
@@ -35,30 +36,11 @@ void Capture(const LogEntry& entry, LogType, bool)
 class ResourcesEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        SetConsoleHook([](int, const char*, va_list) { return true; });
-        RegisterLogCallback(&Capture);
-        InitializeObjectModel();
-        InitializeObjectModelPostGraphics();
-        RegisterBuiltinTypeConverters();
-        RegisterBuiltinNameConversions();
-        ASSERT_TRUE(StartScriptRuntime("", "", 0, nullptr));
-        m_Mono = new MonoManager(kMemDefault, kCreateObjectDefault);
-        m_Mono->SetAssemblies({"QueltEngine.dll", "QueltEngine.CoreModule.dll"}, {0, 2});
-        m_Mono->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    void TearDown() override
-    {
-        delete m_Mono;
-        StopScriptRuntime();
-        CleanupObjectModel();
-        UnregisterLogCallback(&Capture);
-        SetConsoleHook(nullptr);
-    }
+    void SetUp() override { m_Model.Start(&Capture, {"QueltEngine.dll", "QueltEngine.CoreModule.dll"}, {0, 2}); }
+    void TearDown() override { m_Model.Stop(); }
 
 private:
-    MonoManager* m_Mono = nullptr;
+    ScriptedObjectModel m_Model;
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ResourcesEnvironment());
 } // namespace
