@@ -1,20 +1,31 @@
 #pragma once
-// The game's time, text and number helpers shared by start-up code, message
-// handlers and the scripts, and the two MD5-based checks of its web requests.
+// The game's static helpers shared by start-up code, message handlers and the
+// scripts: time, text and number conversions, the two MD5-based checks of its
+// web requests, and typed copies and enumeration parses of script objects.
 // Stateless; texts are UTF-8 unless they are UTF-16 code-unit sequences by
 // nature (TextHash). The display formats are settings with the game's texts as
 // defaults.
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
 namespace game {
+
+class SerializationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class GameUtil {
 public:
@@ -62,6 +73,42 @@ public:
     // name order, followed by the key.
     static std::string SignFields(std::vector<std::pair<std::string, std::string>> fields, std::string_view key);
     static std::string Md5Text(std::string_view bytes);
+
+    // A deep copy of a script object whose class is marked serializable, or
+    // null when it is not. Every field is copied except those marked
+    // NotSerialized (left at their defaults); referenced objects and arrays
+    // are copied recursively, references shared inside the graph stay shared,
+    // texts are shared (they never change). A referenced object whose class
+    // is not serializable throws SerializationError; nothing partial escapes.
+    static scriptruntime::Object* CloneObject(scriptruntime::Object* source);
+
+    template <class T>
+    static T* Clone(T* source)
+    {
+        if (source == nullptr)
+            throw std::invalid_argument("GameUtil.Clone of null");
+        scriptruntime::Object* copy = CloneObject(reinterpret_cast<scriptruntime::Object*>(source));
+        if (copy == nullptr || !scriptruntime::ClassIsSubclassOf(copy->klass, scriptruntime::ClassOf<T>::Get(), false))
+            return nullptr;
+        return reinterpret_cast<T*>(copy);
+    }
+
+    // The member of a declared script enumeration named exactly by the text;
+    // std::invalid_argument for a text that names no member.
+    template <class T>
+        requires std::is_enum_v<T>
+    static T ParseEnum(const std::string& text)
+    {
+        T value{};
+        const scriptruntime::Field* member = FindEnumMember(scriptruntime::ClassOf<T>::Get(), text);
+        if (member == nullptr || member->staticAddress == nullptr)
+            throw std::invalid_argument("\"" + text + "\" names no member of the enumeration");
+        std::memcpy(&value, member->staticAddress, sizeof(T));
+        return value;
+    }
+
+private:
+    static const scriptruntime::Field* FindEnumMember(scriptruntime::Class* enumClass, const std::string& name);
 };
 
 } // namespace game

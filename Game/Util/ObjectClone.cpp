@@ -1,9 +1,9 @@
-#include "Game/Core/TypedObjectUtil.h"
+#include "Game/Util/GameUtil.h"
 
 #include <cstring>
 #include <unordered_map>
 
-namespace game::typed {
+namespace game {
 namespace {
 
 namespace sr = scriptruntime;
@@ -110,4 +110,4 @@ const scriptruntime::Field* GameUtil::FindEnumMember(scriptruntime::Class* enumC
     return nullptr;
 }
 
-} // namespace game::typed
+} // namespace game

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Game/Core/TypedObjectUtil.h"
+#include "Game/Util/GameUtil.h"
 
 namespace clonetest {
 
@@ -104,7 +104,7 @@ TEST_F(CloneTest, CopiesTheGraphKeepingSharedReferencesShared)
     sr::WriteBarrier(&bag->favourite, slots[1]);
     sr::WriteBarrier(&bag->self, bag);
 
-    Bag* copy = game::typed::GameUtil::Clone(bag);
+    Bag* copy = game::GameUtil::Clone(bag);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, bag);
     EXPECT_EQ(copy->size, 2);
@@ -123,12 +123,12 @@ TEST_F(CloneTest, CopiesTheGraphKeepingSharedReferencesShared)
 TEST_F(CloneTest, UnmarkedTypesGiveNullOrFailWhole)
 {
     Plain* plain = New<Plain>();
-    EXPECT_EQ(game::typed::GameUtil::Clone(plain), nullptr);
+    EXPECT_EQ(game::GameUtil::Clone(plain), nullptr);
     Holder* holder = New<Holder>();
-    EXPECT_NE(game::typed::GameUtil::Clone(holder), nullptr); // a null reference is fine
+    EXPECT_NE(game::GameUtil::Clone(holder), nullptr); // a null reference is fine
     sr::WriteBarrier(&holder->plain, plain);
-    EXPECT_THROW(game::typed::GameUtil::Clone(holder), game::typed::SerializationError);
-    EXPECT_THROW(game::typed::GameUtil::Clone(static_cast<Holder*>(nullptr)), std::invalid_argument);
+    EXPECT_THROW(game::GameUtil::Clone(holder), game::SerializationError);
+    EXPECT_THROW(game::GameUtil::Clone(static_cast<Holder*>(nullptr)), std::invalid_argument);
 }
 
 } // namespace
@@ -137,10 +137,10 @@ namespace {
 
 TEST_F(CloneTest, ParseEnumNamesMembersExactly)
 {
-    EXPECT_EQ(game::typed::GameUtil::ParseEnum<clonetest::Kind>("Water"), clonetest::Kind::Water);
-    EXPECT_EQ(game::typed::GameUtil::ParseEnum<clonetest::Kind>("Fire"), clonetest::Kind::Fire);
-    EXPECT_THROW(game::typed::GameUtil::ParseEnum<clonetest::Kind>("water"), std::invalid_argument);
-    EXPECT_THROW(game::typed::GameUtil::ParseEnum<clonetest::Kind>(""), std::invalid_argument);
+    EXPECT_EQ(game::GameUtil::ParseEnum<clonetest::Kind>("Water"), clonetest::Kind::Water);
+    EXPECT_EQ(game::GameUtil::ParseEnum<clonetest::Kind>("Fire"), clonetest::Kind::Fire);
+    EXPECT_THROW(game::GameUtil::ParseEnum<clonetest::Kind>("water"), std::invalid_argument);
+    EXPECT_THROW(game::GameUtil::ParseEnum<clonetest::Kind>(""), std::invalid_argument);
 }
 
 } // namespace
