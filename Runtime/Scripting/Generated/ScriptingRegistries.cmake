@@ -3,7 +3,7 @@
 add_executable(scripting_registry_generator ${CMAKE_SOURCE_DIR}/tools/ScriptingRegistryGenerator/main.cpp)
 set_target_properties(scripting_registry_generator PROPERTIES CXX_STANDARD 20)
 
-set(QUELT_REGISTRY_DATA Core NavigationBundles InputAnalyticsVideo AnimationXR Requirements)
+set(QUELT_REGISTRY_DATA TerrainUIElements AudioTextCoreUI IMGUIPhysicsText AndroidGridWebVFX Core NavigationBundles InputAnalyticsVideo AnimationXR Requirements)
 set(QUELT_REGISTRY_OUT ${CMAKE_BINARY_DIR}/generated/ScriptingRegistries)
 set(_registry_inputs)
 set(_registry_outputs)
