@@ -112,5 +112,7 @@ QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "InvalidOperationException
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "IndexOutOfRangeException") { decl.Parent("System", "SystemException"); }
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "NotSupportedException") { decl.Parent("System", "SystemException"); }
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "OutOfMemoryException") { decl.Parent("System", "SystemException"); }
+QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "ArithmeticException") { decl.Parent("System", "SystemException"); }
+QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "OverflowException") { decl.Parent("System", "ArithmeticException"); }
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "MissingMemberException") { decl.Parent("System", "SystemException"); }
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "MissingMethodException") { decl.Parent("System", "MissingMemberException"); }

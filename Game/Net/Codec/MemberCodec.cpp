@@ -55,23 +55,36 @@ class Writer {
 public:
     explicit Writer(std::vector<uint8_t>& out) : m_W(out) {}
 
-    void Object(sr::Object* obj, int depth)
+    // Which members an object writes: only the marked ones (Always), only the
+    // marked ones when the object is a message or record (IfMessage, the mode
+    // of every nested object and array element), or all of them (Never).
+    enum class Marked { Always, IfMessage, Never };
+
+    void Object(sr::Object* obj, int depth, Marked mode = Marked::IfMessage)
     {
         if (depth > kMaxDepth)
             RaiseCodecError("ArgumentException", "objects nest deeper than the codec follows");
+        static sr::Class* message = nullptr;
+        if (message == nullptr)
+            message = sr::ClassOf<INetMessage>::Get();
+        const bool marked = mode == Marked::Always ||
+                            (mode == Marked::IfMessage && sr::ClassIsSubclassOf(obj->klass, message, true));
         for (const sr::Field* f : MessageFactory::GetMembers(obj->klass)) {
             int32_t length = MarkerLength(f);
-            if (length >= 0)
+            if (length >= 0 || !marked)
                 Member(obj, f, length, depth);
         }
     }
 
 private:
+    // `length` < 0: an unmarked member, written with length 0 and no prefix.
     void Member(sr::Object* obj, const sr::Field* f, int32_t length, int depth)
     {
         void* slot = Slot(obj, f);
         const sr::Type& t = f->type;
-        if (length == 0) {
+        if (length < 0) {
+            length = 0;
+        } else if (length == 0) {
             int32_t prefix = 0;
             if (t.kind == sr::ElementType::String) {
                 auto* s = *static_cast<sr::String**>(slot);
@@ -289,13 +302,25 @@ std::vector<const sr::Field*> MessageFactory::GetMembers(sr::Class* klass)
     return members;
 }
 
-std::vector<uint8_t> MessageFactory::Serialize(sr::Object* obj)
+namespace {
+std::vector<uint8_t> WriteMembers(sr::Object* obj, Writer::Marked mode)
 {
     if (obj == nullptr)
         RaiseNullReference("no object to serialize");
     std::vector<uint8_t> out;
-    Writer(out).Object(obj, 0);
+    Writer(out).Object(obj, 0, mode);
     return out;
+}
+} // namespace
+
+std::vector<uint8_t> MessageFactory::Serialize(sr::Object* obj)
+{
+    return WriteMembers(obj, Writer::Marked::Always);
+}
+
+std::vector<uint8_t> MessageFactory::SerializeObject(sr::Object* obj, bool markedOnly)
+{
+    return WriteMembers(obj, markedOnly ? Writer::Marked::IfMessage : Writer::Marked::Never);
 }
 
 sr::Object* MessageFactory::ReadFields(const uint8_t* data, size_t size, int32_t& position, sr::Object* target)

@@ -56,8 +56,16 @@ public:
     static std::vector<uint8_t> SerializeBytes(scriptruntime::Object* message);
 
     // The member-driven codec: every member carrying a MessageField marker,
-    // in member order, in the forms of its declared type (no message id).
+    // in member order, in the forms of its declared type (no message id);
+    // nested objects and array elements are written as SerializeObject with
+    // the flag set.
     static std::vector<uint8_t> Serialize(scriptruntime::Object* obj);
+    // The same walk for any object: with `markedOnly` a message or record
+    // object writes its marked members only; any other object (or every
+    // object, without the flag) writes all its members, an unmarked one with
+    // length 0 and no length prefix. Nested objects and array elements are
+    // written with the flag set.
+    static std::vector<uint8_t> SerializeObject(scriptruntime::Object* obj, bool markedOnly);
     // Fills the marked members of `target` from `data` at `position`; a null
     // target comes back at once. The position moves only when the whole read
     // succeeds.

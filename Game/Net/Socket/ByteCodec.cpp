@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Game/Core/GameLog.h"
+#include "Game/Net/Codec/MessageFactory.h"
 
 namespace game::net {
 
@@ -43,6 +44,11 @@ std::u16string ByteCodec::ReadChars(const Bytes& b, int32_t& pos, int32_t n)
 {
     std::vector<char16_t> chars = ReadArray<char16_t>(b, pos, n);
     return std::u16string(chars.begin(), chars.end());
+}
+
+Bytes ByteCodec::SerializeObject(scriptruntime::Object* obj, bool markedOnly)
+{
+    return MessageFactory::SerializeObject(obj, markedOnly);
 }
 
 Bytes& ByteCodec::AppendBytes(Bytes& list, const Bytes& bytes)
@@ -100,6 +106,48 @@ uint16_t ByteCodec::ParseUShort(std::string_view t, uint16_t d) { return ParseNu
 uint32_t ByteCodec::ParseUInt(std::string_view t, uint32_t d) { return ParseNumber<uint32_t>(t, d, "ParseUInt: not a uint: "); }
 int64_t ByteCodec::ParseLong(std::string_view t, int64_t d) { return ParseNumber<int64_t>(t, d, "ParseLong: not a long: "); }
 uint64_t ByteCodec::ParseULong(std::string_view t, uint64_t d) { return ParseNumber<uint64_t>(t, d, "ParseULong: not a ulong: "); }
+
+float ByteCodec::ParseFloat(std::string_view text, float fallback)
+{
+    if (text.empty())
+        return fallback;
+    size_t a = 0, e = text.size();
+    while (a < e && std::isspace(static_cast<unsigned char>(text[a])))
+        ++a;
+    while (e > a && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    // Checked by hand so that strtof's extra forms (hex, "inf", "nan") never
+    // count as numbers.
+    std::string plain;
+    size_t i = a;
+    if (i < e && (text[i] == '+' || text[i] == '-'))
+        plain += text[i++];
+    size_t digits = 0;
+    for (; i < e && (std::isdigit(static_cast<unsigned char>(text[i])) || (text[i] == ',' && digits > 0)); ++i)
+        if (text[i] != ',') {
+            plain += text[i];
+            ++digits;
+        }
+    if (i < e && text[i] == '.') {
+        plain += text[i++];
+        for (; i < e && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
+            plain += text[i];
+    }
+    bool ok = digits > 0;
+    if (ok && i < e && (text[i] == 'e' || text[i] == 'E')) {
+        plain += text[i++];
+        if (i < e && (text[i] == '+' || text[i] == '-'))
+            plain += text[i++];
+        size_t exponentDigits = 0;
+        for (; i < e && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++exponentDigits)
+            plain += text[i];
+        ok = exponentDigits > 0;
+    }
+    if (ok && i == e)
+        return std::strtof(plain.c_str(), nullptr);
+    GameLog::Error("ParseFloat: not a float: " + std::string(text));
+    return fallback;
+}
 
 std::string ByteCodec::ParseText(std::string_view text, std::string_view fallback)
 {

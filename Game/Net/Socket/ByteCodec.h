@@ -15,6 +15,10 @@
 
 #include "Game/Net/Socket/BytesUtil.h"
 
+namespace scriptruntime {
+struct Object;
+}
+
 namespace game::net {
 
 class ByteCodec {
@@ -42,6 +46,12 @@ public:
     static std::u16string ReadChars(const Bytes& b, int32_t& pos, int32_t n);
     static std::u16string ReadCharsByOne(const Bytes& b, int32_t& pos, int32_t n) { return ReadChars(b, pos, n); }
 
+    // The members of any script object, in member order: with `markedOnly` a
+    // message or record object writes only its marked members (lengths,
+    // fixed-width texts and array counts from their markers); every other
+    // object writes all of them.
+    static Bytes SerializeObject(scriptruntime::Object* obj, bool markedOnly);
+
     static Bytes& AppendBytes(Bytes& list, const Bytes& bytes);
     static Bytes& AppendByteRange(Bytes& list, const Bytes& bytes) { return AppendBytes(list, bytes); }
     static Bytes& AppendByte(Bytes& list, uint8_t value);
@@ -54,6 +64,11 @@ public:
     static uint32_t ParseUInt(std::string_view text, uint32_t fallback);
     static int64_t ParseLong(std::string_view text, int64_t fallback);
     static uint64_t ParseULong(std::string_view text, uint64_t fallback);
+    // Decimal float text: blanks around it, a sign, digits with "," group
+    // separators before the point, a fraction and an exponent are allowed. An
+    // empty text gives the default; a text that does not convert is logged as
+    // an error and gives the default. Out of range gives an infinity.
+    static float ParseFloat(std::string_view text, float fallback);
     static std::string ParseText(std::string_view text, std::string_view fallback);
     // Empty, "False" or any text lower-casing to "false" is false.
     static bool ParseBool(std::string_view text);
