@@ -328,6 +328,26 @@ QUELT_SCRIPT_CLASS(QueltEngine::Quaternion, "QueltEngine.CoreModule.dll", "Quelt
     using Q = QueltEngine::Quaternion;
     decl.Field<&Q::x>("x").Field<&Q::y>("y").Field<&Q::z>("z").Field<&Q::w>("w");
 }
+QUELT_SCRIPT_CLASS(QueltEngine::Vector3Int, "QueltEngine.CoreModule.dll", "QueltEngine", "Vector3Int")
+{
+    using V = QueltEngine::Vector3Int;
+    decl.Field<&V::m_X>("m_X").Field<&V::m_Y>("m_Y").Field<&V::m_Z>("m_Z");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Bounds, "QueltEngine.CoreModule.dll", "QueltEngine", "Bounds")
+{
+    using B = QueltEngine::Bounds;
+    decl.Field<&B::m_Center>("m_Center").Field<&B::m_Extents>("m_Extents");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::BoundsInt, "QueltEngine.CoreModule.dll", "QueltEngine", "BoundsInt")
+{
+    using B = QueltEngine::BoundsInt;
+    decl.Field<&B::m_Position>("m_Position").Field<&B::m_Size>("m_Size");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::PropertyName, "QueltEngine.CoreModule.dll", "QueltEngine", "PropertyName")
+{
+    using P = QueltEngine::PropertyName;
+    decl.Field<&P::id>("id");
+}
 QUELT_SCRIPT_CLASS(QueltEngine::Component, "QueltEngine.CoreModule.dll", "QueltEngine", "Component")
 {
     using C = QueltEngine::Component;

@@ -18,6 +18,20 @@ struct Vector3 {
 struct Quaternion {
     float x, y, z, w;
 };
+struct Vector3Int {
+    int32_t m_X, m_Y, m_Z;
+};
+struct Bounds {
+    Vector3 m_Center;
+    Vector3 m_Extents;
+};
+struct BoundsInt {
+    Vector3Int m_Position;
+    Vector3Int m_Size;
+};
+struct PropertyName {
+    int32_t id;
+};
 
 // Engine object wrapper; compares equal to null once its native object is gone.
 struct Object : scriptruntime::Object {

@@ -1157,6 +1157,11 @@ struct ValueShape
     uint32_t nodeFlags;
     uint32_t memberFlags;
     bool columnMajor; // "eRC" names memory index C * 4 + R
+    bool alignAfter = false; // the stream aligns after the members
+    // Members stored in named sub-structures (bounds: two vectors of three);
+    // `members` then names one group's members.
+    const char* groupType = nullptr;
+    const char* groups[2] = {};
 };
 
 const ValueShape kValueShapes[] = {
@@ -1174,6 +1179,9 @@ const ValueShape kValueShapes[] = {
      true},
     {"Color32", "ColorRGBA", "unsigned int", 1, {"rgba"}, 2, 0, 1, false},
     {"LayerMask", "BitField", "unsigned int", 1, {"m_Bits"}, 2, 0, 0x400001, false},
+    {"Bounds", "AABB", "float", 6, {"x", "y", "z"}, 1, 0, 0, false, false, "Vector3f", {"m_Center", "m_Extent"}},
+    {"BoundsInt", "BoundsInt", "int", 6, {"x", "y", "z"}, 1, 0, 0, false, false, "int3_storage", {"m_Position", "m_Size"}},
+    {"PropertyName", "string", "int", 1, {"id"}, 1, 0, 0, false, true},
 };
 constexpr int kValueShapeCount = int(sizeof(kValueShapes) / sizeof(kValueShapes[0]));
 
@@ -1184,28 +1192,64 @@ int MemberOffset(const ValueShape& shape, int i)
 }
 
 template<class Tr, class M>
-void TransferMember(Tr& t, M& member, const ValueShape& shape, int i)
+void TransferMember(Tr& t, M& member, const char* name, const ValueShape& shape)
 {
     if constexpr (kTree<Tr> || std::is_same_v<Tr, SafeBinaryRead>)
-        t.TransferWithTypeString(member, shape.members[i], shape.typeOfMembers, shape.memberFlags);
+        t.TransferWithTypeString(member, name, shape.typeOfMembers, shape.memberFlags);
     else
-        t.Transfer(member, shape.members[i]);
+        t.Transfer(member, name);
+}
+
+// Members [first, first + count) of one value at `base`, named from `names`.
+template<class Tr>
+void TransferMemberRange(Tr& t, const ValueShape& shape, char* base, int first, int count, const char* const* names)
+{
+    for (int i = first; i < first + count; ++i)
+    {
+        char* at = base + MemberOffset(shape, i);
+        const char* name = names[i - first];
+        if (shape.typeOfMembers[0] == 'f')
+            TransferMember(t, *reinterpret_cast<float*>(at), name, shape);
+        else if (shape.typeOfMembers[0] == 'i')
+            TransferMember(t, *reinterpret_cast<int32_t*>(at), name, shape);
+        else
+            TransferMember(t, *reinterpret_cast<uint32_t*>(at), name, shape);
+    }
 }
 
 // The members of one value at `base` (scratch when there is no instance).
 template<class Tr>
 void TransferValueMembers(Tr& t, const ValueShape& shape, char* base)
 {
-    for (int i = 0; i < shape.count; ++i)
+    if (shape.groupType == nullptr)
+        TransferMemberRange(t, shape, base, 0, shape.count, shape.members);
+    else
     {
-        char* at = base + MemberOffset(shape, i);
-        if (shape.typeOfMembers[0] == 'f')
-            TransferMember(t, *reinterpret_cast<float*>(at), shape, i);
-        else if (shape.typeOfMembers[0] == 'i')
-            TransferMember(t, *reinterpret_cast<int32_t*>(at), shape, i);
-        else
-            TransferMember(t, *reinterpret_cast<uint32_t*>(at), shape, i);
+        // The stream holds the groups' members back to back; trees and
+        // conversion reads see each group as its own node.
+        const int perGroup = shape.count / 2;
+        for (int g = 0; g < 2; ++g)
+        {
+            char* at = base + MemberOffset(shape, g * perGroup);
+            if constexpr (kTree<Tr>)
+            {
+                t.BeginNode(shape.groups[g], shape.groupType, at, 0x200000);
+                TransferMemberRange(t, shape, base, g * perGroup, perGroup, shape.members);
+                t.EndNode();
+            }
+            else if constexpr (std::is_same_v<Tr, SafeBinaryRead>)
+            {
+                if (t.EnterField(shape.groups[g], shape.groupType, nullptr, 1) == SafeBinaryRead::kNotFound)
+                    continue;
+                TransferMemberRange(t, shape, base, g * perGroup, perGroup, shape.members);
+                t.LeaveField();
+            }
+            else
+                TransferMemberRange(t, shape, base, g * perGroup, perGroup, shape.members);
+        }
     }
+    if (shape.alignAfter)
+        t.Align();
 }
 
 template<class Tr>

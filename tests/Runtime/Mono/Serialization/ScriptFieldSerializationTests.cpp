@@ -533,6 +533,28 @@ dynamic_array<uint8_t> StoredForm(T& old, TypeTree& tree)
     return bytes;
 }
 
+// The declared tree of a script object, one row per node: indent by level,
+// type, name and meta flags in hexadecimal.
+std::vector<std::string> TreeRows(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* typeName)
+{
+    TypeTree tree;
+    {
+        TypeTreeTransfer transfer(tree, 0, object, size_t(ScriptingClassGetInstanceSize(klass)));
+        transfer.BeginNode("Base", typeName, object, 0);
+        TransferScriptObject(transfer, object, klass);
+        transfer.EndNode();
+    }
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator it(&tree, tree.GetData(), i);
+        char meta[16];
+        std::snprintf(meta, sizeof meta, "%x", it.GetNode()->m_MetaFlag);
+        rows.push_back(std::string(it.GetNode()->m_Level, ' ') + it.Type() + " " + it.Name() + " " + meta);
+    }
+    return rows;
+}
+
 // Reads a script object through the stored tree; the reader's stack must end empty.
 void ReadThroughTree(ScriptingObjectPtr object, ScriptingClassPtr klass, const TypeTree& tree, const dynamic_array<uint8_t>& bytes)
 {
@@ -858,21 +880,7 @@ TEST_F(ScriptFieldSerializationTest, EngineValueTypesUseTheirStoredShapes)
     EXPECT_EQ(static_cast<QueltEngine::Vector3*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(r->path), 1,
                                                                               sizeof(QueltEngine::Vector3)))->z, 9.0f);
 
-    TypeTree tree;
-    {
-        TypeTreeTransfer transfer(tree, 0, o, size_t(ScriptingClassGetInstanceSize(Class<SerTest::Placed>())));
-        transfer.BeginNode("Base", "Placed", o, 0);
-        TransferScriptObject(transfer, reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Placed>());
-        transfer.EndNode();
-    }
-    std::vector<std::string> rows;
-    for (size_t i = 0; i < tree.NodeCount(); ++i)
-    {
-        TypeTreeIterator it(&tree, tree.GetData(), i);
-        char meta[16];
-        std::snprintf(meta, sizeof meta, "%x", it.GetNode()->m_MetaFlag);
-        rows.push_back(std::string(it.GetNode()->m_Level, ' ') + it.Type() + " " + it.Name() + " " + meta);
-    }
+    const std::vector<std::string> rows = TreeRows(reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Placed>(), "Placed");
     ASSERT_GE(rows.size(), 9u);
     EXPECT_EQ(rows[1], " Vector3f position 200000");
     EXPECT_EQ(rows[4], "  float z 200000") << "members inherit the node's meta flags";
@@ -886,6 +894,104 @@ TEST_F(ScriptFieldSerializationTest, EngineValueTypesUseTheirStoredShapes)
     EXPECT_EQ(r->position.x, 5.0f);
     EXPECT_EQ(r->position.y, 6.0f);
     EXPECT_EQ(r->position.z, 3.0f);
+}
+
+namespace SerTest
+{
+struct Boxed : scriptruntime::Object
+{
+    QueltEngine::Bounds bounds;
+    QueltEngine::BoundsInt cells;
+    QueltEngine::PropertyName property;
+    Array* properties;
+};
+} // namespace SerTest
+
+QUELT_SCRIPT_CLASS(SerTest::Boxed, "Assembly-CSharp.dll", "SerTest", "Boxed")
+{
+    using B = SerTest::Boxed;
+    decl.Field<&B::bounds>("bounds")
+        .Field<&B::cells>("cells")
+        .Field<&B::property>("property")
+        .Field("properties", TypeRef::ArrayOf(TypeOf<QueltEngine::PropertyName>()), scriptruntime::kFieldAttrPublic,
+               MemberOffset(&B::properties));
+}
+
+namespace
+{
+struct OldBoxed
+{
+    struct Center
+    {
+        int32_t x = 7; // stored as an integer: converted on read
+        float y = 8;
+        static const char* GetTypeString() { return "Vector3f"; }
+        template<class T>
+        void Transfer(T& t)
+        {
+            t.Transfer(x, "x");
+            t.Transfer(y, "y");
+        }
+    };
+    struct Box
+    {
+        Center center;
+        static const char* GetTypeString() { return "AABB"; }
+        template<class T>
+        void Transfer(T& t) { t.Transfer(center, "m_Center"); }
+    } bounds;
+    static const char* GetTypeString() { return "Boxed"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(bounds, "bounds"); }
+};
+} // namespace
+
+TEST_F(ScriptFieldSerializationTest, BoundsAndPropertyNamesUseTheirStoredShapes)
+{
+    auto* o = New<SerTest::Boxed>();
+    o->bounds = {{1, 2, 3}, {4, 5, 6}};
+    o->cells = {{-1, -2, -3}, {10, 20, 30}};
+    o->property.id = 77;
+    ScriptingArrayPtr ids = Scripting::NewArray(ClassOf<QueltEngine::PropertyName>::Get(), 4, 2);
+    static_cast<QueltEngine::PropertyName*>(ScriptingArrayElementAddress(ids, 1, 4))->id = -5;
+    o->properties = reinterpret_cast<Array*>(ids);
+    const dynamic_array<uint8_t> bytes = Write(o);
+    ASSERT_EQ(bytes.size(), 24u + 24u + 4u + 4u + 8u) << "six members each, the id, then count and ids";
+    float stored[6];
+    std::memcpy(stored, bytes.data(), sizeof stored);
+    EXPECT_EQ(stored[3], 4.0f) << "the extent follows the centre";
+    auto* r = New<SerTest::Boxed>();
+    EXPECT_EQ(Read(r, bytes), bytes.size());
+    EXPECT_EQ(r->bounds.m_Extents.z, 6.0f);
+    EXPECT_EQ(r->cells.m_Position.m_Y, -2);
+    EXPECT_EQ(r->cells.m_Size.m_Z, 30);
+    EXPECT_EQ(r->property.id, 77);
+    ASSERT_NE(r->properties, nullptr);
+    EXPECT_EQ(static_cast<QueltEngine::PropertyName*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(r->properties), 1, 4))->id, -5);
+
+    const std::vector<std::string> rows = TreeRows(reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Boxed>(), "Boxed");
+    const std::vector<std::string> expected = {
+        "Boxed Base 8000",          " AABB bounds 0",         "  Vector3f m_Center 200000", "   float x 200000",
+        "   float y 200000",        "   float z 200000",      "  Vector3f m_Extent 200000", "   float x 200000",
+        "   float y 200000",        "   float z 200000",      " BoundsInt cells 0",          "  int3_storage m_Position 200000",
+        "   int x 200000",          "   int y 200000",        "   int z 200000",             "  int3_storage m_Size 200000",
+        "   int x 200000",          "   int y 200000",        "   int z 200000",             " string property 8000",
+        "  int id 4000",
+    };
+    ASSERT_GE(rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rows[i], expected[i]) << "row " << i;
+
+    // An older layout holding only part of the centre, as integers.
+    OldBoxed old;
+    TypeTree oldTree;
+    const dynamic_array<uint8_t> oldBytes = StoredForm(old, oldTree);
+    ReadThroughTree(reinterpret_cast<ScriptingObjectPtr>(r), Class<SerTest::Boxed>(), oldTree, oldBytes);
+    EXPECT_EQ(r->bounds.m_Center.x, 7.0f);
+    EXPECT_EQ(r->bounds.m_Center.y, 8.0f);
+    EXPECT_EQ(r->bounds.m_Center.z, 3.0f) << "a member missing from the stored group keeps its value";
+    EXPECT_EQ(r->bounds.m_Extents.x, 4.0f) << "a missing group keeps its values";
+    EXPECT_EQ(r->property.id, 77);
 }
 
 namespace
