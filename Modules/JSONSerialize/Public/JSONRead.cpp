@@ -59,7 +59,9 @@ JSONRead::JSONRead(const char* text, size_t length, uint32_t transferFlags) : Tr
 {
     m_Levels.reserve(64);
     m_Levels.push_back(Level{-1, 0});
-    m_Document.Parse(text, length);
+    // NaN and infinities are numbers; the iterative parser keeps deeply nested
+    // text from exhausting the stack.
+    m_Document.Parse<rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag>(text, length);
     m_Valid = !m_Document.HasParseError();
     if (!m_Valid)
         m_Document.SetObject();

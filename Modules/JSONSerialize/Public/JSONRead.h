@@ -39,6 +39,7 @@ public:
     // (every field then reads as absent) and IsValid false.
     JSONRead(const char* text, size_t length, uint32_t transferFlags);
     bool IsValid() const { return m_Valid; }
+    rapidjson::ParseErrorCode GetParseError() const { return m_Document.GetParseError(); }
     bool IsReading() const { return true; }
     bool DidReadLastField() const { return m_DidRead; }
     void* GetManagedReferenceRegistry() const { return m_Registry; }
@@ -65,6 +66,20 @@ public:
 
     const Value* LookupMember(const char* typeName, const Value* parent, const char* name);
     const Value* GetCurrentNode() const { return m_Current; }
+    const char* GetCurrentTypeName() const { return m_TypeName; }
+    // Makes `node` the node that following lookups search, keyed by `typeName`.
+    void SetCurrentNode(const Value* node, const char* typeName)
+    {
+        m_Current = node;
+        m_TypeName = typeName;
+    }
+    // One named member read by `read(node)` under the field protocol (skip
+    // rule, lookup with former names, level pushed, did-read flag).
+    template<class F>
+    void ReadMember(const char* name, const char* typeName, uint32_t metaFlags, F read)
+    {
+        ReadNamed(name, typeName, metaFlags, read);
+    }
 
     // Converts one JSON value into a primitive kind under the level's flags.
     template<class T>

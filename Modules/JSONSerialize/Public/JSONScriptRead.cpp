@@ -1,0 +1,355 @@
+// The JSON read kind of script fields: every handler looks its field up by
+// name in the current JSON object; a field without a member keeps its value.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+namespace
+{
+constexpr uint32_t kDontCallCallbacks = 0x80;
+const char* const kUnexpectedNode = "Unexpected node type.";
+
+JSONRead& ReaderOf(const CommandExecutionContext& context)
+{
+    return *static_cast<JSONRead*>(context.transfer);
+}
+
+// The slot's array when its length is `count` (refilled in place), else a new one.
+ScriptingArrayPtr ArrayOfLength(const TransferFieldInfo& info, ArraySlot& slot, uint32_t count, int32_t elementSize)
+{
+    if (slot.array == nullptr || ScriptingArrayLength(slot.array) != int64_t(count))
+        slot.array = Scripting::NewArray(info.elementClass, elementSize, count);
+    slot.count = int32_t(count);
+    return slot.array;
+}
+
+ScriptingObjectPtr StringOf(const core::string& text)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(Scripting::NewStringWithLength(text.c_str(), std::strlen(text.c_str())));
+}
+
+// Takes the nested command's sub-commands off the running list.
+CommandCursor TakeSubCommands(const TransferFieldInfo& info, const CommandExecutionContext& context)
+{
+    CommandCursor* running = context.cursor;
+    const SerializationCommand* begin = running->next;
+    const SerializationCommand* end = begin + std::min<ptrdiff_t>(info.subCommandCount, running->end - begin);
+    running->next = end;
+    return CommandCursor{begin, end};
+}
+
+void RunOn(const CommandCursor& commands, CommandExecutionContext target, const CommandExecutionContext& holder)
+{
+    CommandCursor sub = commands;
+    target.transfer = holder.transfer;
+    ExecuteSerializationCommands(sub, target);
+}
+
+template<class V>
+void NumberValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object != nullptr)
+        ReaderOf(context).ReadField(*reinterpret_cast<V*>(context.FieldAddress(info.offset)), info.name, info.metaFlags);
+}
+
+template<class V>
+void ValueArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    JSONRead& reader = ReaderOf(context);
+    dynamic_array<V> values(kMemTempAlloc);
+    reader.ReadArray(values, info.name, info.metaFlags);
+    if (!reader.DidReadLastField())
+        return;
+    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(values.size()), int32_t(sizeof(V)));
+    if (!values.empty())
+        std::memcpy(ScriptingArrayElementAddress(array, 0, sizeof(V)), values.data(), values.size() * sizeof(V));
+}
+
+void StringValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    JSONRead& reader = ReaderOf(context);
+    core::string text;
+    reader.ReadField(text, info.name, info.metaFlags);
+    if (reader.DidReadLastField() && context.object != nullptr)
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), StringOf(text));
+}
+
+void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    JSONRead& reader = ReaderOf(context);
+    std::vector<core::string> values;
+    reader.ReadArray(values, info.name, info.metaFlags);
+    if (!reader.DidReadLastField())
+        return;
+    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(values.size()), int32_t(sizeof(void*)));
+    for (size_t i = 0; i < values.size(); ++i)
+        ScriptingArraySetObject(array, int32_t(i), StringOf(values[i]));
+}
+
+// ---------------------------------------------------------------------------
+// Engine-object references: {"m_FileID": instance id, "m_PathID": ...}.
+
+int32_t InstanceIDOf(const JSONRead& reader, const JSONRead::Value& node)
+{
+    int32_t instanceID = 0;
+    if (node.IsObject())
+    {
+        auto it = node.FindMember("m_FileID");
+        if (it != node.MemberEnd())
+            reader.Convert(it->value, instanceID);
+    }
+    return instanceID;
+}
+
+// The object of the id only when its class fits the field's: the text is
+// outside input and may name any object.
+ScriptingObjectPtr FittingObject(const JSONRead& reader, int32_t instanceID, ScriptingClassPtr fieldClass)
+{
+    if (instanceID == 0 || fieldClass == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper = ScriptingWrapperForTransfer(instanceID, fieldClass, reader.GetFlags());
+    if (wrapper == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClassFast(wrapper), fieldClass))
+        return nullptr;
+    return wrapper;
+}
+
+void EngineObject(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    JSONRead& reader = ReaderOf(context);
+    int32_t instanceID = 0;
+    reader.ReadMember(info.name, "PPtr<$>", info.metaFlags, [&](const JSONRead::Value& node) { instanceID = InstanceIDOf(reader, node); });
+    if (reader.DidReadLastField() && context.object != nullptr)
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), FittingObject(reader, instanceID, info.klass));
+}
+
+void EngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    JSONRead& reader = ReaderOf(context);
+    std::vector<int32_t> ids;
+    reader.ReadMember(info.name, "vector", info.metaFlags, [&](const JSONRead::Value& node) {
+        if (node.IsArray())
+            for (rapidjson::SizeType i = 0; i < node.Size(); ++i)
+                ids.push_back(InstanceIDOf(reader, node[i]));
+        else if (!node.IsNull())
+            ErrorString(kUnexpectedNode);
+    });
+    if (!reader.DidReadLastField())
+        return;
+    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(ids.size()), int32_t(sizeof(void*)));
+    for (size_t i = 0; i < ids.size(); ++i)
+        ScriptingArraySetObject(array, int32_t(i), FittingObject(reader, ids[i], info.elementClass));
+}
+
+// ---------------------------------------------------------------------------
+// Nested serializable classes and structures.
+
+const char* NestedTypeName(const char* className)
+{
+    return className ? className : "Generic Mono";
+}
+
+void Nested(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    const CommandCursor commands = TakeSubCommands(info, context);
+    if (context.object == nullptr)
+        return;
+    // A class field holding null gets a new object whether or not the text has its member.
+    CommandExecutionContext target;
+    if (info.isValueType)
+    {
+        target.isReferenceObject = 0;
+        target.object = context.object;
+        target.klass = info.klass;
+        target.valueOffset = context.isReferenceObject ? info.offset : context.valueOffset + info.offset - 16;
+    }
+    else
+        target = GetOrCreateFieldObject(info, context, true);
+    if (target.object == nullptr)
+        return;
+    ReaderOf(context).ReadMember(info.name, NestedTypeName(info.className), info.metaFlags,
+                                 [&](const JSONRead::Value&) { RunOn(commands, target, context); });
+}
+
+void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    const CommandCursor commands = TakeSubCommands(info, context);
+    JSONRead& reader = ReaderOf(context);
+    const bool valueType = ScriptingClassIsValueType(info.elementClass);
+    const int32_t elementSize = ScriptingClassArrayElementSize(info.elementClass);
+    const char* typeName = NestedTypeName(info.elementClassName);
+    reader.ReadMember(info.name, "Array", info.metaFlags, [&](const JSONRead::Value& node) {
+        if (!node.IsArray() && !node.IsNull())
+        {
+            ErrorString(kUnexpectedNode);
+            return;
+        }
+        const uint32_t count = node.IsArray() ? node.Size() : 0;
+        ScriptingArrayPtr array = ArrayOfLength(info, slot, count, elementSize);
+        const JSONRead::Value* savedNode = reader.GetCurrentNode();
+        const char* savedType = reader.GetCurrentTypeName();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            CommandExecutionContext target;
+            target.klass = info.elementClass;
+            if (valueType)
+            {
+                target.isReferenceObject = 0;
+                target.object = ScriptingArrayElementAddress(array, int32_t(i), size_t(elementSize));
+                target.valueOffset = 0;
+            }
+            else
+            {
+                ScriptingObjectPtr element = ScriptingArrayGetObject(array, int32_t(i));
+                if (element == nullptr)
+                {
+                    ScriptingExceptionPtr exception = nullptr;
+                    element = Scripting::NewObjectAndConstruct(info.elementClass, &exception);
+                    if (exception != nullptr)
+                        Scripting::LogException(exception, 0, nullptr);
+                    ScriptingArraySetObject(array, int32_t(i), element);
+                }
+                target.object = element;
+            }
+            if (target.object == nullptr)
+                continue;
+            reader.SetCurrentNode(&node[i], typeName);
+            RunOn(commands, target, context);
+        }
+        reader.SetCurrentNode(savedNode, savedType);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Arrays and generic lists, through their backing array.
+
+void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    ArraySlot slot;
+    const bool isArray = info.typeCode == int32_t(scriptruntime::ElementType::SzArray);
+    ScriptingObjectPtr list = nullptr;
+    int32_t itemsOffset = -1, sizeOffset = -1;
+    if (context.object != nullptr)
+    {
+        if (isArray)
+        {
+            slot.array = *reinterpret_cast<ScriptingArrayPtr*>(context.FieldAddress(info.offset));
+            slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+        }
+        else
+        {
+            list = static_cast<ScriptingObjectPtr>(GetOrCreateFieldObject(info, context, false).object);
+            if (ScriptingFieldPtr f = ScriptingClassGetField(info.klass, "_items"))
+                itemsOffset = ScriptingFieldGetOffset(f);
+            if (ScriptingFieldPtr f = ScriptingClassGetField(info.klass, "_size"))
+                sizeOffset = ScriptingFieldGetOffset(f);
+            if (list == nullptr || itemsOffset < 0 || sizeOffset < 0)
+                list = nullptr;
+            else
+            {
+                char* base = reinterpret_cast<char*>(list);
+                slot.array = *reinterpret_cast<ScriptingArrayPtr*>(base + itemsOffset);
+                slot.count = *reinterpret_cast<int32_t*>(base + sizeOffset);
+                if (slot.array == nullptr || slot.count < 0 || slot.count > ScriptingArrayLength(slot.array))
+                    slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+            }
+        }
+    }
+    const ScriptingArrayPtr before = slot.array;
+    const int32_t countBefore = slot.count;
+    info.elementHandler(info, context, slot);
+    if (context.object == nullptr || (slot.array == before && slot.count == countBefore))
+        return;
+    if (isArray)
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), reinterpret_cast<ScriptingObjectPtr>(slot.array));
+    else if (list != nullptr)
+    {
+        char* base = reinterpret_cast<char*>(list);
+        ScriptingWriteBarrier(base + itemsOffset, reinterpret_cast<ScriptingObjectPtr>(slot.array));
+        *reinterpret_cast<int32_t*>(base + sizeOffset) = slot.count;
+        ScriptingWriteBarrier(context.FieldAddress(info.offset), list);
+    }
+}
+
+void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (!info.after || !context.isReferenceObject || context.object == nullptr ||
+        (ReaderOf(context).GetFlags() & kDontCallCallbacks))
+        return;
+    ScriptingInvocation invocation(static_cast<ScriptingObjectPtr>(context.object), info.method, 0);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+template<class V>
+BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
+{
+    BuiltinTypeTraits e;
+    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
+    e.single = &NumberValue<V>;
+    e.array = &ValueArray<V>;
+    e.metaFlags = metaFlags;
+    return e;
+}
+
+TransferFunctionScriptingTraits* BuildJSONReadTraits()
+{
+    auto* traits = new TransferFunctionScriptingTraits();
+    std::vector<BuiltinTypeTraits>& e = traits->entries;
+    e.push_back(Number<int32_t>("Int32"));
+    e.push_back(Number<uint8_t>("Boolean", 0x100));
+    e.push_back(Number<float>("Single"));
+    BuiltinTypeTraits string;
+    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
+    string.single = &StringValue;
+    string.array = &StringArray;
+    e.push_back(string);
+    e.push_back(Number<uint8_t>("Byte"));
+    e.push_back(Number<int16_t>("Int16"));
+    e.push_back(Number<int64_t>("Int64"));
+    e.push_back(Number<uint16_t>("Char", 0x2000000));
+    e.push_back(Number<int8_t>("SByte"));
+    e.push_back(Number<uint16_t>("UInt16"));
+    e.push_back(Number<uint32_t>("UInt32"));
+    e.push_back(Number<uint64_t>("UInt64"));
+    e.push_back(Number<double>("Double"));
+    traits->callback = &Callback;
+    traits->collection = &Collection;
+    traits->nested.single = &Nested;
+    traits->nested.array = &NestedArray;
+    traits->engineObject.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
+    traits->engineObject.single = &EngineObject;
+    traits->engineObject.array = &EngineObjectArray;
+    traits->engineObject.referencePass = 1;
+    return traits;
+}
+
+// The traits name script classes: they go when the cache is cleared for a
+// script reload and are rebuilt on the next read.
+void ForgetJSONReadTraits()
+{
+    SetTransferTraits(kScriptTransferJSONRead, nullptr);
+}
+
+void EnsureJSONReadTraits()
+{
+    static const bool listening = [] {
+        SerializationCache::RegisterClearListener(&ForgetJSONReadTraits);
+        return true;
+    }();
+    (void)listening;
+    if (GetTransferTraits(TransferKindKey{kScriptTransferJSONRead, 0}) == nullptr)
+        SetTransferTraits(kScriptTransferJSONRead, BuildJSONReadTraits());
+}
+} // namespace
+
+void TransferScriptObject(JSONRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    EnsureJSONReadTraits();
+    TransferScriptObjectWithKey(&transfer, transfer, TransferKindKey{kScriptTransferJSONRead, 0}, object, klass, nullptr);
+}

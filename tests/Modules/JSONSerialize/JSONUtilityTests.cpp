@@ -1,0 +1,315 @@
+// The script API's JSON utility, reached the way game scripts reach it: its
+// internal call with the text, the object to overwrite and the type.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Platform/ScriptRuntime/ClassDecl.h"
+#include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
+#include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/ScriptingTestSupport.h"
+
+using scriptruntime::Array;
+using scriptruntime::ClassOf;
+using scriptruntime::String;
+using scriptruntime::TypeOf;
+using scriptruntime::TypeRef;
+using scriptruntime::detail::MemberOffset;
+
+namespace JsonTest
+{
+struct Point
+{
+    int32_t x;
+    float y;
+};
+struct Leaf : scriptruntime::Object
+{
+    int32_t value;
+    String* label;
+};
+struct Fields : scriptruntime::Object
+{
+    bool flag;
+    int8_t s8;
+    uint8_t u8;
+    int16_t s16;
+    uint16_t u16;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    float f;
+    double d;
+    String* text;
+    Array* ints;
+    Array* strings;
+    Point point;
+    Leaf* leaf;
+    Array* leaves;
+    Array* points;
+};
+struct Throwing : scriptruntime::Object
+{
+    int32_t value;
+    int32_t kept;
+    void Construct()
+    {
+        kept = 7;
+        scriptruntime::Throw("System", "InvalidOperationException", "constructor failed");
+    }
+};
+struct Defaults : scriptruntime::Object
+{
+    int32_t value;
+    void Construct() { value = 42; }
+};
+} // namespace JsonTest
+
+QUELT_SCRIPT_CLASS(JsonTest::Point, "Assembly-CSharp.dll", "JsonTest", "Point")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonTest::Point::x>("x").Field<&JsonTest::Point::y>("y");
+}
+QUELT_SCRIPT_CLASS(JsonTest::Leaf, "Assembly-CSharp.dll", "JsonTest", "Leaf")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonTest::Leaf::value>("value").Field<&JsonTest::Leaf::label>("label");
+}
+QUELT_SCRIPT_CLASS(JsonTest::Fields, "Assembly-CSharp.dll", "JsonTest", "Fields")
+{
+    using F = JsonTest::Fields;
+    decl.Field<&F::flag>("flag").Field<&F::s8>("s8").Field<&F::u8>("u8").Field<&F::s16>("s16").Field<&F::u16>("u16")
+        .Field<&F::i32>("i32").Field<&F::u32>("u32").Field<&F::i64>("i64").Field<&F::u64>("u64")
+        .Field<&F::f>("f").Field<&F::d>("d").Field<&F::text>("text")
+        .Field("ints", TypeRef::ArrayOf(TypeOf<int32_t>()), scriptruntime::kFieldAttrPublic, MemberOffset(&F::ints))
+        .Field("strings", TypeRef::ArrayOf(TypeOf<String*>()), scriptruntime::kFieldAttrPublic, MemberOffset(&F::strings))
+        .Field<&F::point>("point")
+        .Field<&F::leaf>("leaf")
+        .Field("leaves", TypeRef::ArrayOf(TypeOf<JsonTest::Leaf*>()), scriptruntime::kFieldAttrPublic, MemberOffset(&F::leaves))
+        .Field("points", TypeRef::ArrayOf(TypeOf<JsonTest::Point>()), scriptruntime::kFieldAttrPublic, MemberOffset(&F::points));
+}
+QUELT_SCRIPT_CLASS(JsonTest::Throwing, "Assembly-CSharp.dll", "JsonTest", "Throwing")
+{
+    decl.Field<&JsonTest::Throwing::value>("value").Field<&JsonTest::Throwing::kept>("kept").Method<&JsonTest::Throwing::Construct>(".ctor");
+}
+QUELT_SCRIPT_CLASS(JsonTest::Defaults, "Assembly-CSharp.dll", "JsonTest", "Defaults")
+{
+    decl.Field<&JsonTest::Defaults::value>("value").Method<&JsonTest::Defaults::Construct>(".ctor");
+}
+
+namespace
+{
+// The script side of the utility: FromJson(text, type) and FromJsonOverwrite(text, object).
+ScriptingObjectPtr FromJsonInternal(const char* json, ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    auto call = QUELT_SCRIPT_ICALL(ScriptingObjectPtr (*)(ScriptingStringPtr, ScriptingObjectPtr, ScriptingObjectPtr),
+                                   "QueltEngine.JsonUtility::FromJsonInternal");
+    return call(json ? Scripting::NewStringUTF8(json) : nullptr, object,
+                klass ? ScriptingClassGetSystemTypeObject(klass) : nullptr);
+}
+
+struct Raised
+{
+    std::string className;
+    std::string message;
+};
+
+// Runs the call; the exception it raised into the script, if any.
+template<class F>
+Raised RaisedBy(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const scriptruntime::ManagedException& e)
+    {
+        ScriptingObjectPtr exception = reinterpret_cast<ScriptingObjectPtr>(e.Get());
+        return Raised{ScriptingClassGetName(ScriptingObjectGetClassFast(exception)), scriptruntime::ExceptionMessage(e.Get())};
+    }
+    return Raised{};
+}
+
+std::string Text(String* s) { return s ? Scripting::StringToCore(reinterpret_cast<ScriptingStringPtr>(s)).c_str() : "<null>"; }
+
+class JSONUtilityTest : public ScriptingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingTest::SetUp();
+        scriptruntime::LoadAssembly("Assembly-CSharp.dll");
+        RegisterInternalCalls();
+        ForgetScriptTransferTraits();
+    }
+    void TearDown() override
+    {
+        ForgetScriptTransferTraits();
+        ScriptingTest::TearDown();
+    }
+    template<class T>
+    static ScriptingClassPtr Class() { return ClassOf<T>::Get(); }
+    template<class T>
+    static T* New() { return reinterpret_cast<T*>(Scripting::NewObject(Class<T>())); }
+    template<class T>
+    static T* FromJson(const char* json) { return reinterpret_cast<T*>(FromJsonInternal(json, nullptr, Class<T>())); }
+};
+} // namespace
+
+TEST_F(JSONUtilityTest, RefusedTextsRaiseArgumentExceptionsAndTouchNothing)
+{
+    const struct
+    {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"", "JSON parse error: The document is empty."},
+        {" \t\r\n", "JSON parse error: The document is empty."},
+        {"{} {}", "JSON parse error: The document root must not follow by other values."},
+        {"{\"i32\": 1,}", "JSON parse error: Missing a name for object member."},
+        {"{\"ints\": [1,]}", "JSON parse error: Invalid value."},
+        {"{/* note */ \"i32\": 1}", "JSON parse error: Missing a name for object member."},
+        {"{\"i32\" 1}", "JSON parse error: Missing a colon after a name of object member."},
+        {"{\"text\": \"open", "JSON parse error: Missing a closing quotation mark in string."},
+        {"[1, 2]", "JSON must represent an object type."},
+        {"3", "JSON must represent an object type."},
+        {"\"text\"", "JSON must represent an object type."},
+        {"true", "JSON must represent an object type."},
+        {"null", "JSON must represent an object type."},
+    };
+    auto* given = New<JsonTest::Fields>();
+    given->i32 = 5;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        Raised intoNew = RaisedBy([&] { FromJsonInternal(c.json, nullptr, Class<JsonTest::Defaults>()); });
+        EXPECT_EQ(intoNew.className, "ArgumentException");
+        EXPECT_EQ(intoNew.message, c.message);
+        Raised intoGiven = RaisedBy([&] { FromJsonInternal(c.json, given, nullptr); });
+        EXPECT_EQ(intoGiven.className, "ArgumentException");
+        EXPECT_EQ(intoGiven.message, c.message);
+        EXPECT_EQ(given->i32, 5);
+    }
+    // A null script string is an empty text.
+    EXPECT_EQ(RaisedBy([&] { FromJsonInternal(nullptr, given, nullptr); }).message, "JSON parse error: The document is empty.");
+    // Neither an object nor a type: refused instead of creating an object of no class.
+    EXPECT_EQ(RaisedBy([&] { FromJsonInternal("{}", nullptr, nullptr); }).className, "ArgumentNullException");
+    EXPECT_EQ(JSONUtility::ParseErrorMessage(0), std::string("Unknown error."));
+    EXPECT_EQ(JSONUtility::ParseErrorMessage(18), std::string("Unknown error."));
+}
+
+TEST_F(JSONUtilityTest, EveryFieldKindIsReadByNameAndAbsentMembersKeepTheirValues)
+{
+    auto* o = New<JsonTest::Fields>();
+    o->u16 = 77;
+    o->text = reinterpret_cast<String*>(Scripting::NewStringUTF8("kept"));
+    ScriptingObjectPtr result = FromJsonInternal(R"({
+        "flag": "true", "s8": -5, "u8": 200, "s16": -300, "i32": -70000, "u32": 4000000000,
+        "i64": -9000000000, "u64": 18000000000000000000, "f": 1.5, "d": 0.25, "I32": 9,
+        "unknown": {"deep": [1, 2]},
+        "ints": [1, 2, 3], "strings": ["a", null, 7],
+        "point": {"x": 4, "y": 2.5}, "leaf": {"value": 11, "label": "leaf"},
+        "leaves": [{"value": 1}, {"value": 2, "label": "two"}], "points": [{"x": 1}, {"y": -1}]
+    })",
+                                                 o, Class<JsonTest::Defaults>());
+    ASSERT_EQ(result, o) << "the type argument is ignored when overwriting";
+    EXPECT_TRUE(o->flag);
+    EXPECT_EQ(o->s8, -5);
+    EXPECT_EQ(o->u8, 200);
+    EXPECT_EQ(o->s16, -300);
+    EXPECT_EQ(o->u16, 77);
+    EXPECT_EQ(o->i32, -70000) << "member names are matched case-sensitively";
+    EXPECT_EQ(o->u32, 4000000000u);
+    EXPECT_EQ(o->i64, -9000000000);
+    EXPECT_EQ(o->u64, 18000000000000000000ull);
+    EXPECT_EQ(o->f, 1.5f);
+    EXPECT_EQ(o->d, 0.25);
+    EXPECT_EQ(Text(o->text), "kept");
+    ASSERT_NE(o->ints, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->ints)), 3);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(o->ints), 2, 4)), 3);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->strings)), 3);
+    EXPECT_EQ(Text(reinterpret_cast<String*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(o->strings), 1))), "");
+    EXPECT_EQ(Text(reinterpret_cast<String*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(o->strings), 2))), "7");
+    EXPECT_EQ(o->point.x, 4);
+    EXPECT_EQ(o->point.y, 2.5f);
+    ASSERT_NE(o->leaf, nullptr);
+    EXPECT_EQ(o->leaf->value, 11);
+    EXPECT_EQ(Text(o->leaf->label), "leaf");
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->leaves)), 2);
+    auto* second = reinterpret_cast<JsonTest::Leaf*>(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(o->leaves), 1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value, 2);
+    EXPECT_EQ(Text(second->label), "two");
+    auto* points = static_cast<JsonTest::Point*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(o->points), 0, sizeof(JsonTest::Point)));
+    EXPECT_EQ(points[0].x, 1);
+    EXPECT_EQ(points[1].y, -1.0f);
+
+    // NaN and infinities are numbers.
+    FromJsonInternal(R"({"f": NaN, "d": -Infinity})", o, nullptr);
+    EXPECT_TRUE(std::isnan(o->f));
+    EXPECT_EQ(o->d, -INFINITY);
+}
+
+TEST_F(JSONUtilityTest, NestedArraysAreReusedAtTheSameLengthAndReplacedOtherwise)
+{
+    auto* o = New<JsonTest::Fields>();
+    FromJsonInternal(R"({"leaves": [{"value": 1}, {"value": 2}, {"value": 3}]})", o, nullptr);
+    ScriptingArrayPtr first = reinterpret_cast<ScriptingArrayPtr>(o->leaves);
+    ScriptingObjectPtr element = ScriptingArrayGetObject(first, 0);
+    FromJsonInternal(R"({"leaves": [{"value": 4}, {}, {}]})", o, nullptr);
+    EXPECT_EQ(reinterpret_cast<ScriptingArrayPtr>(o->leaves), first);
+    EXPECT_EQ(ScriptingArrayGetObject(first, 0), element);
+    EXPECT_EQ(reinterpret_cast<JsonTest::Leaf*>(element)->value, 4);
+    EXPECT_EQ(reinterpret_cast<JsonTest::Leaf*>(ScriptingArrayGetObject(first, 1))->value, 2) << "an empty member object keeps the values";
+
+    FromJsonInternal(R"({"leaves": [{"value": 9}]})", o, nullptr);
+    ASSERT_NE(reinterpret_cast<ScriptingArrayPtr>(o->leaves), first);
+    EXPECT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->leaves)), 1);
+    EXPECT_NE(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(o->leaves), 0), element);
+
+    // A member of the wrong kind is reported and leaves the array; null empties it.
+    Captured().clear();
+    ScriptingArrayPtr kept = reinterpret_cast<ScriptingArrayPtr>(o->leaves);
+    FromJsonInternal(R"({"leaves": 5})", o, nullptr);
+    EXPECT_EQ(reinterpret_cast<ScriptingArrayPtr>(o->leaves), kept);
+    EXPECT_GE(CountCaptured("Unexpected node type."), 1);
+    FromJsonInternal(R"({"leaves": null, "ints": null})", o, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->leaves)), 0);
+    EXPECT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->ints)), 0);
+
+    // A null nested-class field gets a new object even without its member.
+    auto* fresh = New<JsonTest::Fields>();
+    FromJsonInternal("{}", fresh, nullptr);
+    EXPECT_NE(fresh->leaf, nullptr);
+}
+
+TEST_F(JSONUtilityTest, NewObjectsKeepConstructorValuesAndSurviveAThrowingConstructor)
+{
+    auto* d = FromJson<JsonTest::Defaults>("{}");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->value, 42);
+    EXPECT_EQ(FromJson<JsonTest::Defaults>(R"({"value": 3})")->value, 3);
+
+    Captured().clear();
+    auto* t = FromJson<JsonTest::Throwing>(R"({"value": 8})");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->value, 8);
+    EXPECT_EQ(t->kept, 7);
+    bool logged = false;
+    for (const CapturedEntry& e : Captured())
+        logged = logged || e.message.find("constructor failed") != std::string::npos;
+    EXPECT_TRUE(logged) << "the constructor's exception is written to the log";
+}
+
+TEST_F(JSONUtilityTest, DeeplyNestedTextIsReadWithoutExhaustingTheStack)
+{
+    std::string deep = "{\"unknown\": ";
+    deep.append(200000, '[');
+    deep.append(200000, ']');
+    deep += "}";
+    auto* d = FromJson<JsonTest::Defaults>(deep.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->value, 42);
+}
