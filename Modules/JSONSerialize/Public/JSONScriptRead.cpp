@@ -286,6 +286,64 @@ void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
     invocation.Invoke(&exception);
 }
 
+// ---------------------------------------------------------------------------
+// The engine's plain value types, in their stored JSON forms.
+
+struct EngineValueType
+{
+    const char* className;
+    const char* shapeName;
+};
+const EngineValueType kEngineValueTypes[] = {
+    {"Vector3", "Vector3f"},     {"Vector3Int", "int3_storage"}, {"Vector2", "Vector2f"},   {"Vector2Int", "int2_storage"},
+    {"Quaternion", "Quaternionf"}, {"Color", "ColorRGBA"},       {"Color32", "Color32"},    {"Vector4", "Vector4f"},
+    {"Rect", "Rectf"},           {"RectInt", "RectInt"},         {"Bounds", "AABB"},        {"BoundsInt", "BoundsInt"},
+    {"Matrix4x4", "Matrix4x4f"}, {"LayerMask", "BitField"},
+};
+constexpr int kEngineValueTypeCount = int(sizeof(kEngineValueTypes) / sizeof(kEngineValueTypes[0]));
+
+template<int S>
+void CompositeValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object != nullptr)
+        ReaderOf(context).ReadComposite(*FindJSONCompositeShape(kEngineValueTypes[S].shapeName), context.FieldAddress(info.offset),
+                                        info.name, info.metaFlags);
+}
+
+template<int S>
+void CompositeArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    const JSONCompositeShape& shape = *FindJSONCompositeShape(kEngineValueTypes[S].shapeName);
+    JSONRead& reader = ReaderOf(context);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    reader.ReadCompositeArray(shape, values, info.name, info.metaFlags);
+    if (!reader.DidReadLastField())
+        return;
+    const size_t size = shape.Size();
+    const uint32_t count = uint32_t(values.size() / size);
+    ScriptingArrayPtr array = ArrayOfLength(info, slot, count, int32_t(size));
+    if (count != 0)
+        std::memcpy(ScriptingArrayElementAddress(array, 0, size), values.data(), size_t(count) * size);
+}
+
+// Only a value type of the script side whose layout matches the stored form.
+template<int S = 0>
+void AddEngineValueTypes(std::vector<BuiltinTypeTraits>& entries)
+{
+    if constexpr (S < kEngineValueTypeCount)
+    {
+        BuiltinTypeTraits e;
+        e.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", kEngineValueTypes[S].className);
+        e.single = &CompositeValue<S>;
+        e.array = &CompositeArray<S>;
+        const JSONCompositeShape* shape = FindJSONCompositeShape(kEngineValueTypes[S].shapeName);
+        if (e.klass != nullptr && shape != nullptr && ScriptingClassIsValueType(e.klass) &&
+            size_t(ScriptingClassArrayElementSize(e.klass)) == shape->Size())
+            entries.push_back(e);
+        AddEngineValueTypes<S + 1>(entries);
+    }
+}
+
 template<class V>
 BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
 {
@@ -318,6 +376,7 @@ TransferFunctionScriptingTraits* BuildJSONReadTraits()
     e.push_back(Number<uint32_t>("UInt32"));
     e.push_back(Number<uint64_t>("UInt64"));
     e.push_back(Number<double>("Double"));
+    AddEngineValueTypes(e);
     traits->callback = &Callback;
     traits->collection = &Collection;
     traits->nested.single = &Nested;

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingTestSupport.h"
+#include "ScriptAPI/Core/QueltEngineCore.h"
 
 using scriptruntime::Array;
 using scriptruntime::ClassOf;
@@ -66,6 +67,12 @@ struct Defaults : scriptruntime::Object
     int32_t value;
     void Construct() { value = 42; }
 };
+struct Shapes : scriptruntime::Object
+{
+    QueltEngine::Vector3 position;
+    QueltEngine::Bounds bounds;
+    Array* path;
+};
 } // namespace JsonTest
 
 QUELT_SCRIPT_CLASS(JsonTest::Point, "Assembly-CSharp.dll", "JsonTest", "Point")
@@ -96,6 +103,12 @@ QUELT_SCRIPT_CLASS(JsonTest::Throwing, "Assembly-CSharp.dll", "JsonTest", "Throw
 QUELT_SCRIPT_CLASS(JsonTest::Defaults, "Assembly-CSharp.dll", "JsonTest", "Defaults")
 {
     decl.Field<&JsonTest::Defaults::value>("value").Method<&JsonTest::Defaults::Construct>(".ctor");
+}
+QUELT_SCRIPT_CLASS(JsonTest::Shapes, "Assembly-CSharp.dll", "JsonTest", "Shapes")
+{
+    using S = JsonTest::Shapes;
+    decl.Field<&S::position>("position").Field<&S::bounds>("bounds")
+        .Field("path", TypeRef::ArrayOf(TypeOf<QueltEngine::Vector3>()), scriptruntime::kFieldAttrPublic, MemberOffset(&S::path));
 }
 
 namespace
@@ -312,4 +325,22 @@ TEST_F(JSONUtilityTest, DeeplyNestedTextIsReadWithoutExhaustingTheStack)
     auto* d = FromJson<JsonTest::Defaults>(deep.c_str());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->value, 42);
+}
+
+TEST_F(JSONUtilityTest, EngineValueTypesAreReadInTheirStoredForms)
+{
+    auto* o = New<JsonTest::Shapes>();
+    o->position = {9, 9, 9};
+    FromJsonInternal(R"({"position": {"x": 1, "z": 3}, "bounds": {"m_Center": {"x": 1, "y": 2, "z": 3}, "m_Extent": {"y": 5}},
+                         "path": [{"x": 1, "y": 2, "z": 3}, {"z": -1}]})",
+                     o, nullptr);
+    EXPECT_EQ(o->position.x, 1.0f);
+    EXPECT_EQ(o->position.y, 9.0f) << "an absent member keeps its value";
+    EXPECT_EQ(o->position.z, 3.0f);
+    EXPECT_EQ(o->bounds.m_Center.z, 3.0f);
+    EXPECT_EQ(o->bounds.m_Extents.y, 5.0f);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(o->path)), 2);
+    auto* path = static_cast<QueltEngine::Vector3*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(o->path), 0, sizeof(QueltEngine::Vector3)));
+    EXPECT_EQ(path[0].y, 2.0f);
+    EXPECT_EQ(path[1].z, -1.0f);
 }
