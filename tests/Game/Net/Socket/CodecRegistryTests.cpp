@@ -1,14 +1,10 @@
 // Writing any script object through ByteCodec.SerializeObject and the array
 // table of CodecRegistry, over the generated classes and two of the test's own.
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <functional>
 #include <string>
 
+#include "../Codec/CodecTestSupport.h"
 #include "Game/Core/GameLog.h"
-#include "Game/Net/Codec/GameMessages.h"
-#include "Game/Net/Codec/MessageFactory.h"
 #include "Game/Net/Socket/ByteCodec.h"
 #include "Game/Net/Socket/CodecRegistry.h"
 #include "Platform/ScriptRuntime/ClassDecl.h"
@@ -77,34 +73,10 @@ namespace {
 
 using namespace game::net;
 
-class RegistryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        sr::Initialize();
-        sr::CreateRootDomain("registry");
-    }
-    void TearDown() override
-    {
-        MessageFactory::ClearPools();
-        sr::Shutdown();
-    }
-};
-
-std::string RaisedBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const sr::ManagedException& e) {
-        return e.Get()->klass->name;
-    }
-    return "";
-}
-
-template <class T>
-T* New() { return static_cast<T*>(sr::NewObject(sr::ClassOf<T>::Get())); }
-
-sr::String* Text(std::u16string_view s) { return sr::NewStringUtf16(s.data(), s.size()); }
+using codectest::RaisedBy;
+using codectest::Text;
+using codectest::New;
+using RegistryTest = codectest::CodecTest;
 
 template <class T>
 sr::Array* Numbers(sr::ElementType e, std::initializer_list<T> values)
