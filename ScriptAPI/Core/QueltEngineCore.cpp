@@ -348,6 +348,39 @@ QUELT_SCRIPT_CLASS(QueltEngine::PropertyName, "QueltEngine.CoreModule.dll", "Que
     using P = QueltEngine::PropertyName;
     decl.Field<&P::id>("id");
 }
+QUELT_SCRIPT_CLASS(QueltEngine::Rendering::SphericalHarmonicsL2, "QueltEngine.CoreModule.dll", "QueltEngine.Rendering",
+                   "SphericalHarmonicsL2")
+{
+    using S = QueltEngine::Rendering::SphericalHarmonicsL2;
+    decl
+        .Field<&S::shr0>("shr0")
+        .Field<&S::shr1>("shr1")
+        .Field<&S::shr2>("shr2")
+        .Field<&S::shr3>("shr3")
+        .Field<&S::shr4>("shr4")
+        .Field<&S::shr5>("shr5")
+        .Field<&S::shr6>("shr6")
+        .Field<&S::shr7>("shr7")
+        .Field<&S::shr8>("shr8")
+        .Field<&S::shg0>("shg0")
+        .Field<&S::shg1>("shg1")
+        .Field<&S::shg2>("shg2")
+        .Field<&S::shg3>("shg3")
+        .Field<&S::shg4>("shg4")
+        .Field<&S::shg5>("shg5")
+        .Field<&S::shg6>("shg6")
+        .Field<&S::shg7>("shg7")
+        .Field<&S::shg8>("shg8")
+        .Field<&S::shb0>("shb0")
+        .Field<&S::shb1>("shb1")
+        .Field<&S::shb2>("shb2")
+        .Field<&S::shb3>("shb3")
+        .Field<&S::shb4>("shb4")
+        .Field<&S::shb5>("shb5")
+        .Field<&S::shb6>("shb6")
+        .Field<&S::shb7>("shb7")
+        .Field<&S::shb8>("shb8");
+}
 QUELT_SCRIPT_CLASS(QueltEngine::Component, "QueltEngine.CoreModule.dll", "QueltEngine", "Component")
 {
     using C = QueltEngine::Component;

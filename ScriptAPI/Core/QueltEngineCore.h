@@ -32,6 +32,14 @@ struct BoundsInt {
 struct PropertyName {
     int32_t id;
 };
+namespace Rendering {
+// Nine coefficients per colour channel, red first.
+struct SphericalHarmonicsL2 {
+    float shr0, shr1, shr2, shr3, shr4, shr5, shr6, shr7, shr8;
+    float shg0, shg1, shg2, shg3, shg4, shg5, shg6, shg7, shg8;
+    float shb0, shb1, shb2, shb3, shb4, shb5, shb6, shb7, shb8;
+};
+} // namespace Rendering
 
 // Engine object wrapper; compares equal to null once its native object is gone.
 struct Object : scriptruntime::Object {

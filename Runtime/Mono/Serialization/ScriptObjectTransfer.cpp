@@ -1152,7 +1152,7 @@ struct ValueShape
     const char* typeName;
     const char* typeOfMembers; // "float", "int" or "unsigned int"
     int count;
-    const char* members[16];
+    const char* members[27];
     int16_t version;
     uint32_t nodeFlags;
     uint32_t memberFlags;
@@ -1162,6 +1162,7 @@ struct ValueShape
     // `members` then names one group's members.
     const char* groupType = nullptr;
     const char* groups[2] = {};
+    const char* nameSpace = "QueltEngine";
 };
 
 const ValueShape kValueShapes[] = {
@@ -1182,6 +1183,10 @@ const ValueShape kValueShapes[] = {
     {"Bounds", "AABB", "float", 6, {"x", "y", "z"}, 1, 0, 0, false, false, "Vector3f", {"m_Center", "m_Extent"}},
     {"BoundsInt", "BoundsInt", "int", 6, {"x", "y", "z"}, 1, 0, 0, false, false, "int3_storage", {"m_Position", "m_Size"}},
     {"PropertyName", "string", "int", 1, {"id"}, 1, 0, 0, false, true},
+    {"SphericalHarmonicsL2", "SphericalHarmonicsL2", "float", 27,
+     {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
+      "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"},
+     1, 0, 0, false, false, nullptr, {}, "QueltEngine.Rendering"},
 };
 constexpr int kValueShapeCount = int(sizeof(kValueShapes) / sizeof(kValueShapes[0]));
 
@@ -1267,7 +1272,7 @@ void ShapedValue(const TransferFieldInfo& info, CommandExecutionContext& context
 {
     const ValueShape& shape = kValueShapes[S];
     Tr& t = TransferOf<Tr>(context);
-    alignas(16) char scratch[64] = {};
+    alignas(16) char scratch[sizeof(float) * 27] = {};
     char* base = context.object ? context.FieldAddress(info.offset) : scratch;
     if constexpr (kTree<Tr>)
         DeclareValue(t, shape, info.name, info.metaFlags, base);
@@ -1290,7 +1295,7 @@ void ShapedArray(const TransferFieldInfo& info, CommandExecutionContext& context
     const int32_t size = shape.count * 4;
     if constexpr (kTree<Tr>)
     {
-        alignas(16) char scratch[64] = {};
+        alignas(16) char scratch[sizeof(float) * 27] = {};
         DeclareVector(t, info, "vector", true, [&] { DeclareValue(t, shape, "data", 0, scratch); });
     }
     else if constexpr (kRead<Tr>)
@@ -1321,7 +1326,7 @@ void AddValueShapes(std::vector<BuiltinTypeTraits>& entries)
     if constexpr (S < kValueShapeCount)
     {
         BuiltinTypeTraits e;
-        e.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", kValueShapes[S].className);
+        e.klass = FindScriptingClass("QueltEngine.CoreModule.dll", kValueShapes[S].nameSpace, kValueShapes[S].className);
         e.single = &ShapedValue<Tr, S>;
         e.array = &ShapedArray<Tr, S>;
         // A value type of the engine that the script side does not declare

@@ -904,6 +904,7 @@ struct Boxed : scriptruntime::Object
     QueltEngine::BoundsInt cells;
     QueltEngine::PropertyName property;
     Array* properties;
+    QueltEngine::Rendering::SphericalHarmonicsL2 light;
 };
 } // namespace SerTest
 
@@ -914,7 +915,8 @@ QUELT_SCRIPT_CLASS(SerTest::Boxed, "Assembly-CSharp.dll", "SerTest", "Boxed")
         .Field<&B::cells>("cells")
         .Field<&B::property>("property")
         .Field("properties", TypeRef::ArrayOf(TypeOf<QueltEngine::PropertyName>()), scriptruntime::kFieldAttrPublic,
-               MemberOffset(&B::properties));
+               MemberOffset(&B::properties))
+        .Field<&B::light>("light");
 }
 
 namespace
@@ -946,7 +948,7 @@ struct OldBoxed
 };
 } // namespace
 
-TEST_F(ScriptFieldSerializationTest, BoundsAndPropertyNamesUseTheirStoredShapes)
+TEST_F(ScriptFieldSerializationTest, BoundsPropertyNamesAndLightProbesUseTheirStoredShapes)
 {
     auto* o = New<SerTest::Boxed>();
     o->bounds = {{1, 2, 3}, {4, 5, 6}};
@@ -955,8 +957,10 @@ TEST_F(ScriptFieldSerializationTest, BoundsAndPropertyNamesUseTheirStoredShapes)
     ScriptingArrayPtr ids = Scripting::NewArray(ClassOf<QueltEngine::PropertyName>::Get(), 4, 2);
     static_cast<QueltEngine::PropertyName*>(ScriptingArrayElementAddress(ids, 1, 4))->id = -5;
     o->properties = reinterpret_cast<Array*>(ids);
+    o->light.shr1 = 0.5f;
+    o->light.shb8 = -2.0f;
     const dynamic_array<uint8_t> bytes = Write(o);
-    ASSERT_EQ(bytes.size(), 24u + 24u + 4u + 4u + 8u) << "six members each, the id, then count and ids";
+    ASSERT_EQ(bytes.size(), 24u + 24u + 4u + 4u + 8u + 108u) << "six members each, the id, count and ids, 27 coefficients";
     float stored[6];
     std::memcpy(stored, bytes.data(), sizeof stored);
     EXPECT_EQ(stored[3], 4.0f) << "the extent follows the centre";
@@ -968,6 +972,8 @@ TEST_F(ScriptFieldSerializationTest, BoundsAndPropertyNamesUseTheirStoredShapes)
     EXPECT_EQ(r->property.id, 77);
     ASSERT_NE(r->properties, nullptr);
     EXPECT_EQ(static_cast<QueltEngine::PropertyName*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(r->properties), 1, 4))->id, -5);
+    EXPECT_EQ(r->light.shr1, 0.5f);
+    EXPECT_EQ(r->light.shb8, -2.0f);
 
     const std::vector<std::string> rows = TreeRows(reinterpret_cast<ScriptingObjectPtr>(o), Class<SerTest::Boxed>(), "Boxed");
     const std::vector<std::string> expected = {
@@ -981,6 +987,10 @@ TEST_F(ScriptFieldSerializationTest, BoundsAndPropertyNamesUseTheirStoredShapes)
     ASSERT_GE(rows.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(rows[i], expected[i]) << "row " << i;
+    ASSERT_EQ(rows.size(), expected.size() + 5u + 28u) << "the id array, then the coefficients";
+    EXPECT_EQ(rows[expected.size() + 5], " SphericalHarmonicsL2 light 0");
+    EXPECT_EQ(rows[expected.size() + 5 + 10], "  float sh[ 9] 0");
+    EXPECT_EQ(rows.back(), "  float sh[26] 0");
 
     // An older layout holding only part of the centre, as integers.
     OldBoxed old;
