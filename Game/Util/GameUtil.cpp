@@ -12,6 +12,7 @@
 
 #include "Game/Core/TextFormat.h"
 #include "Game/Net/Codec/GameTextEncoding.h"
+#include "Game/Net/Socket/ByteCodec.h"
 
 namespace game {
 
@@ -134,6 +135,64 @@ uint32_t GameUtil::SecondsLeftInDay(uint32_t startUnix)
     return SecondsLeftInDayAt(startUnix, NowUnixSeconds());
 }
 
+std::string GameUtil::FormatTimeLeft(uint32_t end)
+{
+    return FormatTimeLeftAt(end, int64_t(std::time(nullptr)));
+}
+
+std::string GameUtil::FormatTimeLeftAt(uint32_t end, int64_t nowUnix)
+{
+    const std::string& baseText = DisplayTexts().timeLeftBase;
+    std::tm base{};
+    char rest = 0;
+    if (std::sscanf(baseText.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &base.tm_year, &base.tm_mon, &base.tm_mday,
+                    &base.tm_hour, &base.tm_min, &base.tm_sec, &rest) != 6 ||
+        base.tm_mon < 1 || base.tm_mon > 12 || base.tm_mday < 1 || base.tm_mday > 31 || base.tm_hour > 23 ||
+        base.tm_min > 59 || base.tm_sec > 59)
+        throw std::invalid_argument("the time-left base date is not \"yyyy-MM-dd HH:mm:ss\": " + baseText);
+    base.tm_year -= 1900;
+    base.tm_mon -= 1;
+    // Both sides are clock readings: the base date has no zone of its own.
+    int64_t elapsed64 = (nowUnix + ZoneOffset(nowUnix)) - int64_t(timegm(&base));
+    int32_t elapsed = int32_t(std::clamp<int64_t>(elapsed64, INT32_MIN, INT32_MAX));
+    int64_t left = int64_t(end) >= elapsed ? int64_t(end) - elapsed : 0;
+    return FormatHoursMinutes(uint32_t(std::min<int64_t>(left, UINT32_MAX)));
+}
+
+GameUtil::LocalDateTime GameUtil::UnixToLocal(double seconds)
+{
+    // The range a date-time can hold: years 1 to 9999.
+    if (!(seconds >= -62135596800.0 && seconds <= 253402300799.0))
+        throw std::out_of_range("Unix time outside the years 1 to 9999");
+    int64_t millis = int64_t(std::round(seconds * 1000.0)); // half away from zero
+    int64_t whole = millis / 1000, ms = millis % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        whole -= 1;
+    }
+    LocalDateTime out;
+    std::time_t t = std::time_t(whole);
+    localtime_r(&t, &out.time);
+    out.millisecond = int32_t(ms);
+    return out;
+}
+
+double GameUtil::LocalMillisAt(double nowUnixMillis)
+{
+    return nowUnixMillis + double(ZoneOffset(int64_t(std::floor(nowUnixMillis / 1000.0)))) * 1000.0;
+}
+
+double GameUtil::LocalMillis()
+{
+    return LocalMillisAt(NowUnixSecondsExact() * 1000.0);
+}
+
+double GameUtil::NowUnixSecondsExact()
+{
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return double(us.count()) / 1e6;
+}
+
 int64_t GameUtil::NowUnixSeconds()
 {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
@@ -158,6 +217,67 @@ std::string GameUtil::FormatUnixDateYmd(uint32_t seconds)
         throw std::out_of_range("the formatted date has fewer than three slash-separated pieces");
     return std::string(pieces[2]) + "\xE5\xB9\xB4" + std::string(pieces[0]) + "\xE6\x9C\x88" + std::string(pieces[1]) +
            "\xE6\x97\xA5";
+}
+
+int32_t GameUtil::ToInt(const ScriptValue& value)
+{
+    struct Convert {
+        int32_t operator()(std::monostate) const { return 0; }
+        int32_t operator()(bool b) const { return b ? 1 : 0; }
+        int32_t operator()(int64_t v) const
+        {
+            if (v < INT32_MIN || v > INT32_MAX)
+                throw std::overflow_error("value does not fit a signed 32-bit integer: " + std::to_string(v));
+            return int32_t(v);
+        }
+        int32_t operator()(double v) const
+        {
+            if (!(v >= -2147483648.5 && v < 2147483647.5))
+                throw std::overflow_error("value does not fit a signed 32-bit integer");
+            return int32_t(std::nearbyint(v)); // ties to even under the default rounding mode
+        }
+        int32_t operator()(const std::string& text) const
+        {
+            size_t b = text.find_first_not_of(" \t\r\n\v\f"), e = text.find_last_not_of(" \t\r\n\v\f");
+            std::string core = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+            size_t digits = !core.empty() && (core[0] == '+' || core[0] == '-') ? 1 : 0;
+            if (digits >= core.size() || core.find_first_not_of("0123456789", digits) != std::string::npos)
+                throw std::invalid_argument("not an integer: " + text);
+            errno = 0;
+            long long v = std::strtoll(core.c_str(), nullptr, 10);
+            if (errno == ERANGE)
+                throw std::overflow_error("value does not fit a signed 32-bit integer: " + text);
+            return (*this)(int64_t(v));
+        }
+    };
+    return std::visit(Convert{}, value);
+}
+
+std::vector<uint32_t> GameUtil::ParseUIntArray(const std::vector<std::string>& texts)
+{
+    std::vector<uint32_t> values;
+    values.reserve(texts.size());
+    for (const std::string& text : texts)
+        values.push_back(net::ByteCodec::ParseUInt(text, 0));
+    return values;
+}
+
+GameUtil::Color32 GameUtil::ParseColor32(std::string_view text, char separator)
+{
+    auto pieces = SplitAt(text, separator);
+    if (pieces.size() != 4)
+        return {255, 255, 255, 255};
+    return {net::ByteCodec::ParseByte(pieces[0], 0), net::ByteCodec::ParseByte(pieces[1], 0),
+            net::ByteCodec::ParseByte(pieces[2], 0), net::ByteCodec::ParseByte(pieces[3], 0)};
+}
+
+QueltEngine::Vector3 GameUtil::ParseVector3(std::string_view text, char separator)
+{
+    auto pieces = SplitAt(text, separator);
+    if (pieces.size() != 3)
+        return {0, 0, 0};
+    return {net::ByteCodec::ParseFloat(pieces[0], 0), net::ByteCodec::ParseFloat(pieces[1], 0),
+            net::ByteCodec::ParseFloat(pieces[2], 0)};
 }
 
 std::vector<uint32_t> GameUtil::SplitUIntList(std::string_view text, char separator)

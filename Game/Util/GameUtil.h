@@ -15,10 +15,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/Core/QueltEngineCore.h"
 
 namespace game {
 
@@ -35,8 +37,24 @@ public:
         std::string minutesOnly = "{0}\xE5\x88\x86\xE9\x92\x9F";                            // {0}分钟
         std::string wholeHours = "{0}\xE5\xB0\x8F\xE6\x97\xB6";                             // {0}小时
         std::string dateFormat = "%m/%d/%Y"; // strftime form of the fixed date format
+        // Local date-time "yyyy-MM-dd HH:mm:ss" that FormatTimeLeft counts from.
+        std::string timeLeftBase = "2020-01-01 00:00:00";
     };
     static Texts& DisplayTexts();
+
+    // A local clock reading: the calendar fields and the millisecond.
+    struct LocalDateTime {
+        std::tm time{};
+        int32_t millisecond = 0;
+    };
+    // Four 8-bit channels.
+    struct Color32 {
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+        bool operator==(const Color32&) const = default;
+    };
+    // A value handed over by the scripts: nil, a boolean, an integer, a
+    // floating number or a text.
+    using ScriptValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
 
     // Time and date.
     static std::string FormatDateStamp();                         // local now, "yyMMdd-HHmm" (year - 2000 unpadded)
@@ -47,12 +65,35 @@ public:
     static std::string FormatClock(uint32_t seconds);             // "hh:mm:ss", hours unlimited
     static uint32_t SecondsLeftInDay(uint32_t startUnix);
     static uint32_t SecondsLeftInDayAt(uint32_t startUnix, int64_t nowUnix);
+    // The duration from local now until `end` seconds after the base date
+    // setting, as FormatHoursMinutes; 0 once it has passed.
+    static std::string FormatTimeLeft(uint32_t end);
+    static std::string FormatTimeLeftAt(uint32_t end, int64_t nowUnix);
+    static LocalDateTime UnixToLocal(double seconds);
+    // Local clock reading now counted in milliseconds from 1970 as if it were
+    // universal time: ahead of the Unix time by the zone offset.
+    static double LocalMillis();
+    static double LocalMillisAt(double nowUnixMillis);
+    static double NowUnixSecondsExact();
     static int64_t NowUnixSeconds();
     static std::string FormatUnixTime(uint32_t seconds);          // universal time, date format setting
     static std::string FormatUnixDateYmd(uint32_t seconds);       // year年month月day日
 
     // Numbers and texts.
+    // nil gives 0; integers must fit, floating numbers round half to even,
+    // texts are decimal integers (blanks around and a sign allowed), a
+    // boolean gives 1 or 0. std::overflow_error when it does not fit,
+    // std::invalid_argument for a text that is not a number.
+    static int32_t ToInt(const ScriptValue& value);
+    // Each text through ByteCodec::ParseUInt with default 0.
+    static std::vector<uint32_t> ParseUIntArray(const std::vector<std::string>& texts);
     static std::vector<uint32_t> SplitUIntList(std::string_view text, char separator);
+    // Exactly four pieces: red, green, blue, alpha (ByteCodec::ParseByte,
+    // default 0); anything else gives opaque white.
+    static Color32 ParseColor32(std::string_view text, char separator);
+    // Exactly three pieces: x, y, z (ByteCodec::ParseFloat, default 0);
+    // anything else gives the zero vector.
+    static QueltEngine::Vector3 ParseVector3(std::string_view text, char separator);
     static std::string FormatId(uint64_t id);
     static uint64_t ParseId(std::string_view text);               // std::invalid_argument for a bad piece
     static uint32_t HighByte(uint32_t value) { return (value >> 8) & 0xFF; }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
+#include "Game/Net/Socket/ByteCodec.h"
 #include "Game/Util/GameUtil.h"
 
 namespace {
@@ -113,6 +116,131 @@ TEST(GameUtilTest, TextsHashesAndChecks)
     EXPECT_LE(code, 4080u);
     EXPECT_EQ(code, GameUtil::CheckCode(u"abc", 4, 3)); // the key is the product
     EXPECT_NE(code, GameUtil::CheckCode(u"abc", 3, 5));
+}
+
+void SetZone(const char* tz)
+{
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+TEST(GameUtilTest, TimeLeftCountsFromTheBaseDateOnTheLocalClock)
+{
+    GameUtil::Texts saved = GameUtil::DisplayTexts();
+    GameUtil::DisplayTexts() = {"{0}h{1}m", "{0}m", "{0}H", "%m/%d/%Y", "2020-01-01 00:00:00"};
+    const int64_t base = 1577836800; // 2020-01-01 00:00:00 universal time
+    struct Case {
+        const char* zone;
+        uint32_t end;
+        int64_t now;
+        const char* text;
+    } cases[] = {
+        {"UTC", 7260, base + 60, "2h0m"},
+        {"UTC", 7260, base + 7260, "0m"},
+        {"UTC", 60, base + 7260, "0m"},           // passed: nothing left
+        {"UTC", 120, base - 60, "3m"},            // now before the base date
+        {"CST-8", 120, base - 8 * 3600, "2m"},    // the local clock reads the base date
+        {"CST-8", 120, base, "0m"},
+    };
+    for (const Case& c : cases) {
+        SetZone(c.zone);
+        EXPECT_EQ(GameUtil::FormatTimeLeftAt(c.end, c.now), c.text) << c.zone << " " << c.end << " " << c.now;
+    }
+    for (const char* bad : {"", "2020-01-01", "2020-13-01 00:00:00", "2020-01-01 00:00:00x", "yesterday"}) {
+        GameUtil::DisplayTexts().timeLeftBase = bad;
+        EXPECT_THROW(GameUtil::FormatTimeLeftAt(0, base), std::invalid_argument) << bad;
+    }
+    GameUtil::DisplayTexts() = saved;
+    SetZone("UTC");
+}
+
+TEST(GameUtilTest, LocalTimesFollowTheZone)
+{
+    SetZone("CST-8");
+    struct Case {
+        double seconds;
+        int year, month, day, hour, minute, second, millisecond;
+    } cases[] = {
+        {0.0, 1970, 1, 1, 8, 0, 0, 0},
+        {1.5, 1970, 1, 1, 8, 0, 1, 500},
+        {-0.25, 1970, 1, 1, 7, 59, 59, 750},
+        {0.0004, 1970, 1, 1, 8, 0, 0, 0},
+        {0.0006, 1970, 1, 1, 8, 0, 0, 1},
+        {1700000000.0, 2023, 11, 15, 6, 13, 20, 0},
+    };
+    for (const Case& c : cases) {
+        GameUtil::LocalDateTime t = GameUtil::UnixToLocal(c.seconds);
+        EXPECT_EQ((std::array<int, 7>{t.time.tm_year + 1900, t.time.tm_mon + 1, t.time.tm_mday, t.time.tm_hour,
+                                      t.time.tm_min, t.time.tm_sec, t.millisecond}),
+                  (std::array<int, 7>{c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond}))
+            << c.seconds;
+    }
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, -1e12})
+        EXPECT_THROW(GameUtil::UnixToLocal(bad), std::out_of_range) << bad;
+
+    EXPECT_DOUBLE_EQ(GameUtil::LocalMillisAt(1700000000123.0), 1700000000123.0 + 8 * 3600 * 1000.0);
+    SetZone("UTC");
+    EXPECT_DOUBLE_EQ(GameUtil::LocalMillisAt(1700000000123.0), 1700000000123.0);
+    // The exact reading and the rounded one are the same clock.
+    EXPECT_LE(std::fabs(GameUtil::NowUnixSecondsExact() - double(GameUtil::NowUnixSeconds())), 1.0);
+}
+
+TEST(GameUtilTest, ScriptValuesConvertToInt)
+{
+    using V = GameUtil::ScriptValue;
+    std::pair<V, int32_t> good[] = {
+        {V{}, 0}, {V{true}, 1}, {V{false}, 0}, {V{int64_t(-5)}, -5}, {V{int64_t(INT32_MIN)}, INT32_MIN},
+        {V{2.5}, 2}, {V{3.5}, 4}, {V{-2.5}, -2}, {V{2147483647.4}, INT32_MAX}, {V{-2147483648.5}, INT32_MIN},
+        {V{std::string(" 42 ")}, 42}, {V{std::string("-7")}, -7}, {V{std::string("+7")}, 7},
+    };
+    for (auto& [value, expected] : good)
+        EXPECT_EQ(GameUtil::ToInt(value), expected) << value.index();
+    for (const V& overflow : {V{int64_t(1) << 31}, V{2147483647.5}, V{std::nan("")}, V{std::string("2147483648")},
+                              V{std::string("-99999999999999999999999")}})
+        EXPECT_THROW(GameUtil::ToInt(overflow), std::overflow_error) << overflow.index();
+    for (const char* bad : {"", " ", "12a", "1.5", "-", "0x10"})
+        EXPECT_THROW(GameUtil::ToInt(V{std::string(bad)}), std::invalid_argument) << bad;
+}
+
+TEST(GameUtilTest, ParsedArraysColoursAndVectors)
+{
+    EXPECT_EQ(GameUtil::ParseUIntArray({"1", "", "x", " 7 ", "-1", "4294967296"}),
+              (std::vector<uint32_t>{1, 0, 0, 7, 0, 0}));
+    EXPECT_TRUE(GameUtil::ParseUIntArray({}).empty());
+
+    using C = GameUtil::Color32;
+    const C white{255, 255, 255, 255};
+    std::tuple<const char*, char, C> colours[] = {
+        {"1,2,3,4", ',', C{1, 2, 3, 4}}, {"1;2;3;4", ';', C{1, 2, 3, 4}}, {"1,x,300,4", ',', C{1, 0, 0, 4}},
+        {",,,", ',', C{0, 0, 0, 0}},      {"1,2,3", ',', white},          {"1,2,3,4,5", ',', white},
+        {"", ',', white},                 {"1;2;3;4", ',', white},
+    };
+    for (auto& [text, separator, expected] : colours)
+        EXPECT_EQ(GameUtil::ParseColor32(text, separator), expected) << text;
+
+    struct VectorCase {
+        const char* text;
+        char separator;
+        float x, y, z;
+    } vectors[] = {
+        {"1.5,-2,3e2", ',', 1.5f, -2, 300},
+        {"1,000.5|2|3", '|', 1000.5f, 2, 3},
+        {"1,bad, 2 ", ',', 1, 0, 2},
+        {"1,2", ',', 0, 0, 0},
+        {"1,2,3,4", ',', 0, 0, 0},
+    };
+    for (const VectorCase& c : vectors) {
+        QueltEngine::Vector3 v = GameUtil::ParseVector3(c.text, c.separator);
+        EXPECT_EQ((std::array<float, 3>{v.x, v.y, v.z}), (std::array<float, 3>{c.x, c.y, c.z})) << c.text;
+    }
+
+    std::pair<const char*, float> floats[] = {
+        {"", 3}, {"abc", 3}, {"inf", 3}, {"nan", 3}, {"0x10", 3}, {"1e", 3}, {",5", 3}, {".", 3}, {"1.2.3", 3},
+        {" -1.25 ", -1.25f}, {".5", 0.5f}, {"5.", 5}, {"+2E-1", 0.2f}, {"12,345", 12345},
+    };
+    for (auto& [text, expected] : floats)
+        EXPECT_EQ(game::net::ByteCodec::ParseFloat(text, 3), expected) << text;
+    EXPECT_TRUE(std::isinf(game::net::ByteCodec::ParseFloat("1e40", 0)));
 }
 
 } // namespace
