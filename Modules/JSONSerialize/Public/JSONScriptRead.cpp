@@ -1,6 +1,7 @@
 // The JSON read kind of script fields: every handler looks its field up by
 // name in the current JSON object; a field without a member keeps its value.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -226,6 +227,120 @@ void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context
 }
 
 // ---------------------------------------------------------------------------
+// Managed references ([SerializeReference]): a field holds {"id": n}; the
+// objects are read after the whole object from its "references" member.
+
+ManagedReferenceRegistry& RegistryOf(const CommandExecutionContext& context)
+{
+    return *static_cast<ManagedReferenceRegistry*>(ReaderOf(context).GetCallerContext());
+}
+
+// The "id" of a {"id": n} node, or false when it has none.
+bool ReferenceIdOf(const JSONRead& reader, const JSONRead::Value& node, int32_t& id)
+{
+    if (!node.IsObject())
+        return false;
+    auto it = node.FindMember("id");
+    if (it == node.MemberEnd())
+        return false;
+    id = -1;
+    reader.Convert(it->value, id);
+    return true;
+}
+
+void Reference(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    JSONRead& reader = ReaderOf(context);
+    int32_t id = -1;
+    bool found = false;
+    reader.ReadMember(info.name, "managedReference", info.metaFlags,
+                      [&](const JSONRead::Value& node) { found = ReferenceIdOf(reader, node, id); });
+    if (found && context.object != nullptr)
+        RegistryOf(context).AddFieldFixup(id, context, info.offset, info.klass);
+}
+
+void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    JSONRead& reader = ReaderOf(context);
+    reader.ReadMember(info.name, "Array", info.metaFlags, [&](const JSONRead::Value& node) {
+        if (!node.IsArray() && !node.IsNull())
+        {
+            ErrorString(kUnexpectedNode);
+            return;
+        }
+        const uint32_t count = node.IsArray() ? node.Size() : 0;
+        ScriptingArrayPtr array = ArrayOfLength(info, slot, count, int32_t(sizeof(void*)));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!node[i].IsObject())
+                continue;
+            auto reference = node[i].FindMember("reference");
+            int32_t id = -1;
+            if (reference != node[i].MemberEnd() && ReferenceIdOf(reader, reference->value, id))
+                RegistryOf(context).AddElementFixup(id, array, int32_t(i), info.elementClass);
+        }
+    });
+}
+
+// A registry entry's class: a serializable class of the loaded script assemblies, else none.
+ScriptingClassPtr ReferencedClass(const JSONRead& reader, const JSONRead::Value& entry)
+{
+    auto type = entry.FindMember("type");
+    if (type == entry.MemberEnd() || !type->value.IsObject())
+        return nullptr;
+    core::string names[3];
+    const char* const keys[3] = {"class", "ns", "asm"};
+    for (int k = 0; k < 3; ++k)
+    {
+        auto member = type->value.FindMember(keys[k]);
+        if (member != type->value.MemberEnd())
+            reader.Convert(member->value, names[k]);
+    }
+    if (names[0].empty() || names[2].empty())
+        return nullptr;
+    // Assemblies are named without their ".dll" in descriptions.
+    ScriptingClassPtr klass = FindScriptingClass(names[2].c_str(), names[1].c_str(), names[0].c_str());
+    if (klass == nullptr)
+        klass = FindScriptingClass((names[2] + ".dll").c_str(), names[1].c_str(), names[0].c_str());
+    return IsSerializableScriptClass(klass, false) ? klass : nullptr;
+}
+
+void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
+{
+    JSONRead& reader = ReaderOf(top);
+    const JSONRead::Value* root = reader.GetCurrentNode();
+    if (root == nullptr || !root->IsObject())
+        return;
+    auto references = root->FindMember("references");
+    if (references == root->MemberEnd() || !registry.HasPending())
+        return;
+    const char* savedType = reader.GetCurrentTypeName();
+    if (references->value.IsObject())
+    {
+        // The length is read again on every pass: referenced objects may add ids.
+        for (size_t i = 0; i < registry.objects.size(); ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "%08X", unsigned(i));
+            auto entry = references->value.FindMember(name);
+            if (entry == references->value.MemberEnd() || !entry->value.IsObject())
+                continue;
+            ScriptingClassPtr klass = ReferencedClass(reader, entry->value);
+            auto data = entry->value.FindMember("data");
+            if (klass == nullptr || data == entry->value.MemberEnd())
+                continue;
+            // Made without its constructor, as stored objects are.
+            ScriptingObjectPtr instance = Scripting::NewObject(klass);
+            registry.objects[i] = instance;
+            reader.SetCurrentNode(&data->value, "ReferencedObjectData");
+            RunCommandsOnObject(top.transfer, key, instance);
+        }
+    }
+    reader.SetCurrentNode(root, savedType);
+    registry.ApplyFixups();
+}
+
+// ---------------------------------------------------------------------------
 // Arrays and generic lists, through their backing array.
 
 void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
@@ -385,6 +500,9 @@ TransferFunctionScriptingTraits* BuildJSONReadTraits()
     traits->engineObject.single = &EngineObject;
     traits->engineObject.array = &EngineObjectArray;
     traits->engineObject.referencePass = 1;
+    traits->reference.single = &Reference;
+    traits->reference.array = &ReferenceArray;
+    traits->referencesSection = &ReadReferences;
     return traits;
 }
 

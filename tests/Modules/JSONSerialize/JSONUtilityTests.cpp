@@ -73,6 +73,27 @@ struct Shapes : scriptruntime::Object
     QueltEngine::Bounds bounds;
     Array* path;
 };
+struct Tail : scriptruntime::Object
+{
+    int32_t value;
+    int32_t initialised;
+    void Construct() { initialised = 1; }
+};
+struct Shared : scriptruntime::Object
+{
+    int32_t value;
+    Tail* next;
+};
+struct RefHolder : scriptruntime::Object
+{
+    Shared* a;
+    Shared* b;
+    Tail* c;
+    Array* list;
+    int32_t seenAtCallback;
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() { seenAtCallback = a != nullptr ? 1 : 0; }
+};
 } // namespace JsonTest
 
 QUELT_SCRIPT_CLASS(JsonTest::Point, "Assembly-CSharp.dll", "JsonTest", "Point")
@@ -109,6 +130,30 @@ QUELT_SCRIPT_CLASS(JsonTest::Shapes, "Assembly-CSharp.dll", "JsonTest", "Shapes"
     using S = JsonTest::Shapes;
     decl.Field<&S::position>("position").Field<&S::bounds>("bounds")
         .Field("path", TypeRef::ArrayOf(TypeOf<QueltEngine::Vector3>()), scriptruntime::kFieldAttrPublic, MemberOffset(&S::path));
+}
+QUELT_SCRIPT_CLASS(JsonTest::Tail, "Assembly-CSharp.dll", "JsonTest", "Tail")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonTest::Tail::value>("value")
+        .Field<&JsonTest::Tail::initialised>("initialised").Method<&JsonTest::Tail::Construct>(".ctor");
+}
+QUELT_SCRIPT_CLASS(JsonTest::Shared, "Assembly-CSharp.dll", "JsonTest", "Shared")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonTest::Shared::value>("value")
+        .Field<&JsonTest::Shared::next>("next").FieldAttribute(TypeRef::Named("QueltEngine", "SerializeReference"));
+}
+QUELT_SCRIPT_CLASS(JsonTest::RefHolder, "Assembly-CSharp.dll", "JsonTest", "RefHolder")
+{
+    using H = JsonTest::RefHolder;
+    const TypeRef reference = TypeRef::Named("QueltEngine", "SerializeReference");
+    decl.Implements("QueltEngine", "ISerializationCallbackReceiver")
+        .Field<&H::a>("a").FieldAttribute(reference)
+        .Field<&H::b>("b").FieldAttribute(reference)
+        .Field<&H::c>("c").FieldAttribute(reference)
+        .Field("list", TypeRef::ArrayOf(TypeOf<JsonTest::Tail*>()), scriptruntime::kFieldAttrPublic, MemberOffset(&H::list))
+        .FieldAttribute(reference)
+        .Field<&H::seenAtCallback>("seenAtCallback", scriptruntime::kFieldAttrPrivate)
+        .Method<&H::OnBeforeSerialize>("OnBeforeSerialize")
+        .Method<&H::OnAfterDeserialize>("OnAfterDeserialize");
 }
 
 namespace
@@ -343,4 +388,41 @@ TEST_F(JSONUtilityTest, EngineValueTypesAreReadInTheirStoredForms)
     auto* path = static_cast<QueltEngine::Vector3*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(o->path), 0, sizeof(QueltEngine::Vector3)));
     EXPECT_EQ(path[0].y, 2.0f);
     EXPECT_EQ(path[1].z, -1.0f);
+}
+
+TEST_F(JSONUtilityTest, ManagedReferencesAreSharedByIdAndSettledAfterTheCallback)
+{
+    manager->AddSlot("Assembly-CSharp.dll", scriptruntime::LoadAssembly("Assembly-CSharp.dll"), 1);
+    auto* h = FromJson<JsonTest::RefHolder>(R"({
+        "a": {"id": 0}, "b": {"id": 0}, "c": {"id": 1},
+        "list": [{"reference": {"id": 2}}, {"reference": {"id": 3}}, {"reference": {"id": 0}}, 7],
+        "references": {
+            "00000000": {"type": {"class": "Shared", "ns": "JsonTest", "asm": "Assembly-CSharp"},
+                         "data": {"value": 5, "next": {"id": 2}}},
+            "00000001": {"type": {"class": "Missing", "ns": "JsonTest", "asm": "Assembly-CSharp"}, "data": {}},
+            "00000002": {"type": {"class": "Tail", "ns": "JsonTest", "asm": "Assembly-CSharp"}, "data": {"value": 6}},
+            "00000003": {"type": {"class": "Tail", "ns": "JsonTest", "asm": "Assembly-CSharp"}, "data": {}},
+            "EndOfObjectListMarker": {"type": {"class": "Terminus", "ns": "QueltEngine.DMAT", "asm": "FAKE_ASM"}}
+        }})");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->seenAtCallback, 0) << "references are stored after the after-deserialize callback";
+    ASSERT_NE(h->a, nullptr);
+    EXPECT_EQ(h->a, h->b) << "one object per shared id";
+    EXPECT_EQ(h->a->value, 5);
+    ASSERT_NE(h->a->next, nullptr);
+    EXPECT_EQ(h->a->next->value, 6);
+    EXPECT_EQ(h->a->next->initialised, 0) << "referenced objects are made without their constructor";
+    EXPECT_EQ(h->c, nullptr) << "an unknown class gives null";
+    ScriptingArrayPtr list = reinterpret_cast<ScriptingArrayPtr>(h->list);
+    ASSERT_EQ(ScriptingArrayLength(list), 4);
+    EXPECT_EQ(ScriptingArrayGetObject(list, 0), reinterpret_cast<ScriptingObjectPtr>(h->a->next));
+    EXPECT_NE(ScriptingArrayGetObject(list, 1), nullptr);
+    EXPECT_EQ(ScriptingArrayGetObject(list, 2), nullptr) << "an object whose class does not fit the element is not stored";
+    EXPECT_EQ(ScriptingArrayGetObject(list, 3), nullptr);
+
+    // Without "references" the reference fields keep their values; lower-case ids are not found.
+    FromJsonInternal(R"({"a": {"id": 0}})", h, nullptr);
+    EXPECT_NE(h->a, nullptr);
+    FromJsonInternal(R"({"a": {"id": 0}, "references": {"0000000a": {}}})", h, nullptr);
+    EXPECT_EQ(h->a, nullptr);
 }
