@@ -357,10 +357,10 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t size, void* 
             // A reader may need more bytes in one call than the bounded window
             // holds while the blocks before them are not yet released; the
             // writer then gets blocks past the bound (see AcquireWriteBlock).
-            m_ReadersWaiting.fetch_add(1);
+            m_StarvedAt.store(position + copied);
             m_BlockFreed.Signal();
             m_DataAvailable.Wait();
-            m_ReadersWaiting.fetch_sub(1);
+            m_StarvedAt.store(kNotStarved);
             continue;
         }
         uint64_t n = std::min(available, kBlockSize - inBlock);
@@ -374,6 +374,14 @@ uint8_t* RingBufferMemoryFileData::AcquireWriteBlock()
 {
     for (;;)
     {
+        // The reader waits for a byte past everything committed, and no block
+        // can be freed before its read returns: only a new block lets both go on.
+        bool readerStarved = false;
+        if (uint64_t starvedAt = m_StarvedAt.load(); starvedAt != kNotStarved)
+        {
+            std::lock_guard<std::mutex> lock(m_CommittedMutex);
+            readerStarved = starvedAt >= m_BasePosition + m_CommittedBytes;
+        }
         {
             std::lock_guard<std::mutex> lock(m_FreeMutex);
             if (!m_FreeBlocks.empty())
@@ -382,7 +390,7 @@ uint8_t* RingBufferMemoryFileData::AcquireWriteBlock()
                 m_FreeBlocks.pop_back();
                 return block;
             }
-            if (m_Unbounded.load() || m_AllocatedBlocks < m_MaxBlocks || m_ReadersWaiting.load() > 0)
+            if (m_Unbounded.load() || m_AllocatedBlocks < m_MaxBlocks || readerStarved)
             {
                 ++m_AllocatedBlocks;
                 return AllocateBlock(kBlockSize);

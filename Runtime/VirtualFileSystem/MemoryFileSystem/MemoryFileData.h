@@ -155,7 +155,8 @@ private:
     std::mutex m_FreeMutex;
     std::atomic<bool> m_Unbounded;
     std::atomic<bool> m_WriteFinished;
-    std::atomic<int> m_ReadersWaiting{0};
+    static constexpr uint64_t kNotStarved = ~uint64_t(0);
+    std::atomic<uint64_t> m_StarvedAt{kNotStarved};
     CappedSignal m_BlockFreed;
     CappedSignal m_DataAvailable;
     std::atomic<bool> m_Blocking;
