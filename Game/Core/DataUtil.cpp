@@ -78,6 +78,59 @@ Bytes ZlibUtil::Uncompress(const Bytes& data, int64_t& expectedSize)
     return out;
 }
 
+namespace {
+class Utf8Encoding final : public TextEncoding {
+public:
+    Bytes GetBytes(std::string_view text) const override
+    {
+        Bytes bytes(text.begin(), text.end());
+        if (!IsUtf8(bytes))
+            throw std::invalid_argument("text is not UTF-8");
+        return bytes;
+    }
+    std::string GetString(const Bytes& bytes) const override
+    {
+        if (!IsUtf8(bytes))
+            throw std::invalid_argument("bytes are not UTF-8");
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+} // namespace
+
+const TextEncoding& TextEncoding::UTF8()
+{
+    static const Utf8Encoding encoding;
+    return encoding;
+}
+
+std::string Base64Text::EncodeWith(const TextEncoding& encoding, std::string_view text)
+{
+    try
+    {
+        const Bytes bytes = encoding.GetBytes(text);
+        return Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    catch (const std::exception&)
+    {
+        return std::string(text);
+    }
+}
+
+std::string Base64Text::DecodeWith(const TextEncoding& encoding, std::string_view text)
+{
+    std::optional<Bytes> bytes = TryDecodeBytes(text);
+    if (!bytes)
+        return std::string(text);
+    try
+    {
+        return encoding.GetString(*bytes);
+    }
+    catch (const std::exception&)
+    {
+        return std::string(text);
+    }
+}
+
 std::string Base64Text::Encode(std::string_view text)
 {
     size_t needed = 0;

@@ -33,13 +33,31 @@ public:
     static Bytes Uncompress(const Bytes& data, int64_t& expectedSize);
 };
 
+// A text encoding for Base64Text's ...With forms: the bytes of a (UTF-8)
+// text in the encoding, and back; GetString throws on bytes the encoding
+// cannot read.
+class TextEncoding {
+public:
+    virtual ~TextEncoding() = default;
+    virtual Bytes GetBytes(std::string_view text) const = 0;
+    virtual std::string GetString(const Bytes& bytes) const = 0;
+    // UTF-8 (strict: malformed sequences do not read).
+    static const TextEncoding& UTF8();
+};
+
 class Base64Text {
 public:
     // Base64 of the text's UTF-8 bytes.
     static std::string Encode(std::string_view text);
+    // Base64 of the text's bytes in `encoding`; the text itself when the
+    // encoding cannot write it.
+    static std::string EncodeWith(const TextEncoding& encoding, std::string_view text);
     // The text's Base64 read as UTF-8; a text that is not strict Base64 or
     // does not decode to UTF-8 comes back unchanged.
     static std::string Decode(std::string_view text);
+    // The text's Base64 read in `encoding`; the text itself when it is not
+    // strict Base64 or the bytes do not read in the encoding.
+    static std::string DecodeWith(const TextEncoding& encoding, std::string_view text);
     // The strict decoder under Decode, for callers that must know when a text
     // is not Base64: nothing for a malformed text.
     static std::optional<Bytes> TryDecodeBytes(std::string_view text);

@@ -20,14 +20,27 @@ std::string TypeName(std::type_index type) { return Demangle(type.name()); }
 
 std::string ReadableTypeName(const std::type_info& type) { return Demangle(type.name()); }
 
-void EventCenter::Add(const std::string& key, std::shared_ptr<EventCallbackBase> callback)
+std::shared_ptr<const EventCenter::List>& EventCenter::CheckAdd(const std::string& key, const EventCallbackBase& callback)
 {
     auto& slot = listeners_[key];
     if (!slot)
         slot = std::make_shared<const List>();
-    if (!slot->empty() && slot->front()->Type() != callback->Type())
+    if (!slot->empty() && slot->front()->Type() != callback.Type())
         throw EventListenerError("Event " + key + " holds callbacks of type " + TypeName(slot->front()->Type()) +
-                                 "; a callback of type " + TypeName(callback->Type()) + " cannot be added");
+                                 "; a callback of type " + TypeName(callback.Type()) + " cannot be added");
+    return slot;
+}
+
+void EventCenter::DropKeyIfEmpty(const std::string& key)
+{
+    auto found = listeners_.find(key);
+    if (found != listeners_.end() && found->second->empty())
+        listeners_.erase(found);
+}
+
+void EventCenter::Add(const std::string& key, std::shared_ptr<EventCallbackBase> callback)
+{
+    auto& slot = CheckAdd(key, *callback);
     auto next = std::make_shared<List>(*slot);
     next->push_back(std::move(callback));
     slot = std::move(next);
@@ -55,8 +68,7 @@ void EventCenter::Remove(const std::string& key, const EventCallbackBase& callba
             break;
         }
     }
-    if (found->second->empty())
-        listeners_.erase(found);
+    DropKeyIfEmpty(key);
 }
 
 EventBroadcastError EventCenter::MakeSignatureError(const std::string& key) const

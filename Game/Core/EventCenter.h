@@ -135,6 +135,10 @@ public:
 private:
     using List = std::vector<std::shared_ptr<EventCallbackBase>>;
 
+    // Creates the key's (empty) list when missing and refuses a callback of
+    // another type than the ones stored; answers the key's slot.
+    std::shared_ptr<const List>& CheckAdd(const std::string& key, const EventCallbackBase& callback);
+    void DropKeyIfEmpty(const std::string& key);
     void Add(const std::string& key, std::shared_ptr<EventCallbackBase> callback);
     void Remove(const std::string& key, const EventCallbackBase& callback);
 

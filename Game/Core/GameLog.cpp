@@ -29,7 +29,6 @@ GameTime::Source& CurrentTimeSource()
 constexpr const char* kInfoPrefix = "[game] ";
 constexpr const char* kCheckFailed = "[game] check failed";
 constexpr const char* kMarkPrefix = "[game] mark ";
-float g_LastMark = 0.0f;
 
 } // namespace
 
@@ -77,12 +76,12 @@ void GameLog::Mark(const std::string& label, bool start)
     const float now = GameTime::Now();
     if (start)
     {
-        g_LastMark = now;
+        GameLog::lastMark = now;
         Write(LogLevel::Info, kMarkPrefix + label);
         return;
     }
-    const float elapsed = now - g_LastMark;
-    g_LastMark = GameTime::Now();
+    const float elapsed = now - GameLog::lastMark;
+    GameLog::lastMark = GameTime::Now();
     Write(LogLevel::Info, "[game] " + label + " took " + std::to_string(elapsed) + " s");
 }
 

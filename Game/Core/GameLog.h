@@ -33,6 +33,8 @@ public:
 
 private:
     static void Write(LogLevel level, const std::string& message);
+    // Game time of the last timing mark or report; 0 until the first mark.
+    static inline float lastMark = 0.0f;
 };
 
 // Game time in seconds at the start of the current frame. The player sets the

@@ -19,7 +19,7 @@ std::shared_ptr<MainThreadDispatcher>& InstanceSlot()
     return slot;
 }
 
-// Background workers: at most kMaxThreads threads, each taking actions from
+// Background workers: at most maxThreads threads, each taking actions from
 // one queue until it is empty. Threads are joined at process exit.
 class Workers {
 public:
@@ -29,15 +29,15 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock_);
         queue_.push_back(std::move(action));
-        if (running_ < MainThreadDispatcher::kMaxThreads)
+        if (running_ < MainThreadDispatcher::maxThreads)
         {
             ++running_;
-            running_count_.fetch_add(1);
+            runningThreads.fetch_add(1);
             std::thread([this] { Work(); }).detach();
         }
     }
 
-    int32_t Running() const { return running_count_.load(); }
+    int32_t Running() const { return runningThreads.load(); }
 
     void WaitIdle()
     {
@@ -56,7 +56,7 @@ private:
                 if (queue_.empty())
                 {
                     --running_;
-                    running_count_.fetch_sub(1);
+                    runningThreads.fetch_sub(1);
                     idle_.notify_all();
                     return;
                 }
@@ -79,7 +79,7 @@ private:
     std::condition_variable idle_;
     std::deque<MainThreadDispatcher::BackgroundAction> queue_;
     int32_t running_ = 0;
-    std::atomic<int32_t> running_count_{0};
+    std::atomic<int32_t> runningThreads{0};
 };
 
 Workers& BackgroundWorkers()
@@ -156,15 +156,16 @@ void MainThreadDispatcher::Update()
 {
     // An action may end this dispatcher; it stays alive until the pass is over.
     std::shared_ptr<MainThreadDispatcher> self = shared_from_this();
-    std::vector<QueuedCall> running;
+    running.clear();
     {
         std::lock_guard<std::mutex> guard(pendingLock_);
         running.swap(pending_);
     }
     for (const auto& call : running)
         RunCall(call.action, call.state);
+    running.clear();
 
-    std::vector<DelayedCall> due;
+    dueNow.clear();
     {
         const float now = GameTime::Now();
         std::lock_guard<std::mutex> guard(delayedLock_);
@@ -172,14 +173,15 @@ void MainThreadDispatcher::Update()
         for (auto it = delayed_.begin(); it != delayed_.end(); ++it)
         {
             if (it->time <= now)
-                due.push_back(std::move(*it));
+                dueNow.push_back(std::move(*it));
             else
                 *keep++ = std::move(*it);
         }
         delayed_.erase(keep, delayed_.end());
     }
-    for (const auto& call : due)
+    for (const auto& call : dueNow)
         RunCall(call.action, call.state);
+    dueNow.clear();
 }
 
 } // namespace game

@@ -3,7 +3,7 @@
 // action (with a state object, optionally after a delay in game seconds); the
 // dispatcher's per-frame Update on the main thread runs the due ones. A
 // failing action is logged and the frame's other actions still run.
-// Background actions run at most kMaxThreads at a time; further ones wait in
+// Background actions run at most maxThreads at a time; further ones wait in
 // a queue, so RunAsync never blocks its caller.
 #include <condition_variable>
 #include <cstdint>
@@ -20,7 +20,7 @@ class MainThreadDispatcher : public std::enable_shared_from_this<MainThreadDispa
 public:
     using Action = std::function<void(const std::shared_ptr<void>& state)>;
     using BackgroundAction = std::function<void()>;
-    static constexpr int32_t kMaxThreads = 8;
+    static constexpr int32_t maxThreads = 8;
 
     // The dispatcher, created on first use (also after an earlier one was destroyed).
     static MainThreadDispatcher* Instance();
@@ -59,6 +59,10 @@ private:
     std::vector<QueuedCall> pending_;
     std::mutex delayedLock_;
     std::vector<DelayedCall> delayed_;
+    // Scratch lists of the update: the calls taken from pending_ and the
+    // delayed calls due in this frame.
+    std::vector<QueuedCall> running;
+    std::vector<DelayedCall> dueNow;
 };
 
 } // namespace game

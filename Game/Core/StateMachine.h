@@ -59,8 +59,8 @@ public:
 
     explicit StateMachine(TOwner* owner) : owner_(owner) {}
 
-    State* CurrentState() const { return current_; }
-    void SetCurrentState(State* state) { current_ = state; }
+    State* CurrentState() const { return currentState; }
+    void SetCurrentState(State* state) { currentState = state; }
 
     // A second state with an id already registered is neither stored nor initialised.
     void AddState(const std::shared_ptr<State>& state)
@@ -83,7 +83,7 @@ public:
         auto found = states_.find(id);
         if (found == states_.end())
             return;
-        if (found->second.get() == current_)
+        if (found->second.get() == currentState)
             retired_.push_back(found->second);
         states_.erase(found);
     }
@@ -107,7 +107,7 @@ public:
 
     void ChangeState(int32_t id)
     {
-        if (current_ != nullptr && current_->Id() == id)
+        if (currentState != nullptr && currentState->Id() == id)
             return;
         if (State* state = Find(id))
             ChangeState(state);
@@ -115,16 +115,16 @@ public:
     void ChangeState(State* state)
     {
         Require(state);
-        if (current_ != nullptr && current_->Id() == state->Id())
+        if (currentState != nullptr && currentState->Id() == state->Id())
             return;
-        if (current_ != nullptr)
-            current_->OnExit();
+        if (currentState != nullptr)
+            currentState->OnExit();
         EnterState(state);
     }
 
     void TryChangeState(int32_t id)
     {
-        if (current_ != nullptr && current_->Id() == id)
+        if (currentState != nullptr && currentState->Id() == id)
             return;
         if (State* state = Find(id))
             TryChangeState(state);
@@ -133,20 +133,20 @@ public:
     {
         if (target == nullptr)
             return;
-        if (current_ != nullptr)
+        if (currentState != nullptr)
         {
-            if (current_->Id() == target->Id())
+            if (currentState->Id() == target->Id())
                 return;
             Transition* found = nullptr;
             for (const auto& t : transitions_)
-                if (t->From() == current_->Id() && t->To() == target->Id())
+                if (t->From() == currentState->Id() && t->To() == target->Id())
                 {
                     found = t.get();
                     break;
                 }
             if (found == nullptr || !found->Check())
                 return;
-            current_->OnExit();
+            currentState->OnExit();
         }
         EnterState(target);
     }
@@ -154,8 +154,8 @@ public:
     void EnterState(State* state)
     {
         Require(state);
-        state->OnEnter(current_);
-        current_ = state;
+        state->OnEnter(currentState);
+        currentState = state;
     }
 
     void Update()
@@ -172,11 +172,11 @@ public:
                 }
                 continue;
             }
-            if (current_ != nullptr && t->From() == current_->Id() && t->Check())
+            if (currentState != nullptr && t->From() == currentState->Id() && t->Check())
                 TryChangeState(t->To());
         }
-        if (current_ != nullptr)
-            current_->OnUpdate();
+        if (currentState != nullptr)
+            currentState->OnUpdate();
     }
 
 private:
@@ -192,7 +192,7 @@ private:
     }
 
     TOwner* owner_;
-    State* current_ = nullptr;
+    State* currentState = nullptr;
     std::unordered_map<int32_t, std::shared_ptr<State>> states_;
     std::vector<std::shared_ptr<Transition>> transitions_;
     std::vector<std::shared_ptr<State>> retired_;

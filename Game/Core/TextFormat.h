@@ -37,6 +37,8 @@ public:
         return text_.data() + text_.size() - count;
     }
     void Clear() { text_.clear(); }
+    // The most characters the builder may hold.
+    size_t Capacity() const { return maxLength_; }
     const std::string& Text() const { return text_; }
     size_t Length() const { return text_.size(); }
 
@@ -53,15 +55,15 @@ private:
 
 class StringBuilderUtil {
 public:
-    static constexpr int32_t kDefaultDecimals = 5;
-    static constexpr char kDefaultPadChar = '0';
+    static constexpr int32_t defaultDecimals = 5;
+    static constexpr char defaultPadChar = '0';
 
     static TextBuilder& AppendNumber(TextBuilder& b, uint32_t value, int32_t padding = 0,
-                                     char pad = kDefaultPadChar, uint32_t base = 10);
-    static TextBuilder& AppendNumber(TextBuilder& b, int32_t value, int32_t padding = 0, char pad = kDefaultPadChar,
+                                     char pad = defaultPadChar, uint32_t base = 10);
+    static TextBuilder& AppendNumber(TextBuilder& b, int32_t value, int32_t padding = 0, char pad = defaultPadChar,
                                      uint32_t base = 10);
-    static TextBuilder& AppendFloat(TextBuilder& b, float value, int32_t decimals = kDefaultDecimals,
-                                    int32_t padding = 0, char pad = kDefaultPadChar);
+    static TextBuilder& AppendFloat(TextBuilder& b, float value, int32_t decimals = defaultDecimals,
+                                    int32_t padding = 0, char pad = defaultPadChar);
 
     template <class T>
     static TextBuilder& AppendFormatValue(TextBuilder& b, const T& value, int32_t padding, uint32_t base,
@@ -106,11 +108,25 @@ public:
         return b;
     }
 
+    // Length 0; the capacity stays.
+    static void Clear(TextBuilder& b) { b.Clear(); }
+    // Fills the whole capacity with spaces once and empties the builder again,
+    // so the storage is committed before the first real text.
+    static void ClearKeepingBuffer(TextBuilder& b)
+    {
+        b.Clear();
+        b.Append(' ', b.Capacity());
+        b.Clear();
+    }
+    // The builder's own storage, without a copy.
+    static const std::string& GetText(const TextBuilder& b) { return b.Text(); }
+
+private:
     struct Placeholder {
         int32_t index = -1;
         int32_t padding = 0;
         uint32_t base = 10;
-        int32_t decimals = kDefaultDecimals;
+        int32_t decimals = defaultDecimals;
     };
 
     // Copies text up to the next placeholder and reads it; false at the end

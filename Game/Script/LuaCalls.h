@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Game/Core/EventKeys.h"
 #include "Platform/LuaBinding/LuaRef.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
@@ -36,7 +37,7 @@ public:
     using ByteList = std::vector<uint8_t>;
     static constexpr const char* kIntQuestion = "AskInt";
     static constexpr const char* kTextQuestion = "AskText";
-    static constexpr const char* kValueEvent = "LuaValueEvent";
+    static constexpr const char* kValueEvent = EventKeys::LuaValueEvent;
 
     // The game's code module, whose types GetGameType finds.
     static constexpr const char* kGameAssembly = "Assembly-CSharp.dll";

@@ -1,8 +1,11 @@
 // What scripts reach of the script host and the event center.
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "Game/Core/EventCenter.h"
+#include "Game/Core/EventKeys.h"
 #include "Game/Script/LuaManager.h"
 #include "Platform/LuaBinding/LuaBind.h"
 #include "Platform/LuaBinding/LuaDelegate.h"
@@ -73,4 +76,13 @@ QUELT_LUA_BIND(game::LuaManager, "Game.LuaManager")
     using M = game::LuaManager;
     type.StaticMethod("Instance", +[] { return M::Instance(); });
     type.Method("Dispose", &M::Dispose);
+}
+
+// The event keys as read-only class values: Game.EventKeys.GameStarted.
+QUELT_LUA_BIND(game::EventKeys, "Game.EventKeys")
+{
+    constexpr size_t count = std::size(game::EventKeys::All);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (type.StaticProperty(game::EventKeys::All[I], +[] { return std::string(game::EventKeys::All[I]); }), ...);
+    }(std::make_index_sequence<count>{});
 }

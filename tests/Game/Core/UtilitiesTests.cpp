@@ -244,7 +244,7 @@ TEST(MainThreadDispatcher, RunAsyncQueuesBeyondEightInsteadOfBlocking)
     // The ninth and a failing tenth return at once although every place is busy.
     MainThreadDispatcher::RunAsync([&] { ++done; });
     MainThreadDispatcher::RunAsync([&] { throw std::runtime_error("discarded"); });
-    EXPECT_LE(MainThreadDispatcher::RunningThreads(), MainThreadDispatcher::kMaxThreads);
+    EXPECT_LE(MainThreadDispatcher::RunningThreads(), MainThreadDispatcher::maxThreads);
     EXPECT_LT(done.load(), 9);
     release = true;
     MainThreadDispatcher::WaitBackgroundIdle();
