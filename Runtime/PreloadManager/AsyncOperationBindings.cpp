@@ -10,7 +10,7 @@ namespace
 {
     ::AsyncOperation* operation = static_cast<::AsyncOperation*>(ScriptingObjectGetCachedPtr(self));
     if (operation == nullptr)
-        Scripting::RaiseNullReferenceException();
+        Scripting::RaiseArgumentNullException("_quelt_self");
     return *operation;
 }
 } // namespace

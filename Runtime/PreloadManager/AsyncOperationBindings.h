@@ -2,8 +2,9 @@
 // Native side of the script class AsyncOperation (its first field "m_Ptr"
 // holds the native operation and one reference to it) and of the loading
 // properties of Application. Bound by name ("QueltEngine.AsyncOperation::
-// get_isDone" ...) when the engine registers its internal calls. An operation
-// object whose native operation is gone raises NullReferenceException.
+// get_isDone" ...) when the engine registers its internal calls. A null
+// operation object, or one without a native operation, raises
+// ArgumentNullException naming "_quelt_self".
 #include <cstdint>
 
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -1,6 +1,10 @@
 #include "Runtime/SceneManager/SceneManagerBindings.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/SceneOperations.h"
@@ -35,12 +39,35 @@ ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
     return wrapper;
 }
 
+bool StartsWithNoCase(const core::string& text, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
 QueltScene* FindScene(int32_t handle)
 {
     RuntimeSceneManager* manager = GetSceneManager();
     return manager ? manager->GetSceneByHandle(handle) : nullptr;
 }
 } // namespace
+
+core::string NormalizeUnloadScenePath(const core::string& name)
+{
+    core::string path = name;
+    if (!StartsWithNoCase(path, "Assets/"))
+        path = core::string("Assets/") + path;
+    static const char kExtension[] = ".quelt";
+    const size_t n = sizeof(kExtension) - 1;
+    if (path.size() < n || std::strcmp(path.c_str() + path.size() - n, kExtension) != 0)
+        path.append(kExtension, n);
+    return path;
+}
 
 void SetCameraSceneSetter(CameraSceneSetter setter)
 {
@@ -59,10 +86,23 @@ int32_t SceneManager::get_sceneCount()
     return manager ? manager->GetSceneCount() : 0;
 }
 
+int32_t SceneManager::get_sceneCountInBuildSettings()
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetSceneCount() : 0;
+}
+
 void SceneManager::GetSceneAt_Injected(int32_t index, ScriptScene* ret)
 {
     RuntimeSceneManager* manager = GetSceneManager();
-    QueltScene* scene = manager ? manager->GetSceneAt(index) : nullptr;
+    const int32_t count = manager ? manager->GetSceneCount() : 0;
+    if (index < 0 || index >= count)
+    {
+        if (ret != nullptr)
+            ret->m_Handle = 0;
+        Scripting::RaiseIndexOutOfRangeException("Scene index \"%d\" is out of range.", index);
+    }
+    QueltScene* scene = manager->GetSceneAt(index);
     if (ret != nullptr)
         ret->m_Handle = scene ? scene->GetHandle() : 0;
 }
@@ -95,21 +135,26 @@ ScriptingObjectPtr SceneManager::UnloadSceneNameIndexInternal(ScriptingStringPtr
 {
     if (outSuccess != nullptr)
         *outSuccess = false;
+    if (immediately && (GetExecutionRestrictions() & 1) != 0)
+        Scripting::RaiseInvalidOperationException(
+            "Scene cannot be unloaded synchronous during physics callbacks, use UnloadSceneAsync(...)");
     RuntimeSceneManager* manager = GetSceneManager();
-    if (manager == nullptr)
-        return nullptr;
     QueltScene* scene = nullptr;
-    if (sceneBuildIndex >= 0)
-        scene = manager->GetSceneByBuildIndex(sceneBuildIndex);
-    else
+    if (manager != nullptr)
     {
-        const core::string name = Scripting::StringToCore(sceneName);
-        scene = manager->GetSceneByPath(name);
-        if (scene == nullptr)
-            scene = manager->GetSceneByName(name);
+        if (sceneBuildIndex == -1)
+        {
+            const core::string name = Scripting::StringToCore(sceneName);
+            if (name.find('/') == core::string::npos)
+                scene = manager->GetSceneByName(name);
+            else
+                scene = manager->GetSceneByPath(NormalizeUnloadScenePath(name));
+        }
+        else
+            scene = manager->GetSceneByBuildIndex(sceneBuildIndex);
     }
     if (scene == nullptr)
-        return nullptr;
+        Scripting::RaiseArgumentException("Scene to unload is invalid");
     if (immediately)
     {
         const bool unloaded = manager->UnloadSceneImmediate(scene, options);
@@ -118,8 +163,10 @@ ScriptingObjectPtr SceneManager::UnloadSceneNameIndexInternal(ScriptingStringPtr
         return nullptr;
     }
     UnloadSceneOperation* operation = manager->UnloadSceneAsync(scene, options);
+    if (operation == nullptr)
+        return nullptr;
     if (outSuccess != nullptr)
-        *outSuccess = operation != nullptr;
+        *outSuccess = true;
     return WrapOperation(operation);
 }
 
@@ -164,6 +211,8 @@ bool Object::DontDestroyOnLoad(ScriptingObjectPtr target)
 
 using namespace SceneManagerBindings::QueltEngine;
 QUELT_INTERNAL_CALL("QueltEngine.SceneManagement.SceneManager::get_sceneCount", &SceneManagement::SceneManager::get_sceneCount);
+QUELT_INTERNAL_CALL("QueltEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings",
+                    &SceneManagement::SceneManager::get_sceneCountInBuildSettings);
 QUELT_INTERNAL_CALL("QueltEngine.SceneManagement.SceneManager::GetSceneAt_Injected",
                     &SceneManagement::SceneManager::GetSceneAt_Injected);
 QUELT_INTERNAL_CALL("QueltEngine.SceneManagement.SceneManager::GetActiveScene_Injected",

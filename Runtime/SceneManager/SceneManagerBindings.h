@@ -29,15 +29,20 @@ namespace SceneManagement
 struct SceneManager
 {
     static int32_t get_sceneCount();
-    // An index outside the scene list gives the invalid scene.
+    // Number of scene paths in the build settings.
+    static int32_t get_sceneCountInBuildSettings();
+    // An index outside the scene list raises IndexOutOfRangeException (the
+    // out handle set to the invalid scene first).
     static void GetSceneAt_Injected(int32_t index, ScriptScene* ret);
     static void GetActiveScene_Injected(ScriptScene* ret);
     // The load's script-side AsyncOperation, or null after the load's error.
     static ScriptingObjectPtr LoadSceneAsyncNameIndexInternal_Injected(ScriptingStringPtr sceneName, int32_t sceneBuildIndex,
                                                                        ScriptLoadSceneParameters* parameters,
                                                                        bool mustCompleteNextFrame);
-    // The scene by build index (when not negative), else by path, else by
-    // name; unloaded now or queued. outSuccess tells whether it was.
+    // The scene by build index, or for index -1 by name (a name with "/" is a
+    // path: see NormalizeUnloadScenePath); unloaded now or queued. outSuccess
+    // tells whether it was. No such scene raises ArgumentException; an
+    // immediate unload inside physics callbacks raises InvalidOperationException.
     static ScriptingObjectPtr UnloadSceneNameIndexInternal(ScriptingStringPtr sceneName, int32_t sceneBuildIndex,
                                                            bool immediately, int32_t options, bool* outSuccess);
 };
@@ -67,6 +72,10 @@ struct Object
 };
 } // namespace QueltEngine
 } // namespace SceneManagerBindings
+
+// The path an unload by a name with "/" looks for: "Assets/" in front unless
+// it already starts so (any letter case), ".quelt" appended unless present.
+core::string NormalizeUnloadScenePath(const core::string& name);
 
 // The camera's scene (the camera module installs it; until then the call does nothing).
 typedef void (*CameraSceneSetter)(::Object& camera, int32_t sceneHandle);

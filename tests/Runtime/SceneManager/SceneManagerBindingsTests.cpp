@@ -165,6 +165,22 @@ typedef int32_t (*GetBuildIndex)(int32_t);
 typedef bool (*CanLoad)(ScriptingStringPtr);
 typedef void (*SetCameraSceneCall)(ScriptingObjectPtr, ScriptScene*);
 typedef bool (*DontDestroy)(ScriptingObjectPtr);
+
+// The class name and message of the script exception a call raises; empty
+// when it returns.
+template<class F>
+std::pair<std::string, std::string> Raised(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const scriptruntime::ManagedException& e)
+    {
+        return { ScriptingClassGetName(ScriptingObjectGetClassFast(e.Get())), scriptruntime::ExceptionMessage(e.Get()) };
+    }
+    return {};
+}
 } // namespace
 
 TEST_F(SceneManagerBindingsTest, LoadsByNameAndIndexWithTheLoadErrorsAndAnswersSceneQueries)
@@ -204,9 +220,18 @@ TEST_F(SceneManagerBindingsTest, LoadsByNameAndIndexWithTheLoadErrorsAndAnswersS
     EXPECT_EQ(count(), 2);
     ScriptScene second{ 0 }, current{ 0 }, outside{ 99 };
     at(1, &second);
-    at(2, &outside);
     active(&current);
-    EXPECT_EQ(outside.m_Handle, 0);    // an index past the list is the invalid scene
+    // An index outside the list raises, after the invalid scene is written.
+    for (int32_t index : { -1, 2 })
+    {
+        outside.m_Handle = 99;
+        EXPECT_EQ(Raised([&] { at(index, &outside); }),
+                  std::make_pair(std::string("IndexOutOfRangeException"), "Scene index \"" + std::to_string(index) + "\" is out of range."));
+        EXPECT_EQ(outside.m_Handle, 0);
+    }
+    auto inBuild = Call<GetSceneCount>((std::string(prefix) + "get_sceneCountInBuildSettings").c_str());
+    ASSERT_TRUE(inBuild);
+    EXPECT_EQ(inBuild(), 2);
     EXPECT_EQ(current.m_Handle, initial->GetHandle());
     EXPECT_EQ(Scripting::StringToCore(name(second.m_Handle)), "Forest");
     EXPECT_EQ(buildIndex(second.m_Handle), 1);
@@ -246,8 +271,17 @@ TEST_F(SceneManagerBindingsTest, UnloadsByNameOrIndexAndRefusesTheLastScene)
     ASSERT_TRUE(unload && load);
 
     bool ok = true;
-    EXPECT_EQ(unload(Str("Nowhere"), -1, false, 0, &ok), nullptr);
+    EXPECT_EQ(Raised([&] { unload(Str("Nowhere"), -1, false, 0, &ok); }),
+              std::make_pair(std::string("ArgumentException"), std::string("Scene to unload is invalid")));
     EXPECT_FALSE(ok);
+    EXPECT_EQ(Raised([&] { unload(nullptr, 7, false, 0, &ok); }).first, "ArgumentException");
+    {
+        // Inside physics callbacks only the queued form is allowed.
+        ExecutionRestrictionScope physics(1);
+        EXPECT_EQ(Raised([&] { unload(Str("Menu"), -1, true, 0, &ok); }),
+                  std::make_pair(std::string("InvalidOperationException"),
+                                 std::string("Scene cannot be unloaded synchronous during physics callbacks, use UnloadSceneAsync(...)")));
+    }
     // The initial scene (empty path) is the last loaded one: it stays, with the warning.
     g_Log.clear();
     EXPECT_EQ(unload(Str(""), -1, true, 0, &ok), nullptr);
@@ -263,8 +297,9 @@ TEST_F(SceneManagerBindingsTest, UnloadsByNameOrIndexAndRefusesTheLastScene)
     loading->Release();
     g_ManagedEvents.clear();
 
-    // Queued by path, then immediately by build index once loaded again.
-    ScriptingObjectPtr wrapper = unload(Str("Assets/Levels/Forest.quelt"), -1, false, 0, &ok);
+    // Queued by a path given without "Assets/" and extension, then immediately
+    // by build index once loaded again.
+    ScriptingObjectPtr wrapper = unload(Str("Levels/Forest"), -1, false, 0, &ok);
     EXPECT_TRUE(ok);
     AsyncOperation* op = Native(wrapper);
     ASSERT_NE(op, nullptr);
@@ -279,6 +314,19 @@ TEST_F(SceneManagerBindingsTest, UnloadsByNameOrIndexAndRefusesTheLastScene)
     EXPECT_EQ(unload(nullptr, 1, true, 0, &ok), nullptr);
     EXPECT_TRUE(ok);
     EXPECT_EQ(manager->GetSceneCount(), 1);
+}
+
+TEST(SceneUnloadPath, GetsTheAssetsFolderAndExtensionOnlyWhenMissing)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Levels/Town", "Assets/Levels/Town.quelt" },
+        { "assets/Levels/Town.quelt", "assets/Levels/Town.quelt" },
+        { "Assets/Town", "Assets/Town.quelt" },
+        { "Levels/Town.quelt", "Assets/Levels/Town.quelt" },
+        { "Levels/Town.QUELT", "Assets/Levels/Town.QUELT.quelt" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeUnloadScenePath(core::string(c.first)), c.second) << c.first;
 }
 
 TEST_F(SceneManagerBindingsTest, CameraSceneAndDontDestroyOnLoadReachTheirNativeObjects)
