@@ -310,6 +310,9 @@ public:
         return *this;
     }
     ClassDecl& GenericDefinition() { m_Generic = true; return *this; }
+    // The finaliser of instances (run on the finaliser thread; derived classes
+    // without their own inherit it).
+    ClassDecl& Finalizer(void (*finalizer)(Object*)) { m_Finalizer = finalizer; return *this; }
     ClassDecl& Inflated() { m_Inflated = true; return *this; }
     ClassDecl& Attribute(TypeRef attributeClass, std::function<void(Object*)> init = nullptr)
     {
@@ -417,6 +420,7 @@ private:
     std::vector<FieldDecl> m_Fields;
     std::vector<MethodDecl> m_Methods;
     std::vector<AttributeDecl> m_Attributes;
+    void (*m_Finalizer)(Object*) = nullptr;
 };
 
 // Registers a declaration at static initialisation; `declare` fills it when the runtime initialises.

@@ -50,8 +50,7 @@ QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System.Runtime.CompilerServices", "
 {
     decl.Parent("System", "Attribute");
 }
-QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "Delegate") { decl.Abstract(); }
-QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "MulticastDelegate") { decl.Abstract().Parent("System", "Delegate"); }
+// System.Delegate and System.MulticastDelegate are declared with their fields in Reflection.cpp.
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "IDisposable")
 {
     decl.Interface().RawMethod("Dispose", {}, TypeRef::Primitive(ElementType::Void), nullptr,

@@ -4,9 +4,13 @@
 #include "Platform/ScriptRuntime/Corlib.h"
 #include "Platform/ScriptRuntime/Internal/State.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 namespace scriptruntime {
@@ -31,6 +35,8 @@ Object* AllocateObject(Class* klass, size_t size)
 
 void ResetHeap()
 {
+    // Finalisers due may still use the runtime: let them finish first.
+    GCWaitForPendingFinalizers();
     State& s = GetState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     for (Object* obj : s.objects)
@@ -163,7 +169,6 @@ uint32_t GCHandleNew(Object* obj, bool pinned)
 
 uint32_t GCHandleNewWeak(Object* obj, bool trackResurrection)
 {
-    // No finalizers run here, so resurrection tracking changes nothing.
     return NewHandle(obj, trackResurrection ? kHandleWeakTrack : kHandleWeak);
 }
 
@@ -184,6 +189,96 @@ void GCHandleFree(uint32_t handle)
         return;
     s.handles[handle - 1] = HandleEntry{};
     s.freeHandles.push_back(handle - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Finaliser thread. Objects whose finaliser is due wait in the queue (a root
+// of the collector) until the thread runs it; the thread is started with the
+// first finaliser and never stopped. Its state is never destroyed, so a
+// waiting thread outlives the process's static destructors safely.
+
+namespace {
+
+constexpr uintptr_t kFinalizedBit = 2;
+
+struct FinalizerQueue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Object*> pending;
+    bool running = false;   // a finaliser is running now
+    bool started = false;
+    size_t finalized = 0;
+};
+
+FinalizerQueue& Finalizers()
+{
+    static FinalizerQueue* queue = new FinalizerQueue();
+    return *queue;
+}
+
+void FinalizerThreadMain()
+{
+    ThreadAttach(GetDomain());
+    FinalizerQueue& q = Finalizers();
+    std::unique_lock<std::mutex> lock(q.mutex);
+    for (;;) {
+        q.wake.wait(lock, [&] { return !q.pending.empty(); });
+        Object* obj = q.pending.front();
+        q.running = true;
+        lock.unlock();
+        try {
+            obj->klass->finalizer(obj);
+        } catch (...) {
+            // A finaliser's exception ends that finaliser only.
+        }
+        lock.lock();
+        // Leaves the queue (and the roots) only once its finaliser has run.
+        q.pending.pop_front();
+        q.running = false;
+        ++q.finalized;
+        if (q.pending.empty())
+            q.idle.notify_all();
+    }
+}
+
+// Called by the collector, under the runtime lock.
+void QueueForFinalization(const std::vector<Object*>& objects)
+{
+    if (objects.empty())
+        return;
+    FinalizerQueue& q = Finalizers();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (Object* obj : objects)
+        q.pending.push_back(obj);
+    if (!q.started) {
+        q.started = true;
+        std::thread(&FinalizerThreadMain).detach();
+    }
+    q.wake.notify_one();
+}
+
+} // namespace
+
+void GCWaitForPendingFinalizers()
+{
+    FinalizerQueue& q = Finalizers();
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.idle.wait(lock, [&] { return q.pending.empty() && !q.running; });
+}
+
+void GCCollectAndFinalize()
+{
+    GCCollect();
+    GCWaitForPendingFinalizers();
+    GCCollect();
+}
+
+size_t GCFinalizedCount()
+{
+    FinalizerQueue& q = Finalizers();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.finalized;
 }
 
 // ---------------------------------------------------------------------------
@@ -279,10 +374,31 @@ void GCCollect()
     for (ThreadState* t : s.threads)
         for (const Frame* f = t->top; f != nullptr; f = f->caller)
             MarkFrame(marker, *f);
+    {
+        FinalizerQueue& q = Finalizers();
+        std::lock_guard<std::mutex> lock(q.mutex);
+        for (Object* obj : q.pending)
+            marker.Mark(obj);
+    }
     marker.Drain();
 
+    // Short weak handles let go before finalisers run; unreachable objects
+    // with a finaliser not yet run come back to life (with what they reach)
+    // until it has; long weak handles keep following them.
     for (HandleEntry& h : s.handles)
-        if ((h.kind == kHandleWeak || h.kind == kHandleWeakTrack) && h.target && !(h.target->lockWord & kMarkBit))
+        if (h.kind == kHandleWeak && h.target && !(h.target->lockWord & kMarkBit))
+            h.target = nullptr;
+    std::vector<Object*> toFinalize;
+    for (Object* obj : s.objects)
+        if (!(obj->lockWord & (kMarkBit | kFinalizedBit)) && obj->klass->finalizer != nullptr)
+            toFinalize.push_back(obj);
+    for (Object* obj : toFinalize) {
+        obj->lockWord |= kFinalizedBit;
+        marker.Mark(obj);
+    }
+    marker.Drain();
+    for (HandleEntry& h : s.handles)
+        if (h.kind == kHandleWeakTrack && h.target && !(h.target->lockWord & kMarkBit))
             h.target = nullptr;
     size_t kept = 0;
     for (Object* obj : s.objects) {
@@ -295,6 +411,7 @@ void GCCollect()
     }
     s.objects.resize(kept);
     ++s.collections;
+    QueueForFinalization(toFinalize);
 }
 
 // ---------------------------------------------------------------------------

@@ -314,6 +314,7 @@ void DeclBuilder::Layout(Class* k, ClassDecl& d, std::map<Class*, ClassDecl*>& p
         size = std::max(size, d.m_CppSize);
     if (k->parent && !k->valueType)
         k->referenceOffsets = k->parent->referenceOffsets;
+    k->finalizer = d.m_Finalizer ? d.m_Finalizer : (k->parent ? k->parent->finalizer : nullptr);
 
     if (k->isEnum) {
         Class* base = ResolveClass(d.m_EnumBase);

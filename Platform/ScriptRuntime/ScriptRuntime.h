@@ -202,6 +202,9 @@ struct Class {
     std::vector<int32_t> referenceOffsets;       // reference slots of an instance
     std::vector<void*> staticReferenceSlots;     // reference slots among the statics
     std::vector<Class*> arrayClasses;            // by rank - 1
+    // Runs on the finaliser thread once an instance is found unreachable; the
+    // class's own or its nearest base's. The object is freed by a later collection.
+    void (*finalizer)(Object*) = nullptr;
 };
 
 struct Image {
@@ -335,6 +338,16 @@ void GCSetTimeSlice(int64_t nanoseconds);
 bool GCCollectALittle();
 size_t GCLiveObjectCount();
 size_t GCCollectionCount();
+// Finalisers: a collection hands unreachable objects of a class with a
+// finaliser to the runtime's finaliser thread (they and what they reference
+// stay alive until it has run), and frees them in a later collection.
+// Waits until the finaliser thread has run every finaliser queued so far
+// (never call it while holding the runtime's lock, e.g. inside a liveness pass).
+void GCWaitForPendingFinalizers();
+// A collection, then every finaliser it queued, then a collection that frees
+// the finalised objects (tests and shutdown paths).
+void GCCollectAndFinalize();
+size_t GCFinalizedCount();
 
 // Liveness: reports the reachable objects of a class (and its subclasses) in
 // batches of at most `maxCount` to the report callback.
