@@ -38,6 +38,65 @@ int32_t GetGUITargetAttrValue(scriptruntime::Object*, scriptruntime::String* nam
     return 3;
 }
 
+// Every call a GUI method of the full test assembly received, as text.
+std::vector<std::string> g_GuiCalls;
+scriptruntime::Object* g_Capture = nullptr;
+
+std::string Describe(scriptruntime::Object* o) { return o == nullptr ? "null" : o == g_Capture ? "capture" : "object"; }
+void MakeMasterEventCurrent(int32_t display) { g_GuiCalls.push_back("master " + std::to_string(display)); }
+void CallWindowDelegate(scriptruntime::Object* callback, int32_t id, int32_t instanceID, scriptruntime::Object* skin, int32_t forceRect,
+    float width, float height, scriptruntime::Object* style)
+{
+    g_GuiCalls.push_back("window " + Describe(callback) + " " + std::to_string(id) + " " + std::to_string(instanceID) + " " + Describe(skin) +
+                         " " + std::to_string(forceRect) + " " + std::to_string(width) + " " + std::to_string(height) + " " + Describe(style));
+}
+bool EndGUIFromException(scriptruntime::Object* exception)
+{
+    g_GuiCalls.push_back("endFromException " + Describe(exception));
+    return true;
+}
+void FullBeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
+{
+    g_GuiCalls.push_back("begin " + std::to_string(skinMode) + " " + std::to_string(instanceID) + " " + std::to_string(useGUILayout));
+}
+void EndGUI(int32_t layoutType) { g_GuiCalls.push_back("end " + std::to_string(layoutType)); }
+void FullMarkGUIChanged() { g_GuiCalls.push_back("changed"); }
+scriptruntime::Object* RemoveCapture()
+{
+    g_GuiCalls.push_back("removeCapture");
+    return g_Capture;
+}
+scriptruntime::Object* TakeCapture()
+{
+    g_GuiCalls.push_back("takeCapture");
+    return g_Capture;
+}
+
+// The immediate-mode GUI's classes with a body for each method the callers reach.
+void DeclareFullGui(const char* assembly)
+{
+    std::vector<ClassDecl> decls;
+    decls.emplace_back(assembly, "QueltEngine", "GUIContent");
+    decls.emplace_back(assembly, "QueltEngine", "GUISkin");
+    decls.emplace_back(assembly, "QueltEngine", "GUIStyle");
+    decls.emplace_back(assembly, "QueltEngine", "Event");
+    decls.back().Method<&MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent");
+    decls.emplace_back(assembly, "QueltEngine", "GUI");
+    decls.back().Method<&CallWindowDelegate>("CallWindowDelegate");
+    decls.emplace_back(assembly, "QueltEngine", "GUITargetAttribute");
+    decls.back().Method<&GetGUITargetAttrValue>("GetGUITargetAttrValue");
+    decls.emplace_back(assembly, "QueltEngine", "GUIUtility");
+    decls.back().Method<&EndGUIFromException>("EndGUIFromException");
+    decls.back().Method<&FullBeginGUI>("BeginGUI");
+    decls.back().Method<&EndGUI>("EndGUI");
+    decls.back().Method<&FullMarkGUIChanged>("MarkGUIChanged");
+    decls.back().Method<&RemoveCapture>("RemoveCapture");
+    decls.back().Method<&TakeCapture>("TakeCapture");
+    decls.back().Method<&EndGUIFromException>("EndContainerGUIFromException");
+    decls.back().Method<&FullMarkGUIChanged>("ProcessEvent");
+    scriptruntime::DeclareClasses(std::move(decls));
+}
+
 // The immediate-mode GUI's classes without GUIContent and GUISkin; the three
 // methods the test calls have bodies.
 void DeclareGuiWithoutContentAndSkin(const char* assembly)
@@ -79,6 +138,7 @@ void DeclareModuleTestAssemblies()
     declared = true;
     scriptruntime::DeclareClasses({});
     DeclareGuiWithoutContentAndSkin("ModuleTest.GUIPartial.dll");
+    DeclareFullGui("ModuleTest.GUIFull.dll");
     DeclareGuiContent("ModuleTest.GUIContentFirst.dll", 0, true);
     DeclareGuiContent("ModuleTest.GUIContentReloaded.dll", 3, false);
 }
@@ -206,6 +266,35 @@ TEST_F(ModuleRegistryTest, GuiCallersBuildTheRecordOnceAndFollowTheExceptionSlot
     EXPECT_FALSE(GUIUtilityProxy::EndGUIFromException(nullptr, &exception));
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(GUIUtilityProxy::TakeCapture(), nullptr);
+}
+
+TEST_F(ModuleRegistryTest, EveryGuiCallerHandsItsArgumentsInOrderAndReturnsTheScriptResult)
+{
+    UseModuleAssembly("QueltEngine.IMGUIModule.dll", "ModuleTest.GUIFull.dll");
+    using namespace Scripting::QueltEngine;
+    g_GuiCalls.clear();
+    ScriptingClassPtr skinClass = FindScriptingClass("QueltEngine.IMGUIModule.dll", "QueltEngine", "GUISkin");
+    ScriptingObjectPtr object = ::Scripting::NewObject(skinClass);
+    ScriptingObjectPtr capture = ::Scripting::NewObject(skinClass);
+    g_Capture = capture;
+
+    EventProxy::Internal_MakeMasterEventCurrent(2);
+    GUIProxy::CallWindowDelegate(object, 7, -3, nullptr, 1, 320.5f, -0.25f, capture);
+    GUIUtilityProxy::BeginGUI(0, 41, 1);
+    GUIUtilityProxy::MarkGUIChanged();
+    EXPECT_EQ(GUITargetAttributeProxy::GetGUITargetAttrValue(object, core::string("OnGUI")), 3);
+    EXPECT_TRUE(GUIUtilityProxy::EndGUIFromException(object));
+    EXPECT_EQ(GUIUtilityProxy::TakeCapture(), capture);
+    EXPECT_EQ(GUIUtilityProxy::RemoveCapture(), capture);
+    GUIUtilityProxy::EndGUI(1);
+    EXPECT_EQ(g_GuiCalls, (std::vector<std::string>{"master 2", "window object 7 -3 null 1 320.500000 -0.250000 capture", "begin 0 41 1",
+                              "changed", "endFromException object", "takeCapture", "removeCapture", "end 1"}));
+    EXPECT_EQ(g_Gui.targetNameLength, 5);
+    EXPECT_TRUE(Captured().empty()) << "every entry of the full assembly was found";
+    // The two methods without a caller are still looked up.
+    EXPECT_NE(GetIMGUIScriptingClasses()->gUIUtilityEndContainerGUIFromException, nullptr);
+    EXPECT_NE(GetIMGUIScriptingClasses()->gUIUtilityProcessEvent, nullptr);
+    g_Capture = nullptr;
 }
 
 int IndexOf(const ScriptingManagedProxySupport& registry, const char* name, int* count)
