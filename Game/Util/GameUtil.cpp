@@ -12,7 +12,7 @@
 
 #include "Game/Core/TextFormat.h"
 #include "Game/Net/Codec/GameTextEncoding.h"
-#include "Game/Net/Socket/ByteCodec.h"
+#include "Game/Net/Codec/ByteCodec.h"
 
 namespace game {
 

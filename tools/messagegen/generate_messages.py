@@ -16,6 +16,9 @@ NUM = {'u8': ('uint8_t', 1, 'U1'), 'i8': ('int8_t', 1, 'I1'), 'bool': ('bool', 1
        'i16': ('int16_t', 2, 'I2'), 'u16': ('uint16_t', 2, 'U2'), 'i32': ('int32_t', 4, 'I4'),
        'u32': ('uint32_t', 4, 'U4'), 'i64': ('int64_t', 8, 'I8'), 'u64': ('uint64_t', 8, 'U8'),
        'f32': ('float', 4, 'R4')}
+# The byte codec reader of each number word.
+READER = {'u8': 'ReadByte', 'i8': 'ReadByte', 'bool': 'ReadBool', 'i16': 'ReadInt16', 'u16': 'ReadUInt16',
+          'i32': 'ReadInt32', 'u32': 'ReadUInt32', 'i64': 'ReadInt64', 'u64': 'ReadUInt64', 'f32': 'ReadFloat'}
 # Field kinds as the class table names them (kept in step with MessageRegistry.h).
 KIND = {'number': 0, 'text': 1, 'array': 2, 'record': 3, 'records': 4, 'list': 5, 'recordlist': 6}
 
@@ -160,7 +163,7 @@ def main():
                 t = 'scriptruntime::Array*'
             h.append('    %s field%d;' % (t, i))
         h.append('    static void Encode(%s* o, WireWriter& w);' % c['name'])
-        h.append('    static void Decode(%s* o, WireReader& r);' % c['name'])
+        h.append('    static void Decode(%s* o, ByteSpan b, int32_t& p);' % c['name'])
         h.append('    scriptruntime::Array* Serialize();')
         h.append('    scriptruntime::Object* Read(scriptruntime::Object* target, int32_t& position, scriptruntime::Array* data);')
         h.append('};')
@@ -199,27 +202,40 @@ def main():
                 o.append('    if (!%s) sr::WriteBarrier(&%s, NewRecordArray<%s>(0));' % (fn, fn, f['elem']))
                 o.append('    EncodeRecords<%s>(%s, w);' % (f['elem'], fn))
         o.append('}')
-        o.append('void %s::Decode(%s* o, WireReader& r)' % (n, n))
+        # Every field is read through the byte codec at the caller's position;
+        # the first is read before the target is checked, so a target of
+        # another class consumes it and then fails.
+        o.append('void %s::Decode(%s* o, ByteSpan b, int32_t& p)' % (n, n))
         o.append('{')
         if not c['finfo']:
-            o.append('    (void)o; (void)r;')
+            o.append('    (void)o; (void)b; (void)p;')
         for i, f in enumerate(c['finfo'], 1):
-            k, fn = f['kind'], 'o->field%d' % i
+            k = f['kind']
             if k == 'number':
-                o.append('    %s = r.Get<%s>();' % (fn, NUM[f['elem']][0]))
+                e = f['elem']
+                expr = '%s(ByteCodec::%s(b, p))' % (NUM[e][0], READER[e]) if e == 'i8' else 'ByteCodec::%s(b, p)' % READER[e]
             elif k == 'text':
-                o.append('    sr::WriteBarrier(&%s, r.GetText(%d));' % (fn, f['count']))
+                expr = 'ReadTextField(b, p, %d)' % f['count']
             elif k == 'array':
-                o.append('    sr::WriteBarrier(&%s, r.GetArray<%s>(%d));' % (fn, NUM[f['elem']][0], f['count']))
+                expr = 'ReadNumberArray<%s>(b, p, %d)' % (NUM[f['elem']][0], f['count'])
             elif k == 'record':
-                o.append('    sr::WriteBarrier(&%s, DecodePooledRecord<%s>(r));' % (fn, f['elem']))
+                expr = 'DecodePooledRecord<%s>(b, p)' % f['elem']
             elif k == 'records':
-                o.append('    sr::WriteBarrier(&%s, DecodeRecords<%s>(r, %d));' % (fn, f['elem'], f['count']))
+                expr = 'DecodeRecords<%s>(b, p, %d)' % (f['elem'], f['count'])
             elif k == 'list':
                 t = NUM[f['elem']][0]
-                o.append('    sr::WriteBarrier(&%s, r.GetArray<%s>(r.GetCount(sizeof(%s))));' % (fn, t, t))
+                expr = 'ReadNumberArray<%s>(b, p, MessageDecoder::ReadCount(b, p, sizeof(%s)))' % (t, t)
             else:
-                o.append('    sr::WriteBarrier(&%s, DecodeRecords<%s>(r, r.GetCount(%d)));' % (fn, f['elem'], max(1, min_size(f['elem']))))
+                expr = 'DecodeRecords<%s>(b, p, MessageDecoder::ReadCount(b, p, %d))' % (f['elem'], max(1, min_size(f['elem'])))
+            value = expr
+            if i == 1:
+                o.append('    auto v1 = %s;' % expr)
+                o.append('    if (!o) RaiseNullReference("decoding into an object of another class");')
+                value = 'v1'
+            if k == 'number':
+                o.append('    o->field%d = %s;' % (i, value))
+            else:
+                o.append('    sr::WriteBarrier(&o->field%d, %s);' % (i, value))
         o.append('}')
         o.append('sr::Array* %s::Serialize() { return SerializeWith<%s>(this); }' % (n, n))
         o.append('sr::Object* %s::Read(sr::Object* target, int32_t& position, sr::Array* data) { return ReadWith<%s>(target, position, data); }' % (n, n))

@@ -1,4 +1,4 @@
-#include "Game/Net/Socket/ByteCodec.h"
+#include "Game/Net/Codec/ByteCodec.h"
 
 #include <cctype>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 namespace game::net {
 
-void ByteCodec::Check(const Bytes& b, int32_t pos, size_t width)
+void ByteCodec::Check(ByteSpan b, int32_t pos, size_t width)
 {
     if (pos < 0 || size_t(pos) >= b.size())
         throw std::out_of_range("read position outside the data");
@@ -18,20 +18,20 @@ void ByteCodec::Check(const Bytes& b, int32_t pos, size_t width)
         throw std::invalid_argument("too few bytes left for the field");
 }
 
-uint8_t ByteCodec::ReadByte(const Bytes& b, int32_t& pos)
+uint8_t ByteCodec::ReadByte(ByteSpan b, int32_t& pos)
 {
     if (pos < 0 || size_t(pos) >= b.size())
-        throw std::out_of_range("index outside the data");
+        throw ByteIndexError("index outside the data");
     return b[size_t(pos++)];
 }
 
-bool ByteCodec::ReadBool(const Bytes& b, int32_t& pos)
+bool ByteCodec::ReadBool(ByteSpan b, int32_t& pos)
 {
     Check(b, pos, 1);
     return b[size_t(pos++)] != 0;
 }
 
-std::u16string ByteCodec::ReadString(const Bytes& b, int32_t& pos, int32_t length, const GameTextEncoding& encoding)
+std::u16string ByteCodec::ReadString(ByteSpan b, int32_t& pos, int32_t length, const GameTextEncoding& encoding)
 {
     if (length < 0 || pos < 0 || size_t(pos) > b.size() || b.size() - size_t(pos) < size_t(length))
         throw std::out_of_range("text field outside the data");
@@ -40,7 +40,20 @@ std::u16string ByteCodec::ReadString(const Bytes& b, int32_t& pos, int32_t lengt
     return text;
 }
 
-std::u16string ByteCodec::ReadChars(const Bytes& b, int32_t& pos, int32_t n)
+const uint8_t* ByteCodec::ArrayAt(ByteSpan b, int32_t pos, int32_t count, size_t width)
+{
+    if (count < 0)
+        throw std::overflow_error("negative array count");
+    if (count == 0)
+        return nullptr;
+    if (pos < 0 || size_t(pos) >= b.size())
+        throw std::out_of_range("read position outside the data");
+    if ((b.size() - size_t(pos)) / width < size_t(count))
+        throw std::invalid_argument("too few bytes left for the array");
+    return b.data() + pos;
+}
+
+std::u16string ByteCodec::ReadChars(ByteSpan b, int32_t& pos, int32_t n)
 {
     std::vector<char16_t> chars = ReadArray<char16_t>(b, pos, n);
     return std::u16string(chars.begin(), chars.end());
@@ -164,15 +177,29 @@ bool ByteCodec::ParseBool(std::string_view text)
     return lower != "false";
 }
 
-std::u16string MessageDecoder::ReadFixedText(const Bytes& b, int32_t width, int32_t& pos)
+std::u16string MessageDecoder::ReadFixedText(ByteSpan b, int32_t width, int32_t& pos)
 {
     int32_t at = pos;
-    std::u16string text = ByteCodec::ReadString(b, at, width, BytesUtil::GetTextEncoding());
+    std::u16string text = ByteCodec::ReadString(b, at, width, GameTextEncoding::Current());
     size_t nul = text.find(u'\0');
     if (nul != std::u16string::npos)
         text.resize(nul);
     pos = at;
     return text;
+}
+
+int32_t MessageDecoder::ReadCount(ByteSpan b, int32_t& pos, size_t minElementSize)
+{
+    int32_t at = pos;
+    int32_t count = ByteCodec::ReadInt32(b, at);
+    if (count < 0)
+        throw std::overflow_error("negative list count " + std::to_string(count));
+    size_t left = b.size() - size_t(at);
+    if (minElementSize > 0 && size_t(count) > left / minElementSize)
+        throw std::invalid_argument("list count " + std::to_string(count) + " exceeds the " + std::to_string(left) +
+                                    " bytes that remain");
+    pos = at;
+    return count;
 }
 
 } // namespace game::net

@@ -3,17 +3,19 @@
 // position, array readers, byte-list appends and configuration-text number
 // parsing with a default. A reader moves the position only when it succeeds,
 // so after a failure it still points just after the last complete field.
-// Errors: std::out_of_range (index or argument out of range),
-// std::invalid_argument (too few bytes left), std::overflow_error (negative
-// count).
+// The generated message decoders read every field through these readers.
+// Errors: ByteIndexError (a single byte outside the data), std::out_of_range
+// (a position outside the data), std::invalid_argument (too few bytes left),
+// std::overflow_error (negative count).
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Game/Net/Socket/BytesUtil.h"
+#include "Game/Net/Codec/GameTextEncoding.h"
 
 namespace scriptruntime {
 struct Object;
@@ -21,30 +23,44 @@ struct Object;
 
 namespace game::net {
 
+using Bytes = std::vector<uint8_t>;
+// The bytes a reader reads, in place (a byte list or a script byte array).
+using ByteSpan = std::span<const uint8_t>;
+
+// A single byte read at a position outside the data (the index error kind).
+class ByteIndexError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
 class ByteCodec {
 public:
-    static uint8_t ReadByte(const Bytes& b, int32_t& pos);
-    static bool ReadBool(const Bytes& b, int32_t& pos);
-    static int16_t ReadInt16(const Bytes& b, int32_t& pos) { return Read<int16_t>(b, pos); }
-    static uint16_t ReadUInt16(const Bytes& b, int32_t& pos) { return Read<uint16_t>(b, pos); }
-    static int32_t ReadInt32(const Bytes& b, int32_t& pos) { return Read<int32_t>(b, pos); }
-    static uint32_t ReadUInt32(const Bytes& b, int32_t& pos) { return Read<uint32_t>(b, pos); }
-    static int64_t ReadInt64(const Bytes& b, int32_t& pos) { return Read<int64_t>(b, pos); }
-    static uint64_t ReadUInt64(const Bytes& b, int32_t& pos) { return Read<uint64_t>(b, pos); }
-    static float ReadFloat(const Bytes& b, int32_t& pos) { return Read<float>(b, pos); }
-    static char16_t ReadChar(const Bytes& b, int32_t& pos) { return Read<char16_t>(b, pos); }
+    static uint8_t ReadByte(ByteSpan b, int32_t& pos);
+    static bool ReadBool(ByteSpan b, int32_t& pos);
+    static int16_t ReadInt16(ByteSpan b, int32_t& pos) { return Read<int16_t>(b, pos); }
+    static uint16_t ReadUInt16(ByteSpan b, int32_t& pos) { return Read<uint16_t>(b, pos); }
+    static int32_t ReadInt32(ByteSpan b, int32_t& pos) { return Read<int32_t>(b, pos); }
+    static uint32_t ReadUInt32(ByteSpan b, int32_t& pos) { return Read<uint32_t>(b, pos); }
+    static int64_t ReadInt64(ByteSpan b, int32_t& pos) { return Read<int64_t>(b, pos); }
+    static uint64_t ReadUInt64(ByteSpan b, int32_t& pos) { return Read<uint64_t>(b, pos); }
+    static float ReadFloat(ByteSpan b, int32_t& pos) { return Read<float>(b, pos); }
+    static char16_t ReadChar(ByteSpan b, int32_t& pos) { return Read<char16_t>(b, pos); }
     // `length` bytes decoded as they are (no trimming).
-    static std::u16string ReadString(const Bytes& b, int32_t& pos, int32_t length, const GameTextEncoding& encoding);
+    static std::u16string ReadString(ByteSpan b, int32_t& pos, int32_t length, const GameTextEncoding& encoding);
 
-    static Bytes ReadBytes(const Bytes& b, int32_t& pos, int32_t count) { return ReadArray<uint8_t>(b, pos, count); }
-    static std::vector<int16_t> ReadInt16Array(const Bytes& b, int32_t& pos, int32_t n) { return ReadArray<int16_t>(b, pos, n); }
-    static std::vector<uint16_t> ReadUInt16Array(const Bytes& b, int32_t& pos, int32_t n) { return ReadArray<uint16_t>(b, pos, n); }
-    static std::vector<int32_t> ReadInt32Array(const Bytes& b, int32_t& pos, int32_t n) { return ReadArray<int32_t>(b, pos, n); }
-    static std::vector<uint32_t> ReadUInt32Array(const Bytes& b, int32_t& pos, int32_t n) { return ReadArray<uint32_t>(b, pos, n); }
-    static std::vector<int64_t> ReadInt64Array(const Bytes& b, int32_t& pos, int32_t n) { return ReadArray<int64_t>(b, pos, n); }
-    static std::vector<uint64_t> ReadUInt64Array(const Bytes& b, int32_t& pos, int32_t n) { return ReadArray<uint64_t>(b, pos, n); }
-    static std::u16string ReadChars(const Bytes& b, int32_t& pos, int32_t n);
-    static std::u16string ReadCharsByOne(const Bytes& b, int32_t& pos, int32_t n) { return ReadChars(b, pos, n); }
+    static Bytes ReadBytes(ByteSpan b, int32_t& pos, int32_t count) { return ReadArray<uint8_t>(b, pos, count); }
+    static std::vector<int16_t> ReadInt16Array(ByteSpan b, int32_t& pos, int32_t n) { return ReadArray<int16_t>(b, pos, n); }
+    static std::vector<uint16_t> ReadUInt16Array(ByteSpan b, int32_t& pos, int32_t n) { return ReadArray<uint16_t>(b, pos, n); }
+    static std::vector<int32_t> ReadInt32Array(ByteSpan b, int32_t& pos, int32_t n) { return ReadArray<int32_t>(b, pos, n); }
+    static std::vector<uint32_t> ReadUInt32Array(ByteSpan b, int32_t& pos, int32_t n) { return ReadArray<uint32_t>(b, pos, n); }
+    static std::vector<int64_t> ReadInt64Array(ByteSpan b, int32_t& pos, int32_t n) { return ReadArray<int64_t>(b, pos, n); }
+    static std::vector<uint64_t> ReadUInt64Array(ByteSpan b, int32_t& pos, int32_t n) { return ReadArray<uint64_t>(b, pos, n); }
+    static std::u16string ReadChars(ByteSpan b, int32_t& pos, int32_t n);
+    static std::u16string ReadCharsByOne(ByteSpan b, int32_t& pos, int32_t n) { return ReadChars(b, pos, n); }
+    // Where `count` elements of `width` bytes lie at the position, checked
+    // before the caller allocates anything for them (a negative count is an
+    // overflow error); moves nothing. Null for a count of 0.
+    static const uint8_t* ArrayAt(ByteSpan b, int32_t pos, int32_t count, size_t width);
 
     // The members of any script object, in member order: with `markedOnly` a
     // message or record object writes only its marked members (lengths,
@@ -74,9 +90,9 @@ public:
     static bool ParseBool(std::string_view text);
 
 private:
-    static void Check(const Bytes& b, int32_t pos, size_t width);
+    static void Check(ByteSpan b, int32_t pos, size_t width);
     template <class T>
-    static T Read(const Bytes& b, int32_t& pos)
+    static T Read(ByteSpan b, int32_t& pos)
     {
         Check(b, pos, sizeof(T));
         T v;
@@ -85,16 +101,13 @@ private:
         return v;
     }
     template <class T>
-    static std::vector<T> ReadArray(const Bytes& b, int32_t& pos, int32_t count)
+    static std::vector<T> ReadArray(ByteSpan b, int32_t& pos, int32_t count)
     {
-        if (count < 0)
-            throw std::overflow_error("negative array count");
+        const uint8_t* at = ArrayAt(b, pos, count, sizeof(T));
         if (count == 0)
             return {};
-        // The whole range is checked before the array is allocated.
-        Check(b, pos, size_t(count) * sizeof(T));
         std::vector<T> out(static_cast<size_t>(count));
-        std::memcpy(out.data(), b.data() + pos, size_t(count) * sizeof(T));
+        std::memcpy(out.data(), at, size_t(count) * sizeof(T));
         pos += int32_t(size_t(count) * sizeof(T));
         return out;
     }
@@ -104,7 +117,13 @@ class MessageDecoder {
 public:
     // A text[width] field: decoded with the current text encoding and cut at
     // the first NUL; the position moves by width.
-    static std::u16string ReadFixedText(const Bytes& b, int32_t width, int32_t& pos);
+    static std::u16string ReadFixedText(ByteSpan b, int32_t width, int32_t& pos);
+    // The count of a counted record list (i32), checked against the bytes
+    // left, each element taking at least `minElementSize` bytes, before the
+    // list is made: a negative count is an overflow error, one the data cannot
+    // hold an argument error. The position moves past the count only when it
+    // is accepted.
+    static int32_t ReadCount(ByteSpan b, int32_t& pos, size_t minElementSize);
 };
 
 } // namespace game::net

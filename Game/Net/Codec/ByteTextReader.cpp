@@ -9,9 +9,7 @@ std::u16string ByteTextReader::ReadText(const uint8_t* data, size_t size, int32_
 {
     if (length < 0 || position < 0 || size_t(position) > size || size - size_t(position) < size_t(length))
         RaiseCodecError("IndexOutOfRangeException", "text field reaches past the end of the data");
-    std::u16string text = GameTextEncoding::Current().Decode(data + position, size_t(length));
-    position += length;
-    return std::u16string(CutAtNul(text));
+    return MessageDecoder::ReadFixedText(ByteSpan(data, size), length, position);
 }
 
 } // namespace game::net

@@ -164,8 +164,8 @@ private:
 
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size, int32_t pos) : m_R(data, size, pos) {}
-    int32_t Position() const { return m_R.Position(); }
+    Reader(const uint8_t* data, size_t size, int32_t pos) : m_B(data, size), m_Pos(pos) {}
+    int32_t Position() const { return m_Pos; }
 
     void Object(sr::Object* obj, int depth)
     {
@@ -176,7 +176,7 @@ public:
             if (length < 0)
                 continue;
             if (length == 0) {
-                length = m_R.Get<int32_t>();
+                length = ByteCodec::ReadInt32(m_B, m_Pos);
                 if (length < 0)
                     RaiseCodecError("ArgumentException", "negative member length");
             }
@@ -195,7 +195,7 @@ private:
         const sr::Type& t = f->type;
         switch (t.kind) {
         case sr::ElementType::String: {
-            sr::String* s = m_R.GetText(length);
+            sr::String* s = ReadTextField(m_B, m_Pos, length);
             if (!isStatic)
                 sr::WriteBarrier(slot, s);
             return;
@@ -213,7 +213,7 @@ private:
         }
         case sr::ElementType::ValueType:
             if (t.klass && t.klass->isEnum) {
-                int32_t v = m_R.Get<int32_t>();
+                int32_t v = ByteCodec::ReadInt32(m_B, m_Pos);
                 std::memcpy(slot, &v, size_t(NumberWidth(KindOfClass(t.klass->enumBaseClass))));
             }
             return;
@@ -225,11 +225,11 @@ private:
     void Number(void* p, sr::ElementType k)
     {
         switch (k) {
-        case sr::ElementType::Boolean: *static_cast<bool*>(p) = m_R.Get<uint8_t>() != 0; break;
-        case sr::ElementType::U1: *static_cast<uint8_t*>(p) = m_R.Get<uint8_t>(); break;
-        case sr::ElementType::I2: case sr::ElementType::U2: { auto v = m_R.Get<uint16_t>(); std::memcpy(p, &v, 2); break; }
-        case sr::ElementType::I4: case sr::ElementType::U4: case sr::ElementType::R4: { auto v = m_R.Get<uint32_t>(); std::memcpy(p, &v, 4); break; }
-        case sr::ElementType::I8: case sr::ElementType::U8: { auto v = m_R.Get<uint64_t>(); std::memcpy(p, &v, 8); break; }
+        case sr::ElementType::Boolean: *static_cast<bool*>(p) = ByteCodec::ReadBool(m_B, m_Pos); break;
+        case sr::ElementType::U1: *static_cast<uint8_t*>(p) = ByteCodec::ReadByte(m_B, m_Pos); break;
+        case sr::ElementType::I2: case sr::ElementType::U2: { auto v = ByteCodec::ReadUInt16(m_B, m_Pos); std::memcpy(p, &v, 2); break; }
+        case sr::ElementType::I4: case sr::ElementType::U4: case sr::ElementType::R4: { auto v = ByteCodec::ReadUInt32(m_B, m_Pos); std::memcpy(p, &v, 4); break; }
+        case sr::ElementType::I8: case sr::ElementType::U8: { auto v = ByteCodec::ReadUInt64(m_B, m_Pos); std::memcpy(p, &v, 8); break; }
         default: break; // a type the codec does not carry: nothing is read
         }
     }
@@ -240,7 +240,8 @@ private:
         bool records = element && !element->valueType && ek != sr::ElementType::String;
         int width = records ? 1 : NumberWidth(ek);
         // The count is checked against the bytes left before the array is made.
-        if (width == 0 || size_t(length) > m_R.Remaining() / size_t(width))
+        size_t left = m_Pos < 0 || size_t(m_Pos) > m_B.size() ? 0 : m_B.size() - size_t(m_Pos);
+        if (width == 0 || size_t(length) > left / size_t(width))
             RaiseCodecError("ArgumentException", "array length " + std::to_string(length) + " exceeds the data");
         sr::Array* a = sr::NewArray(element, uintptr_t(length));
         char* items = static_cast<char*>(sr::ArrayElements(a));
@@ -256,7 +257,8 @@ private:
         return a;
     }
 
-    WireReader m_R;
+    ByteSpan m_B;
+    int32_t m_Pos;
 };
 
 void ResetObject(sr::Object* obj, int depth)
@@ -328,7 +330,7 @@ sr::Object* MessageFactory::ReadFields(const uint8_t* data, size_t size, int32_t
     if (target == nullptr)
         return nullptr;
     Reader r(data, size, position);
-    r.Object(target, 0);
+    ScriptRead([&] { r.Object(target, 0); });
     position = r.Position();
     return target;
 }

@@ -90,8 +90,8 @@ sr::Object* MessageFactory::Get(std::string_view fullName)
 sr::Object* MessageFactory::Parse(const MessageClassInfo& info, const uint8_t* data, size_t size)
 {
     sr::Object* obj = sr::NewObject(info.klass());
-    WireReader r(data, size, 0);
-    info.decode(obj, r);
+    int32_t position = 0;
+    ScriptRead([&] { info.decode(obj, ByteSpan(data, size), position); });
     return obj;
 }
 

@@ -36,8 +36,8 @@ public:
     static T* Parse(const uint8_t* data, size_t size)
     {
         T* obj = NewRecord<T>();
-        WireReader r(data, size, 0);
-        DecodeAs<T>(obj, r);
+        int32_t position = 0;
+        ScriptRead([&] { DecodeAs<T>(obj, ByteSpan(data, size), position); });
         return obj;
     }
     // Parse by class row (used where the class is picked at run time).
@@ -90,20 +90,23 @@ public:
 
 // A record of a received message, taken from the pool and filled in place.
 template <class T>
-T* DecodePooledRecord(WireReader& r)
+T* DecodePooledRecord(ByteSpan b, int32_t& pos)
 {
     T* rec = MessageFactory::Get<T>();
-    T::Decode(rec, r);
+    T::Decode(rec, b, pos);
     return rec;
 }
 
+// `count` records, each from the pool, decoded one after the other.
 template <class T>
-scriptruntime::Array* DecodeRecords(WireReader& r, int32_t count)
+scriptruntime::Array* DecodeRecords(ByteSpan b, int32_t& pos, int32_t count)
 {
+    if (count < 0)
+        throw std::overflow_error("negative record count");
     scriptruntime::Array* a = scriptruntime::NewArray(scriptruntime::ClassOf<T>::Get(), uintptr_t(count));
     T** items = ArrayData<T*>(a);
     for (int32_t i = 0; i < count; ++i)
-        scriptruntime::WriteBarrier(&items[i], DecodePooledRecord<T>(r));
+        scriptruntime::WriteBarrier(&items[i], DecodePooledRecord<T>(b, pos));
     return a;
 }
 

@@ -48,7 +48,10 @@ struct MessageClassInfo {
     bool variable;
     scriptruntime::Class* (*klass)();
     void (*encode)(scriptruntime::Object* obj, std::vector<uint8_t>& out); // id included
-    void (*decode)(scriptruntime::Object* obj, WireReader& reader);       // steps over the id
+    // Steps over the id, then reads the fields at `position` through the
+    // byte codec; a target of another class (or none) consumes the first
+    // field and raises the null-reference error.
+    void (*decode)(scriptruntime::Object* obj, ByteSpan bytes, int32_t& position);
     const WireFieldInfo* fields;
     size_t fieldCount;
 };
@@ -110,12 +113,23 @@ void EncodeBytes(T* self, std::vector<uint8_t>& out)
 template <class T>
 void EncodeAs(scriptruntime::Object* obj, std::vector<uint8_t>& out) { EncodeBytes(static_cast<T*>(obj), out); }
 
+// The target as a T, or null when it is of another class.
 template <class T>
-void DecodeAs(scriptruntime::Object* obj, WireReader& r)
+T* AsReadTarget(scriptruntime::Object* obj)
+{
+    if (obj == nullptr || !scriptruntime::ClassIsSubclassOf(obj->klass, scriptruntime::ClassOf<T>::Get(), false))
+        return nullptr;
+    return static_cast<T*>(obj);
+}
+
+// Byte codec errors pass out as they are (std exceptions); the script-facing
+// entries wrap this in ScriptRead.
+template <class T>
+void DecodeAs(scriptruntime::Object* obj, ByteSpan b, int32_t& pos)
 {
     if constexpr (WireMessage<T>)
-        r.Skip(2);
-    T::Decode(static_cast<T*>(obj), r);
+        pos += 2; // the id chose the decoder; it is not read again
+    T::Decode(AsReadTarget<T>(obj), b, pos);
 }
 
 template <class T>
@@ -126,18 +140,16 @@ scriptruntime::Array* SerializeWith(T* self)
     return ToByteArray(out);
 }
 
-// Fills `target` (an object of class T) from `data` at `position`; the
-// position moves past what was read only when the whole read succeeds.
+// Fills `target` (an object of class T) from `data` at `position`. The
+// position moves with every field read, so after a failure it points at the
+// start of the field that failed.
 template <class T>
 scriptruntime::Object* ReadWith(scriptruntime::Object* target, int32_t& position, scriptruntime::Array* data)
 {
-    if (target == nullptr || data == nullptr)
-        RaiseNullReference("Read needs a target and data");
-    if (target->klass != scriptruntime::ClassOf<T>::Get())
-        RaiseCodecError("ArgumentException", "Read target is not of the reading class");
-    WireReader r(static_cast<const uint8_t*>(scriptruntime::ArrayElements(data)), size_t(data->maxLength), position);
-    DecodeAs<T>(target, r);
-    position = r.Position();
+    if (data == nullptr)
+        RaiseNullReference("Read needs data");
+    ByteSpan bytes(static_cast<const uint8_t*>(scriptruntime::ArrayElements(data)), size_t(uint32_t(data->maxLength)));
+    ScriptRead([&] { DecodeAs<T>(target, bytes, position); });
     return target;
 }
 

@@ -28,24 +28,25 @@ void WireWriter::PutText(const sr::String* text, int32_t width)
     m_Out.resize(start + size_t(width), 0);
 }
 
-sr::String* WireReader::GetText(int32_t width)
+void RaiseReadError()
 {
-    Need(size_t(width));
-    std::u16string text = GameTextEncoding::Current().Decode(m_Data + m_Pos, size_t(width));
-    m_Pos += width;
-    std::u16string_view cut = CutAtNul(text);
-    return sr::NewStringUtf16(cut.data(), cut.size());
+    try {
+        throw;
+    } catch (const ByteIndexError& e) {
+        RaiseCodecError("IndexOutOfRangeException", e.what());
+    } catch (const std::out_of_range& e) {
+        RaiseCodecError("ArgumentOutOfRangeException", e.what());
+    } catch (const std::invalid_argument& e) {
+        RaiseCodecError("ArgumentException", e.what());
+    } catch (const std::overflow_error& e) {
+        RaiseCodecError("OverflowException", e.what());
+    }
 }
 
-int32_t WireReader::GetCount(size_t minElementSize)
+sr::String* ReadTextField(ByteSpan b, int32_t& pos, int32_t width)
 {
-    int32_t count = Get<int32_t>();
-    if (count < 0)
-        RaiseCodecError("ArgumentException", "negative list count " + std::to_string(count));
-    if (minElementSize > 0 && size_t(count) > Remaining() / minElementSize)
-        RaiseCodecError("ArgumentException", "list count " + std::to_string(count) + " exceeds the " +
-                                                 std::to_string(Remaining()) + " bytes that remain");
-    return count;
+    std::u16string text = MessageDecoder::ReadFixedText(b, width, pos);
+    return sr::NewStringUtf16(text.data(), text.size());
 }
 
 std::u16string_view CutAtNul(std::u16string_view text)

@@ -1,15 +1,18 @@
 #pragma once
-// The byte-level writer and reader every message and record encoder and
-// decoder uses: little-endian numbers, fixed-width texts in the game's text
-// encoding, fixed arrays and counted lists. Errors are raised as script
-// exceptions (argument error for an over-long text, index error for data that
-// ends too soon, argument error for a list count the data cannot hold).
+// The byte-level writer every message and record encoder uses (little-endian
+// numbers, fixed-width texts in the game's text encoding, fixed arrays and
+// counted lists) and the script-side forms of the byte codec's reads, which
+// the decoders use. Errors are raised as script exceptions: an argument error
+// for an over-long text; the byte codec's read errors keep their kinds
+// (index, argument-out-of-range, argument and overflow errors).
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "Game/Net/Codec/ByteCodec.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace game::net {
@@ -83,53 +86,56 @@ private:
     std::vector<uint8_t>& m_Out;
 };
 
-class WireReader {
-public:
-    WireReader(const uint8_t* data, size_t size, int32_t position) : m_Data(data), m_Size(size), m_Pos(position) {}
-    int32_t Position() const { return m_Pos; }
-    size_t Remaining() const { return m_Pos < 0 || size_t(m_Pos) > m_Size ? 0 : m_Size - size_t(m_Pos); }
-    void Skip(int32_t n) { Need(size_t(n)); m_Pos += n; }
+// Raises the script exception of the same kind as a byte codec read error
+// (anything else passes on unchanged). Called inside a catch block.
+[[noreturn]] void RaiseReadError();
 
-    template <class T>
-    T Get()
-    {
-        Need(sizeof(T));
-        T v;
-        if constexpr (std::is_same_v<T, bool>) {
-            v = m_Data[m_Pos] != 0;
-        } else {
-            std::memcpy(&v, m_Data + m_Pos, sizeof(T));
-        }
-        m_Pos += int32_t(sizeof(T));
-        return v;
+// Runs a read through the byte codec, its errors becoming script exceptions.
+template <class F>
+decltype(auto) ScriptRead(F&& read)
+{
+    try {
+        return read();
+    } catch (const sr::ManagedException&) {
+        throw;
+    } catch (const std::exception&) {
+        RaiseReadError();
     }
-    // `width` bytes decoded with the game's text encoding, cut at the first NUL.
-    sr::String* GetText(int32_t width);
-    template <class T>
-    sr::Array* GetArray(int32_t count)
-    {
-        Need(size_t(count) * sizeof(T));
-        sr::Array* a = sr::NewArray(PrimitiveClassOf<T>(), uintptr_t(count));
-        if (count > 0)
-            std::memcpy(sr::ArrayElements(a), m_Data + m_Pos, size_t(count) * sizeof(T));
-        m_Pos += int32_t(size_t(count) * sizeof(T));
-        return a;
-    }
-    // A list count, checked against the bytes left (each element at least
-    // `minElementSize` bytes) before anything is allocated for it.
-    int32_t GetCount(size_t minElementSize);
+}
 
-private:
-    void Need(size_t n) const
-    {
-        if (m_Pos < 0 || size_t(m_Pos) > m_Size || m_Size - size_t(m_Pos) < n)
-            RaiseCodecError("IndexOutOfRangeException", "message data ends before the field it should hold");
-    }
+// One number through the byte codec reader of its type.
+template <class T>
+T ReadNumber(ByteSpan b, int32_t& pos)
+{
+    if constexpr (std::is_same_v<T, bool>) return ByteCodec::ReadBool(b, pos);
+    else if constexpr (std::is_same_v<T, uint8_t>) return ByteCodec::ReadByte(b, pos);
+    else if constexpr (std::is_same_v<T, int8_t>) return int8_t(ByteCodec::ReadByte(b, pos));
+    else if constexpr (std::is_same_v<T, int16_t>) return ByteCodec::ReadInt16(b, pos);
+    else if constexpr (std::is_same_v<T, uint16_t>) return ByteCodec::ReadUInt16(b, pos);
+    else if constexpr (std::is_same_v<T, int32_t>) return ByteCodec::ReadInt32(b, pos);
+    else if constexpr (std::is_same_v<T, uint32_t>) return ByteCodec::ReadUInt32(b, pos);
+    else if constexpr (std::is_same_v<T, int64_t>) return ByteCodec::ReadInt64(b, pos);
+    else if constexpr (std::is_same_v<T, uint64_t>) return ByteCodec::ReadUInt64(b, pos);
+    else if constexpr (std::is_same_v<T, float>) return ByteCodec::ReadFloat(b, pos);
+    else static_assert(sizeof(T) == 0, "not a wire number");
+}
 
-    const uint8_t* m_Data;
-    size_t m_Size;
-    int32_t m_Pos;
-};
+// A text[width] field as a script text (MessageDecoder::ReadFixedText).
+sr::String* ReadTextField(ByteSpan b, int32_t& pos, int32_t width);
+
+// A fixed or counted number array read into a new script array; the count is
+// checked against the bytes left before the array is made.
+template <class T>
+sr::Array* ReadNumberArray(ByteSpan b, int32_t& pos, int32_t count)
+{
+    const uint8_t* at = ByteCodec::ArrayAt(b, pos, count, sizeof(T));
+    sr::Array* a = sr::NewArray(PrimitiveClassOf<T>(), uintptr_t(count));
+    if (count > 0) {
+        std::memcpy(sr::ArrayElements(a), at, size_t(count) * sizeof(T));
+        pos += int32_t(size_t(count) * sizeof(T));
+    }
+    return a;
+}
 
 // Cuts a decoded text at its first NUL character.
 std::u16string_view CutAtNul(std::u16string_view text);

@@ -88,11 +88,14 @@ void CodecRegistry::NumberCodec(CodecRegistry& self, sr::Class* element)
     } else if (call.mode == Mode::Read) {
         CheckFits(call.data, call.size, call.position, call.count, sizeof(T));
         sr::Array* a = NewElements(element, call.count);
-        WireReader r(call.data, call.size, call.position);
+        ByteSpan bytes(call.data, call.size);
+        int32_t position = call.position;
         T* items = ArrayData<T>(a);
-        for (int32_t i = 0; i < call.count; ++i)
-            items[i] = r.Get<T>();
-        self.m_Call.position = r.Position();
+        ScriptRead([&] {
+            for (int32_t i = 0; i < call.count; ++i)
+                items[i] = ReadNumber<T>(bytes, position);
+        });
+        self.m_Call.position = position;
         self.m_Call.result = a;
     }
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "Game/Net/Socket/ByteCodec.h"
+#include "Game/Net/Codec/ByteCodec.h"
 #include "Game/Util/GameUtil.h"
 
 namespace {

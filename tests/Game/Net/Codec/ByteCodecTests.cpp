@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/GameLog.h"
-#include "Game/Net/Socket/ByteCodec.h"
+#include "Game/Net/Codec/ByteCodec.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(ByteCodecTest, ReadersMoveThePositionOnlyOnSuccess)
         EXPECT_EQ(p, c.pos);
     }
     int32_t end = 13;
-    EXPECT_THROW(ByteCodec::ReadByte(b, end), std::out_of_range);
+    EXPECT_THROW(ByteCodec::ReadByte(b, end), ByteIndexError);
     EXPECT_EQ(end, 13);
 }
 
@@ -45,6 +45,17 @@ TEST(ByteCodecTest, ArrayReadersCheckTheCountBeforeAllocating)
     EXPECT_THROW(ByteCodec::ReadUInt64Array(b, pos, 2), std::invalid_argument);
     EXPECT_THROW(ByteCodec::ReadInt32Array(b, pos, 0x40000000), std::invalid_argument);
     EXPECT_THROW(ByteCodec::ReadBytes(b, pos, -1), std::overflow_error);
+    EXPECT_EQ(pos, 0);
+
+    // A record list's count: accepted only when the bytes left can hold it.
+    const Bytes counted = {2, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+    pos = 0;
+    EXPECT_EQ(MessageDecoder::ReadCount(counted, pos, 3), 2);
+    EXPECT_EQ(pos, 4);
+    pos = 0;
+    EXPECT_THROW(MessageDecoder::ReadCount(counted, pos, 4), std::invalid_argument);
+    const Bytes negative = {0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_THROW(MessageDecoder::ReadCount(negative, pos, 1), std::overflow_error);
     EXPECT_EQ(pos, 0);
 }
 

@@ -111,7 +111,8 @@ TEST_F(CodecTest, MemberCodecFollowsTheFormsOfEachMember)
     EXPECT_EQ(position, 0);
     std::vector<uint8_t> lying = b;
     lying[48] = 0xFF; lying[49] = 0xFF; lying[50] = 0xFF; lying[51] = 0x7F; // note length
-    EXPECT_EQ(RaisedBy([&] { MessageFactory::ReadFields(lying.data(), lying.size(), position, back); }), "IndexOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { MessageFactory::ReadFields(lying.data(), lying.size(), position, back); }),
+              "ArgumentOutOfRangeException");
 
     // A 49-byte text in a 48-byte member fails; a too-short array fails.
     obj->name = Text(std::u16string(49, u'x'));

@@ -128,21 +128,28 @@ TEST_F(CodecTest, MessageTextsGoThroughTheCurrentTextEncoding)
 
 TEST_F(CodecTest, ReceivedDataIsCheckedBeforeAnythingIsAllocated)
 {
-    // A list count larger than the bytes left, or negative, is refused.
+    // A list count larger than the bytes left is refused before the list is
+    // made; a negative one is an overflow error.
     for (int32_t count : {0x7FFFFFFF, 2, -1}) {
         std::vector<uint8_t> b = {0x03, 0x03, 1, 2, 3, 0, 0, 0, 0};
         for (int i = 0; i < 4; ++i)
             b.push_back(uint8_t(uint32_t(count) >> (8 * i)));
         b.resize(b.size() + 735, 0); // room for one item record only
-        EXPECT_EQ(RaisedBy([&] { MessageFactory::Parse<ItemMsg_03>(b.data(), b.size()); }), "ArgumentException")
+        EXPECT_EQ(RaisedBy([&] { MessageFactory::Parse<ItemMsg_03>(b.data(), b.size()); }),
+                  count < 0 ? "OverflowException" : "ArgumentException")
             << count;
     }
-    // Data that ends inside a field fails, and the position stays where it was.
+    // Data that ends inside a field fails with the byte codec's error kinds,
+    // and the position stays at the start of that field (after the id).
     auto* target = New<ItemMsg_07>();
     sr::Array* data = ToByteArray({0x03, 0x07, 1, 2, 3});
     int32_t position = 0;
-    EXPECT_EQ(RaisedBy([&] { target->Read(target, position, data); }), "IndexOutOfRangeException");
-    EXPECT_EQ(position, 0);
+    EXPECT_EQ(RaisedBy([&] { target->Read(target, position, data); }), "ArgumentException");
+    EXPECT_EQ(position, 2);
+    sr::Array* idOnly = ToByteArray({0x03, 0x07});
+    position = 0;
+    EXPECT_EQ(RaisedBy([&] { target->Read(target, position, idOnly); }), "ArgumentOutOfRangeException");
+    EXPECT_EQ(position, 2);
 }
 
 TEST_F(CodecTest, ReadFillsTheGivenTargetAndTakesRecordsFromThePool)
@@ -163,6 +170,14 @@ TEST_F(CodecTest, ReadFillsTheGivenTargetAndTakesRecordsFromThePool)
     EXPECT_EQ(other->field1, -7);
     EXPECT_EQ(other->field4->field3, 42);
     EXPECT_EQ(caller->field4, nullptr);
+
+    // A target of another class (or none) takes the id and the first field's
+    // bytes, then fails with nothing stored.
+    for (sr::Object* wrong : {static_cast<sr::Object*>(New<WireRecordE>()), static_cast<sr::Object*>(nullptr)}) {
+        position = 0;
+        EXPECT_EQ(RaisedBy([&] { caller->Read(wrong, position, data); }), "NullReferenceException");
+        EXPECT_EQ(position, 6);
+    }
 
     // Nested records of received messages come from the pool.
     auto* pooled = New<WireRecordE>();

@@ -192,9 +192,9 @@ TEST_F(CodecTest, RandomObjectsComeBackEqualThroughTheDecoders)
                 ASSERT_EQ(bytes.size(), size_t(info.size)) << info.name;
             }
             sr::Object* back = sr::NewObject(info.klass());
-            game::net::WireReader reader(bytes.data(), bytes.size(), 0);
-            info.decode(back, reader);
-            ASSERT_EQ(size_t(reader.Position()), bytes.size()) << info.name;
+            int32_t end = 0;
+            info.decode(back, bytes, end);
+            ASSERT_EQ(size_t(end), bytes.size()) << info.name;
             ASSERT_EQ(Bytes(back), bytes) << info.name;
             // The member-driven codec writes the same fields without the id and reads them back.
             std::vector<uint8_t> body(bytes.begin() + (info.isMessage ? 2 : 0), bytes.end());

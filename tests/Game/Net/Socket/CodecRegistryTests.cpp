@@ -5,7 +5,7 @@
 
 #include "../Codec/CodecTestSupport.h"
 #include "Game/Core/GameLog.h"
-#include "Game/Net/Socket/ByteCodec.h"
+#include "Game/Net/Codec/ByteCodec.h"
 #include "Game/Net/Socket/CodecRegistry.h"
 #include "Platform/ScriptRuntime/ClassDecl.h"
 
