@@ -148,6 +148,61 @@ public:
         return value;
     }
 
+    // Members: the fields and properties of script classes, in declaration
+    // order. A property is its get_/set_ accessor pair.
+    struct Member {
+        enum class Kind { Field, Property };
+        Kind kind = Kind::Field;
+        std::string name;
+        scriptruntime::Class* declaringClass = nullptr;
+        scriptruntime::Field* field = nullptr;    // fields
+        scriptruntime::Method* getter = nullptr;  // properties (either may be missing)
+        scriptruntime::Method* setter = nullptr;
+        bool IsStatic() const;
+        bool IsPublic() const;
+        bool IsPrivate() const;
+    };
+    // The type's fields, then its properties, each list holding what the type
+    // declares and the non-private members its base classes add (static ones
+    // included), followed by GetBaseMembers.
+    static std::vector<Member> GetMembers(scriptruntime::Class* type);
+    // The list (null: empty), then for each base class up to the root, the
+    // engine's MonoBehaviour or its Object base (which add nothing) the base's
+    // non-public instance fields and then its non-public instance properties;
+    // a protected member is listed again at every level that sees it.
+    static std::vector<Member> GetBaseMembers(scriptruntime::Class* type, const std::vector<Member>* list);
+    // A field's value in target (a static field's without one), a property's
+    // get result; value types come boxed. Null member, or an instance member
+    // without target: the script null-reference error.
+    static scriptruntime::Object* GetMemberValue(const Member* member, scriptruntime::Object* target);
+    static scriptruntime::Class* GetMemberType(const Member* member);
+    // Sets a property through its set accessor, or an instance field of
+    // target; a static field is left unchanged. A value of another type
+    // raises the script argument error.
+    static void SetMemberValue(const Member* member, scriptruntime::Object* target, scriptruntime::Object* value);
+    // The member named memberName (the property before the field, public or
+    // not, inherited ones included) of what the public parameterless method
+    // methodName of the type named typeName (the game's types first) returns;
+    // null for every missing piece.
+    static scriptruntime::Object* GetSingletonMember(std::string_view typeName, std::string_view methodName,
+                                                     std::string_view memberName);
+    // One array holding the elements of each array in turn.
+    template <class T>
+    static std::vector<T> ConcatArrays(const std::vector<const std::vector<T>*>& arrays)
+    {
+        size_t total = 0;
+        for (const std::vector<T>* a : arrays) {
+            if (a == nullptr)
+                throw std::invalid_argument("ConcatArrays: an array is missing");
+            total += a->size();
+        }
+        std::vector<T> out;
+        out.reserve(total);
+        for (const std::vector<T>* a : arrays)
+            out.insert(out.end(), a->begin(), a->end());
+        return out;
+    }
+
 private:
     static const scriptruntime::Field* FindEnumMember(scriptruntime::Class* enumClass, const std::string& name);
 };
