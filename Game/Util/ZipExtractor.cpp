@@ -59,6 +59,66 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
         throw ZipError("cannot write " + path.string());
 }
 
+// A writer that inflates the zlib-format bytes written to it into another
+// stream, 4096 bytes of output at a time; Finish checks the stream ended.
+class InflatingWriter : public std::streambuf {
+public:
+    explicit InflatingWriter(std::ostream& out) : m_Out(out)
+    {
+        if (inflateInit2(&m_Zs, MAX_WBITS) != Z_OK)
+            throw ZipError("zlib data: inflate could not start");
+    }
+    ~InflatingWriter() override { inflateEnd(&m_Zs); }
+    void Finish()
+    {
+        if (!m_Ended)
+            throw ZipError("zlib data: compressed data ends early");
+        m_Out.flush();
+    }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        Feed(reinterpret_cast<const uint8_t*>(s), size_t(n));
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        uint8_t byte = uint8_t(traits_type::to_char_type(c));
+        Feed(&byte, 1);
+        return c;
+    }
+
+private:
+    void Feed(const uint8_t* data, size_t size)
+    {
+        if (m_Ended)
+            return; // bytes after the end of the stream are not part of it
+        m_Zs.next_in = const_cast<Bytef*>(data);
+        m_Zs.avail_in = uInt(size);
+        uint8_t buf[kChunk];
+        while (m_Zs.avail_in > 0 && !m_Ended) {
+            m_Zs.next_out = buf;
+            m_Zs.avail_out = sizeof(buf);
+            int rc = inflate(&m_Zs, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END)
+                m_Ended = true;
+            else if (rc != Z_OK)
+                throw ZipError(std::string("zlib data: damaged compressed data") +
+                               (m_Zs.msg ? std::string(" (") + m_Zs.msg + ")" : ""));
+            m_Out.write(reinterpret_cast<const char*>(buf), std::streamsize(sizeof(buf) - m_Zs.avail_out));
+            if (!m_Out)
+                throw ZipError("zlib data: the output stream refused the inflated bytes");
+        }
+    }
+
+    std::ostream& m_Out;
+    z_stream m_Zs{};
+    bool m_Ended = false;
+};
+
 } // namespace
 
 bool ZipExtractor::IsSafeEntryName(const std::string& name)
@@ -76,6 +136,33 @@ bool ZipExtractor::IsSafeEntryName(const std::string& name)
         start = end + 1;
     }
     return name.find('\0') == std::string::npos;
+}
+
+std::stringstream ZipExtractor::InflateToStream(std::istream& source)
+{
+    std::stringstream result(std::ios::in | std::ios::out | std::ios::binary);
+    InflatingWriter writer(result);
+    std::ostream into(&writer);
+    into.exceptions(std::ios::badbit); // the writer's ZipError passes out of write() unchanged
+    CopyStream(source, into);
+    writer.Finish();
+    result.seekg(0);
+    return result;
+}
+
+void ZipExtractor::CopyStream(std::istream& source, std::ostream& destination)
+{
+    char buf[2000];
+    for (;;) {
+        source.read(buf, sizeof(buf));
+        std::streamsize got = source.gcount();
+        if (got <= 0)
+            break;
+        destination.write(buf, got);
+        if (!destination)
+            throw ZipError("copy: the destination refused the bytes");
+    }
+    destination.flush();
 }
 
 size_t ZipExtractor::UnzipBytes(const uint8_t* data, size_t size, const std::string& outputFolder)

@@ -4,6 +4,9 @@
 // central directory is not needed), zlib-format inflation and gzip byte
 // arrays. Failures raise ZipError; files already written stay.
 #include <cstdint>
+#include <istream>
+#include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +31,14 @@ public:
 
     // Inflates a zlib-format (RFC 1950) byte array.
     static std::vector<uint8_t> Inflate(const std::vector<uint8_t>& data);
+    // The same from a readable stream: the inflated data in a memory stream
+    // whose read position is at its start. Data the stream holds after the
+    // end of the zlib stream is not used.
+    static std::stringstream InflateToStream(std::istream& source);
+    // Copies the source into the destination in reads of at most 2000 bytes
+    // until a read gives nothing, then flushes the destination. A destination
+    // that refuses the bytes raises ZipError.
+    static void CopyStream(std::istream& source, std::ostream& destination);
     // gzip (RFC 1952) at the default compression level, and back.
     static std::vector<uint8_t> GzipCompress(const std::vector<uint8_t>& data);
     static std::vector<uint8_t> GzipDecompress(const std::vector<uint8_t>& data);

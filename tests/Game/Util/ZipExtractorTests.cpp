@@ -154,3 +154,42 @@ TEST(ZipBytesTest, GzipAndZlibRoundTrips)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZipBytesTest, StreamFormsInflateAndCopyWholeStreams)
+{
+    Bytes input;
+    for (int i = 0; i < 50000; ++i)
+        input.push_back(uint8_t(i * 13 % 241));
+    uLongf len = compressBound(uLong(input.size()));
+    Bytes z(len);
+    ASSERT_EQ(compress(z.data(), &len, input.data(), uLong(input.size())), Z_OK);
+    z.resize(len);
+    auto asStream = [](const Bytes& b) {
+        return std::istringstream(std::string(b.begin(), b.end()), std::ios::binary);
+    };
+
+    std::istringstream source = asStream(z);
+    std::stringstream out = ZipExtractor::InflateToStream(source);
+    std::string got = out.str();
+    EXPECT_EQ(Bytes(got.begin(), got.end()), input);
+    EXPECT_EQ(out.tellg(), 0); // read from the start
+
+    std::istringstream cut = asStream(Bytes(z.begin(), z.end() - 8));
+    EXPECT_THROW(ZipExtractor::InflateToStream(cut), ZipError);
+    std::istringstream damaged = asStream(Bytes{0x78, 0x9C, 0xFF, 0xFF, 0xFF});
+    EXPECT_THROW(ZipExtractor::InflateToStream(damaged), ZipError);
+
+    // A copy larger than one read, and of nothing.
+    std::istringstream whole = asStream(input);
+    std::ostringstream copy;
+    ZipExtractor::CopyStream(whole, copy);
+    EXPECT_EQ(copy.str(), std::string(input.begin(), input.end()));
+    std::istringstream empty;
+    std::ostringstream none;
+    ZipExtractor::CopyStream(empty, none);
+    EXPECT_EQ(none.str(), "");
+}
+
+} // namespace
