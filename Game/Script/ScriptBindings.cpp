@@ -78,7 +78,7 @@ QUELT_LUA_BIND(game::LuaManager, "Game.LuaManager")
     type.Method("Dispose", &M::Dispose);
 }
 
-// The event keys as read-only class values: Game.EventKeys.GameStarted.
+// The event keys as read-only class values: CS.Game.EventKeys.GameStarted.
 QUELT_LUA_BIND(game::EventKeys, "Game.EventKeys")
 {
     constexpr size_t count = std::size(game::EventKeys::All);
