@@ -4,6 +4,7 @@
 // thing of the engine it knows.
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "Platform/NativeMessages/NativeMessageEntry.h"
 
 namespace {
+
+// The native bridge manager's answer to the scene (CallQuelt:strData: of the
+// SDK layer): one message to ZTNativeBridgeManager.OnNativeCall.
+void CallQuelt(const std::string& funcName, const std::string& strData)
+{
+    QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", nativeanswers::AnswerMessage(funcName, strData).c_str());
+}
 
 struct Producers
 {
@@ -40,8 +48,7 @@ void Produce(int producer)
     }
     for (int i = 0; i < nativeanswers::kAnswersPerProducer; ++i)
     {
-        const std::string answer = nativeanswers::Answer(producer, i);
-        QueueSendMessage("ZTNativeBridgeManager", "OnNativeCall", answer.c_str());
+        CallQuelt(nativeanswers::FuncName(producer), nativeanswers::StrData(i));
         if (i % 16 == 0)
             std::this_thread::yield();
     }
