@@ -10,6 +10,7 @@
 #include "Game/Core/EventCenter.h"
 #include "Game/Script/GameAssets.h"
 #include "Game/Script/LuaCalls.h"
+#include "Game/Script/LuaRelay.h"
 #include "Game/Script/LuaManager.h"
 #include "Platform/ScriptRuntime/ClassDecl.h"
 
@@ -80,7 +81,16 @@ TEST(LuaCalls, QuestionsAnswerDefaultsUntilTheScriptsDefineThem)
     EXPECT_EQ(got, (std::vector<int64_t>{5}));
     EventCenter::Instance()->Clear();
 
+    // A received value is handed on to the scripts' relay function with its tag.
+    lua.Env()->DoString(R"(
+        GameFunctions = GameFunctions or {}
+        function GameFunctions.OnRelay(tag, value, c, d) relayed = tag .. ":" .. tostring(value) .. tostring(c) end
+    )");
+    LuaRelay::Forward(int64_t(42));
+    EXPECT_EQ(lua.Env()->Global().Get<std::string>("relayed"), std::string(LuaRelay::kTag) + ":42nil");
+
     lua.Dispose();
+    EXPECT_THROW(LuaRelay::Forward(int64_t(1)), std::exception) << "no environment after Dispose";
     EXPECT_EQ(LuaCalls::CallWithInt(3), 0); // the cache was cleared with the environment
     GameAssets::Set(nullptr);
     std::filesystem::remove_all(root);

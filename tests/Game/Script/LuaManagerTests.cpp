@@ -4,6 +4,7 @@
 
 #include "Game/Core/EventCenter.h"
 #include "Game/Script/GameAssets.h"
+#include "Game/Script/LuaCalls.h"
 #include "Game/Script/LuaManager.h"
 #include "Platform/LuaBinding/LuaException.h"
 
@@ -185,6 +186,27 @@ TEST(ScriptBindings, ScriptsRegisterAndBroadcastThroughTheEventCenter)
     EXPECT_TRUE(env.Global().Get<bool>("refused"));
     EXPECT_NE(env.Global().Get<std::string>("wrong").find("Three"), std::string::npos);
     game::EventCenter::Instance()->Clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptBindings, EventKeysAreReadOnlyTextsEqualToTheirNames)
+{
+    platform::LuaEnvironment env;
+    env.DoString(R"(
+        local K = CS.Game.EventKeys
+        started = K.GameStarted
+        value = K.LuaValueEvent
+        written = pcall(function() K.GameStarted = "other" end)
+        after = K.GameStarted
+    )",
+                 "keys");
+    EXPECT_EQ(env.Global().Get<std::string>("started"), "GameStarted");
+    EXPECT_EQ(env.Global().Get<std::string>("value"), game::LuaCalls::kValueEvent);
+    EXPECT_FALSE(env.Global().Get<bool>("written"));
+    EXPECT_EQ(env.Global().Get<std::string>("after"), "GameStarted");
 }
 
 } // namespace

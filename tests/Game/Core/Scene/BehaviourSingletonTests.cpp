@@ -10,6 +10,7 @@
 #include "../../../Runtime/Mono/ScriptComponents/ScriptComponentsTestSupport.h"
 #include "Game/Core/Scene/BehaviourSingleton.h"
 #include "Game/Core/Scene/HierarchyUtil.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 
@@ -79,6 +80,11 @@ protected:
     {
         ScriptComponentsTest::SetUp();
         Kept().clear();
+        // The player's data carries a script asset for every component class
+        // of the game; these test classes get theirs here.
+        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering"})
+            if (MonoScript::FindByClass(GetRuntimeScriptList(), GameClass(name)) == nullptr)
+                MonoScript::CreateForClass(GameClass(name));
     }
     void TearDown() override
     {
