@@ -1,6 +1,5 @@
 // Script-side classes of the core module that the engine's script bridge
-// calls or reads when the scripts are loaded: the debug-handler hook, the
-// stack-trace formatter, the unhandled-exception catcher, the synchronization
+// calls or reads when the scripts are loaded: the stack-trace formatter, the unhandled-exception catcher, the synchronization
 // context, the component attributes and the engine's exception class.
 #include <string>
 
@@ -18,11 +17,6 @@ String* NewString(const std::string& text)
     return scriptruntime::NewStringUtf8(text.data(), text.size());
 }
 } // namespace
-
-struct Debug : Object {
-    // No script-side handler is installed: the engine logs the exception itself.
-    static bool CallOverridenDebugHandler(Object*, Object*) { return false; }
-};
 
 struct StackTraceUtility : Object {
     static std::string& ProjectFolder()
@@ -107,10 +101,6 @@ struct QueltException : System::Exception {};
 
 } // namespace QueltEngine
 
-QUELT_SCRIPT_CLASS(QueltEngine::Debug, "QueltEngine.CoreModule.dll", "QueltEngine", "Debug")
-{
-    decl.Method<&QueltEngine::Debug::CallOverridenDebugHandler>("CallOverridenDebugHandler", {"exception", "obj"});
-}
 QUELT_SCRIPT_CLASS(QueltEngine::StackTraceUtility, "QueltEngine.CoreModule.dll", "QueltEngine", "StackTraceUtility")
 {
     using S = QueltEngine::StackTraceUtility;
