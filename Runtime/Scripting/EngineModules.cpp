@@ -28,7 +28,7 @@ EngineModuleRecord s_Modules[] = {
     {"InputLegacy", nullptr, 0, nullptr, nullptr, false},
     {"IMGUI", nullptr, 0, nullptr, nullptr, false},
     {"ImageConversion", nullptr, 0, nullptr, nullptr, false},
-    {"", nullptr, 0, nullptr, nullptr, false},
+    {"JSONSerialize", nullptr, 0, nullptr, nullptr, false},
     {"QueltWebRequest", nullptr, 0, nullptr, nullptr, false},
     {"QNET", nullptr, 0, nullptr, nullptr, false},
     {"QueltWebRequestAssetBundle", nullptr, 0, nullptr, nullptr, false},

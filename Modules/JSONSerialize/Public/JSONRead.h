@@ -55,6 +55,14 @@ public:
     void ReadArray(dynamic_array<T>& destination, const char* name, uint32_t metaFlags = 0);
     void ReadArray(std::vector<core::string>& destination, const char* name, uint32_t metaFlags = 0);
 
+    // One named field of any declared kind: primitives and text as ReadField;
+    // arrays (dynamic_array, std::vector) resized to the JSON array's length,
+    // new elements default-constructed and every element read in place (members
+    // the text leaves out keep their values); structures through their own
+    // Transfer. Keyframes and curves read their stored forms this way.
+    template<class T>
+    void Transfer(T& value, const char* name, uint32_t metaFlags = 0);
+
     // One named field of a plain engine value type into `value` (shape.Size() bytes).
     void ReadComposite(const JSONCompositeShape& shape, void* value, const char* name, uint32_t metaFlags = 0);
     // An array of them: `values` holds shape.Size() bytes per element.
@@ -126,6 +134,62 @@ private:
 // The type name of each primitive kind, as the reader keys former names by it.
 template<class T>
 const char* JSONKindTypeName();
+
+template<class T>
+struct JSONReadIsSequence : std::false_type
+{
+};
+template<class T, size_t A>
+struct JSONReadIsSequence<dynamic_array<T, A>> : std::true_type
+{
+};
+template<class T, class A>
+struct JSONReadIsSequence<std::vector<T, A>> : std::true_type
+{
+};
+
+// A structure's type name when it declares one (former names are keyed by it).
+template<class T>
+const char* JSONStructureTypeName()
+{
+    if constexpr (requires { T::GetTypeString(); })
+        return T::GetTypeString();
+    else
+        return nullptr;
+}
+
+template<class T>
+void JSONRead::Transfer(T& value, const char* name, uint32_t metaFlags)
+{
+    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, core::string>)
+        ReadField(value, name, metaFlags);
+    else if constexpr (JSONReadIsSequence<T>::value)
+    {
+        typedef typename T::value_type Element;
+        ReadArrayField(name, metaFlags, [&] { value.clear(); }, [&](const Value& node) {
+            value.resize(node.Size());
+            const Value* saved = m_Current;
+            const char* savedType = m_TypeName;
+            for (rapidjson::SizeType i = 0; i < node.Size(); ++i)
+            {
+                m_Current = &node[i];
+                if constexpr (std::is_arithmetic_v<Element> || std::is_same_v<Element, core::string>)
+                    Convert(node[i], value[i]);
+                else
+                {
+                    m_TypeName = JSONStructureTypeName<Element>();
+                    m_Levels.push_back(Level{-1, LevelFlags()});
+                    SerializeTraits<Element>::Transfer(value[i], *this);
+                    m_Levels.pop_back();
+                }
+            }
+            m_Current = saved;
+            m_TypeName = savedType;
+        });
+    }
+    else
+        ReadNamed(name, JSONStructureTypeName<T>(), metaFlags, [&](const Value&) { SerializeTraits<T>::Transfer(value, *this); });
+}
 
 template<class F>
 void JSONRead::ReadNamed(const char* name, const char* typeName, uint32_t metaFlags, F read)

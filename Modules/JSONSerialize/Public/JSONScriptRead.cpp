@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Modules/JSONSerialize/Public/JSONScriptTraits.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -70,6 +71,21 @@ void ValueArray(const TransferFieldInfo& info, CommandExecutionContext& context,
     ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(values.size()), int32_t(sizeof(V)));
     if (!values.empty())
         std::memcpy(ScriptingArrayElementAddress(array, 0, sizeof(V)), values.data(), values.size() * sizeof(V));
+}
+
+// A fixed-size buffer inside a structure: the first elements up to its
+// capacity; elements the text does not reach keep their values.
+template<class V>
+void FixedBuffer(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object == nullptr)
+        return;
+    dynamic_array<V> values(kMemTempAlloc);
+    ReaderOf(context).ReadArray(values, info.name, info.metaFlags);
+    const size_t capacity = size_t(ScriptingClassArrayElementSize(info.elementClass)) / sizeof(V);
+    const size_t count = std::min(values.size(), capacity);
+    if (count != 0)
+        std::memcpy(context.FieldAddress(info.offset), values.data(), count * sizeof(V));
 }
 
 void StringValue(const TransferFieldInfo& info, CommandExecutionContext& context)
@@ -391,12 +407,15 @@ void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
     }
 }
 
+// After-deserialize runs on the object, or on a structure's data in place.
 void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
-    if (!info.after || !context.isReferenceObject || context.object == nullptr ||
-        (ReaderOf(context).GetFlags() & kDontCallCallbacks))
+    if (!info.after || context.object == nullptr || (ReaderOf(context).GetFlags() & kDontCallCallbacks))
         return;
-    ScriptingInvocation invocation(static_cast<ScriptingObjectPtr>(context.object), info.method, 0);
+    ScriptingObjectPtr target = static_cast<ScriptingObjectPtr>(context.object);
+    if (!context.isReferenceObject)
+        target = reinterpret_cast<ScriptingObjectPtr>(context.FieldAddress(16) - 16); // the structure seen as boxed
+    ScriptingInvocation invocation(target, info.method, 0);
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
 }
@@ -404,31 +423,24 @@ void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
 // ---------------------------------------------------------------------------
 // The engine's plain value types, in their stored JSON forms.
 
-struct EngineValueType
+template<int S>
+const JSONCompositeShape& ShapeOf()
 {
-    const char* className;
-    const char* shapeName;
-};
-const EngineValueType kEngineValueTypes[] = {
-    {"Vector3", "Vector3f"},     {"Vector3Int", "int3_storage"}, {"Vector2", "Vector2f"},   {"Vector2Int", "int2_storage"},
-    {"Quaternion", "Quaternionf"}, {"Color", "ColorRGBA"},       {"Color32", "Color32"},    {"Vector4", "Vector4f"},
-    {"Rect", "Rectf"},           {"RectInt", "RectInt"},         {"Bounds", "AABB"},        {"BoundsInt", "BoundsInt"},
-    {"Matrix4x4", "Matrix4x4f"}, {"LayerMask", "BitField"},
-};
-constexpr int kEngineValueTypeCount = int(sizeof(kEngineValueTypes) / sizeof(kEngineValueTypes[0]));
+    static const JSONCompositeShape& shape = *FindJSONCompositeShape(kJSONScriptValueTypes[S].shapeName);
+    return shape;
+}
 
 template<int S>
 void CompositeValue(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     if (context.object != nullptr)
-        ReaderOf(context).ReadComposite(*FindJSONCompositeShape(kEngineValueTypes[S].shapeName), context.FieldAddress(info.offset),
-                                        info.name, info.metaFlags);
+        ReaderOf(context).ReadComposite(ShapeOf<S>(), context.FieldAddress(info.offset), info.name, info.metaFlags);
 }
 
 template<int S>
 void CompositeArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
 {
-    const JSONCompositeShape& shape = *FindJSONCompositeShape(kEngineValueTypes[S].shapeName);
+    const JSONCompositeShape& shape = ShapeOf<S>();
     JSONRead& reader = ReaderOf(context);
     dynamic_array<uint8_t> values(kMemTempAlloc);
     reader.ReadCompositeArray(shape, values, info.name, info.metaFlags);
@@ -441,19 +453,17 @@ void CompositeArray(const TransferFieldInfo& info, CommandExecutionContext& cont
         std::memcpy(ScriptingArrayElementAddress(array, 0, size), values.data(), size_t(count) * size);
 }
 
-// Only a value type of the script side whose layout matches the stored form.
 template<int S = 0>
 void AddEngineValueTypes(std::vector<BuiltinTypeTraits>& entries)
 {
-    if constexpr (S < kEngineValueTypeCount)
+    if constexpr (S < kJSONScriptValueTypeCount)
     {
+        const JSONCompositeShape* shape = nullptr;
         BuiltinTypeTraits e;
-        e.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", kEngineValueTypes[S].className);
+        e.klass = FindJSONScriptValueClass(kJSONScriptValueTypes[S], shape);
         e.single = &CompositeValue<S>;
         e.array = &CompositeArray<S>;
-        const JSONCompositeShape* shape = FindJSONCompositeShape(kEngineValueTypes[S].shapeName);
-        if (e.klass != nullptr && shape != nullptr && ScriptingClassIsValueType(e.klass) &&
-            size_t(ScriptingClassArrayElementSize(e.klass)) == shape->Size())
+        if (e.klass != nullptr)
             entries.push_back(e);
         AddEngineValueTypes<S + 1>(entries);
     }
@@ -466,9 +476,12 @@ BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
     e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
     e.single = &NumberValue<V>;
     e.array = &ValueArray<V>;
+    e.fixedBuffer = &FixedBuffer<V>;
     e.metaFlags = metaFlags;
     return e;
 }
+
+} // namespace
 
 TransferFunctionScriptingTraits* BuildJSONReadTraits()
 {
@@ -506,27 +519,8 @@ TransferFunctionScriptingTraits* BuildJSONReadTraits()
     return traits;
 }
 
-// The traits name script classes: they go when the cache is cleared for a
-// script reload and are rebuilt on the next read.
-void ForgetJSONReadTraits()
-{
-    SetTransferTraits(kScriptTransferJSONRead, nullptr);
-}
-
-void EnsureJSONReadTraits()
-{
-    static const bool listening = [] {
-        SerializationCache::RegisterClearListener(&ForgetJSONReadTraits);
-        return true;
-    }();
-    (void)listening;
-    if (GetTransferTraits(TransferKindKey{kScriptTransferJSONRead, 0}) == nullptr)
-        SetTransferTraits(kScriptTransferJSONRead, BuildJSONReadTraits());
-}
-} // namespace
-
 void TransferScriptObject(JSONRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass)
 {
-    EnsureJSONReadTraits();
+    JSONSerializeModule::EnsureTraits();
     TransferScriptObjectWithKey(&transfer, transfer, TransferKindKey{kScriptTransferJSONRead, 0}, object, klass, nullptr);
 }

@@ -10,6 +10,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Modules/JSONSerialize/Public/JSONRead.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -33,10 +35,9 @@ void Render(const JSONWrite::Document& document, Buffer& buffer, JSONAllocator& 
 } // namespace
 
 JSONWrite::JSONWrite(int options)
-    : m_Options(options), m_Document(&m_Allocator, 1024, &m_Allocator), m_Current(nullptr)
+    : TransferBase(uint32_t(options)), m_Document(&m_Allocator, 1024, &m_Allocator), m_Current(nullptr)
 {
     m_Document.SetObject();
-    m_Groups.reserve(64);
     m_MetaFlags.reserve(64);
     m_MetaFlags.push_back(0);
     m_Current = &m_Document;
@@ -83,7 +84,91 @@ void JSONWrite::SetString(const char* text)
         m_Current->SetString(text != nullptr ? text : "", m_Allocator);
 }
 
-void JSONWrite::SetVersion(int version)
+void JSONWrite::SetHexadecimal(Value& node, const void* bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    char text[17];
+    for (int i = 0; i < 8; ++i)
+    {
+        text[2 * i] = kDigits[b[i] >> 4];
+        text[2 * i + 1] = kDigits[b[i] & 0xF];
+    }
+    text[16] = 0;
+    node.SetString(text, 16, m_Allocator);
+}
+
+namespace
+{
+// The forms that declare a version: rectangles and bit fields are at 2.
+int DeclaredVersion(const JSONCompositeShape& shape)
+{
+    return std::strcmp(shape.typeName, "Rectf") == 0 || std::strcmp(shape.typeName, "BitField") == 0 ? 2 : 0;
+}
+} // namespace
+
+void JSONWrite::WriteCompositeMembers(const JSONCompositeShape& shape, const uint8_t* value)
+{
+    m_Current->SetObject();
+    if (const int version = DeclaredVersion(shape))
+        WriteSerializedVersion(version);
+    // A matrix is stored column by column but written row by row.
+    const bool matrix = std::strcmp(shape.typeName, "Matrix4x4f") == 0;
+    for (int j = 0; j < shape.count; ++j)
+    {
+        const int i = matrix ? (j % 4) * 4 + j / 4 : j;
+        const char* member = shape.members[i];
+        switch (shape.kind)
+        {
+        case 'f': Transfer(*reinterpret_cast<const float*>(value + 4 * i), member); break;
+        case 'i': Transfer(*reinterpret_cast<const int32_t*>(value + 4 * i), member); break;
+        case 'u': Transfer(*reinterpret_cast<const uint32_t*>(value + 4 * i), member); break;
+        case 'b': Transfer(value[i], member); break;
+        default: WriteComposite(*shape.nested, value + size_t(i) * shape.nested->Size(), member); break;
+        }
+    }
+}
+
+void JSONWrite::WriteComposite(const JSONCompositeShape& shape, const void* value, const char* name, uint32_t metaFlags)
+{
+    WriteValue(name, metaFlags, [&] { WriteCompositeMembers(shape, static_cast<const uint8_t*>(value)); });
+}
+
+void JSONWrite::WriteCompositeArray(const JSONCompositeShape& shape, const void* values, size_t count, const char* name,
+                                    uint32_t metaFlags)
+{
+    const size_t size = shape.Size();
+    WriteValue(name, metaFlags, [&] {
+        m_Current->SetArray();
+        if (count != 0)
+            m_Current->Reserve(rapidjson::SizeType(count), m_Allocator);
+        for (size_t i = 0; i < count; ++i)
+            WriteComposite(shape, static_cast<const uint8_t*>(values) + i * size, "data");
+    });
+}
+
+void JSONWrite::WritePPtr(int32_t instanceID, const char* name, uint32_t metaFlags)
+{
+    int32_t fileID = instanceID;
+    int64_t pathID = 0;
+    if ((m_Flags & kWriteFileReferences) != 0)
+    {
+        fileID = 0;
+        IPersistentManager* manager = GetPersistentManagerPtr();
+        if (instanceID != 0 && manager != nullptr)
+        {
+            const LocalIdentifier id = manager->InstanceIDToLocalIdentifier(instanceID);
+            fileID = id.fileID;
+            pathID = id.pathID;
+        }
+    }
+    WriteValue(name, metaFlags, [&] {
+        Transfer(fileID, "m_FileID");
+        Transfer(pathID, "m_PathID");
+    });
+}
+
+void JSONWrite::WriteSerializedVersion(int version)
 {
     if (m_Current == nullptr || !m_Current->IsObject())
         return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Modules/JSONSerialize/Public/JSONRead.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 
 namespace
@@ -176,4 +177,34 @@ TEST(JSONReadTest, EngineValueTypesReadTheirMembersByName)
     r.ReadCompositeArray(v2, bad, "bad");
     EXPECT_EQ(bad.size(), 1u) << "\"Unexpected node type.\" leaves the destination";
     EXPECT_EQ(FindJSONCompositeShape("Gradient"), nullptr);
+}
+
+TEST(JSONReadTest, CurvesReadTheirKeyframesInPlaceAndNewKeysTakeTheDefaultWeights)
+{
+    AnimationCurve curve;
+    Keyframe first(0.0f, 5.0f);
+    first.inWeight = 0.75f;
+    curve.m_Curve.push_back(first);
+    curve.m_PreInfinity = 1;
+    JSONRead r = Reader(R"({"c": {"m_Curve": [{"time": 1}, {"time": 2, "value": 3, "outWeight": 0.5}, 7],
+                                   "m_PostInfinity": 0, "m_RotationOrder": 1}})");
+    r.Transfer(curve, "c");
+    ASSERT_EQ(curve.m_Curve.size(), 3u);
+    EXPECT_EQ(curve.m_Curve[0].time, 1.0f);
+    EXPECT_EQ(curve.m_Curve[0].value, 5.0f) << "an existing key keeps what the text leaves out";
+    EXPECT_EQ(curve.m_Curve[0].inWeight, 0.75f);
+    EXPECT_EQ(curve.m_Curve[1].value, 3.0f);
+    EXPECT_EQ(curve.m_Curve[1].inWeight, 1.0f / 3.0f);
+    EXPECT_EQ(curve.m_Curve[1].outWeight, 0.5f);
+    EXPECT_EQ(curve.m_Curve[2].time, 0.0f) << "an element that is not an object keeps the new key's defaults";
+    EXPECT_EQ(curve.m_Curve[2].outWeight, 1.0f / 3.0f);
+    EXPECT_EQ(curve.m_PreInfinity, 1);
+    EXPECT_EQ(curve.m_PostInfinity, 0);
+    EXPECT_EQ(curve.m_RotationOrder, 1);
+
+    JSONRead empty = Reader(R"({"c": {"m_Curve": null}, "d": {"m_Curve": 4}})");
+    empty.Transfer(curve, "d");
+    EXPECT_EQ(curve.m_Curve.size(), 3u) << "a member of another kind is reported and leaves the keys";
+    empty.Transfer(curve, "c");
+    EXPECT_TRUE(curve.m_Curve.empty());
 }

@@ -1,6 +1,9 @@
 // Engine-object references in JSON text: an instance id in "m_FileID" resolves
 // only to an object whose class fits the field.
+#include "Modules/JSONSerialize/Public/JSONScriptTraits.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptComponents/ScriptComponentsTestSupport.h"
 
 namespace TestScripts
@@ -44,6 +47,14 @@ protected:
         JSONUtility::FromJsonInternal(core::string(json.c_str()), b->GetInstance(), nullptr, &exception);
         ASSERT_EQ(exception, nullptr);
     }
+    static std::string ToJson(MonoBehaviour* b)
+    {
+        JSONWrite writer(0);
+        TransferScriptObject(writer, b->GetInstance(), ScriptingObjectGetClassFast(b->GetInstance()));
+        core::string out;
+        writer.OutputToString(out);
+        return std::string(out.c_str(), out.size());
+    }
 };
 } // namespace
 
@@ -79,4 +90,31 @@ TEST_F(JSONReferenceTest, ReferencesResolveOnlyToObjectsOfAFittingClass)
     EXPECT_EQ(l->any, nullptr);
     FromJsonOverwrite("{\"target\": {\"m_FileID\": 987654}}", linker);
     EXPECT_EQ(l->target, nullptr);
+}
+
+TEST_F(JSONReferenceTest, ReferencesAreWrittenAsInstanceIdsAndReadBack)
+{
+    GameObject* go = MakeGameObject("Holder");
+    MonoBehaviour* hittable = AddScript(go, "JsonTarget");
+    MonoBehaviour* linker = AddScript(go, "JsonLinker");
+    auto* l = reinterpret_cast<TestScripts::JsonLinker*>(linker->GetInstance());
+    const std::string hit = std::to_string(hittable->GetInstanceID());
+    FromJsonOverwrite("{\"target\": {\"m_FileID\": " + hit + "}, \"targets\": [{\"m_FileID\": " + hit + "}, {}]}", linker);
+    const std::string written = ToJson(linker);
+    EXPECT_NE(written.find("\"target\":{\"m_FileID\":" + hit + ",\"m_PathID\":0},\"any\":{\"m_FileID\":0,\"m_PathID\":0},"
+                           "\"targets\":[{\"m_FileID\":" + hit + ",\"m_PathID\":0},{\"m_FileID\":0,\"m_PathID\":0}]"),
+              std::string::npos)
+        << written;
+
+    // Read back into a cleared object: the same references.
+    FromJsonOverwrite("{\"target\": {\"m_FileID\": 0}, \"targets\": null}", linker);
+    ASSERT_EQ(l->target, nullptr);
+    FromJsonOverwrite(written, linker);
+    EXPECT_EQ(l->target, hittable->GetInstance());
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(l->targets)), 2);
+    EXPECT_EQ(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(l->targets), 0), hittable->GetInstance());
+
+    // A destroyed object is written as the empty reference.
+    DestroyObject(hittable);
+    EXPECT_NE(ToJson(linker).find("\"target\":{\"m_FileID\":0,\"m_PathID\":0}"), std::string::npos);
 }

@@ -1,0 +1,363 @@
+// The JSON write kind of script fields: every handler writes its field as a
+// member of the writer's current object, in the forms the read kind reads
+// back. Script arrays are written straight from their storage. Writing fills
+// what a read would fill: null class elements of nested arrays get new objects.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Modules/JSONSerialize/Public/JSONRead.h"
+#include "Modules/JSONSerialize/Public/JSONScriptTraits.h"
+#include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+
+namespace
+{
+constexpr uint32_t kDontCallCallbacks = 0x80;
+
+JSONWrite& WriterOf(const CommandExecutionContext& context)
+{
+    return *static_cast<JSONWrite*>(context.transfer);
+}
+
+// The slot's elements [0, count) as a borrowed view (null when there are none).
+template<class V>
+const V* ElementsOf(const ArraySlot& slot, size_t elementSize = sizeof(V))
+{
+    if (slot.array == nullptr || slot.count <= 0)
+        return nullptr;
+    return static_cast<const V*>(ScriptingArrayElementAddress(slot.array, 0, elementSize));
+}
+
+size_t CountOf(const ArraySlot& slot)
+{
+    return slot.array != nullptr && slot.count > 0 ? size_t(slot.count) : 0;
+}
+
+template<class V>
+void NumberValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object != nullptr)
+        WriterOf(context).Transfer(*reinterpret_cast<const V*>(context.FieldAddress(info.offset)), info.name, info.metaFlags);
+}
+
+template<class V>
+void ValueArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    WriterOf(context).WriteArray(ElementsOf<V>(slot), CountOf(slot), info.name, info.metaFlags);
+}
+
+// A fixed-size buffer is written whole: its capacity is the buffer type's size.
+template<class V>
+void FixedBuffer(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object == nullptr)
+        return;
+    const size_t capacity = size_t(ScriptingClassArrayElementSize(info.elementClass)) / sizeof(V);
+    WriterOf(context).WriteArray(reinterpret_cast<const V*>(context.FieldAddress(info.offset)), capacity, info.name, info.metaFlags);
+}
+
+core::string TextOf(ScriptingObjectPtr string)
+{
+    return string != nullptr ? Scripting::StringToCore(reinterpret_cast<ScriptingStringPtr>(string)) : core::string();
+}
+
+void StringValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object != nullptr)
+        WriterOf(context).Transfer(TextOf(*reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset))), info.name,
+                                   info.metaFlags);
+}
+
+void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    std::vector<core::string> texts(CountOf(slot));
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = TextOf(ScriptingArrayGetObject(slot.array, int32_t(i)));
+    WriterOf(context).WriteArray(texts.data(), texts.size(), info.name, info.metaFlags);
+}
+
+template<int S>
+const JSONCompositeShape& ShapeOf()
+{
+    static const JSONCompositeShape& shape = *FindJSONCompositeShape(kJSONScriptValueTypes[S].shapeName);
+    return shape;
+}
+
+template<int S>
+void CompositeValue(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object != nullptr)
+        WriterOf(context).WriteComposite(ShapeOf<S>(), context.FieldAddress(info.offset), info.name, info.metaFlags);
+}
+
+template<int S>
+void CompositeArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    const JSONCompositeShape& shape = ShapeOf<S>();
+    WriterOf(context).WriteCompositeArray(shape, ElementsOf<uint8_t>(slot, shape.Size()), CountOf(slot), info.name, info.metaFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Engine-object references: the instance id of the object behind the script
+// object (0 for null and destroyed objects).
+
+void EngineObject(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object == nullptr)
+        return;
+    ScriptingObjectPtr wrapper = *reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset));
+    WriterOf(context).WritePPtr(Scripting::GetInstanceIDFromScriptingWrapper(wrapper), info.name, info.metaFlags);
+}
+
+void EngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    std::vector<int32_t> ids(CountOf(slot));
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = Scripting::GetInstanceIDFromScriptingWrapper(ScriptingArrayGetObject(slot.array, int32_t(i)));
+    JSONWrite& writer = WriterOf(context);
+    writer.WriteValue(info.name, info.metaFlags, [&] {
+        writer.GetCurrentNode()->SetArray();
+        for (int32_t id : ids)
+            writer.WritePPtr(id, "data");
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Nested serializable classes and structures: objects whose members the
+// nested commands write.
+
+CommandCursor TakeSubCommands(const TransferFieldInfo& info, const CommandExecutionContext& context)
+{
+    CommandCursor* running = context.cursor;
+    const SerializationCommand* begin = running->next;
+    const SerializationCommand* end = begin + std::min<ptrdiff_t>(info.subCommandCount, running->end - begin);
+    running->next = end;
+    return CommandCursor{begin, end};
+}
+
+void RunOn(const CommandCursor& commands, CommandExecutionContext target, const CommandExecutionContext& holder)
+{
+    CommandCursor sub = commands;
+    target.transfer = holder.transfer;
+    ExecuteSerializationCommands(sub, target);
+}
+
+void Nested(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    const CommandCursor commands = TakeSubCommands(info, context);
+    if (context.object == nullptr)
+        return;
+    // A structure is written in place; a null class field is written as a new
+    // object's defaults and stays null.
+    CommandExecutionContext target;
+    if (info.isValueType)
+    {
+        target.isReferenceObject = 0;
+        target.object = context.object;
+        target.klass = info.klass;
+        target.valueOffset = context.isReferenceObject ? info.offset : context.valueOffset + info.offset - 16;
+    }
+    else
+        target = GetOrCreateFieldObject(info, context, false);
+    WriterOf(context).WriteValue(info.name, info.metaFlags, [&] {
+        if (target.object != nullptr)
+            RunOn(commands, target, context);
+    });
+}
+
+void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    const CommandCursor commands = TakeSubCommands(info, context);
+    JSONWrite& writer = WriterOf(context);
+    const bool valueType = ScriptingClassIsValueType(info.elementClass);
+    const int32_t elementSize = ScriptingClassArrayElementSize(info.elementClass);
+    const size_t count = CountOf(slot);
+    writer.WriteValue(info.name, info.metaFlags, [&] {
+        writer.GetCurrentNode()->SetArray();
+        for (size_t i = 0; i < count; ++i)
+        {
+            CommandExecutionContext target;
+            target.klass = info.elementClass;
+            if (valueType)
+            {
+                target.isReferenceObject = 0;
+                target.object = ScriptingArrayElementAddress(slot.array, int32_t(i), size_t(elementSize));
+                target.valueOffset = 0;
+            }
+            else
+            {
+                ScriptingObjectPtr element = ScriptingArrayGetObject(slot.array, int32_t(i));
+                if (element == nullptr)
+                {
+                    // The array keeps the new object, as a read would.
+                    ScriptingExceptionPtr exception = nullptr;
+                    element = Scripting::NewObjectAndConstruct(info.elementClass, &exception);
+                    if (exception != nullptr)
+                        Scripting::LogException(exception, 0, nullptr);
+                    ScriptingArraySetObject(slot.array, int32_t(i), element);
+                }
+                target.object = element;
+            }
+            writer.WriteValue("data", 0, [&] {
+                if (target.object != nullptr)
+                    RunOn(commands, target, context);
+            });
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Managed references ([SerializeReference]): {"id": n}, ids numbered in the
+// order the objects are first met (every null shares one id).
+
+int32_t IdOf(const CommandExecutionContext& context, ScriptingObjectPtr object)
+{
+    auto* registry = static_cast<ManagedReferenceRegistry*>(WriterOf(context).GetCallerContext());
+    return registry != nullptr ? registry->Register(object) : -1;
+}
+
+void Reference(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (context.object == nullptr)
+        return;
+    const int32_t id = IdOf(context, *reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset)));
+    JSONWrite& writer = WriterOf(context);
+    writer.WriteValue(info.name, info.metaFlags, [&] { writer.Transfer(id, "id"); });
+}
+
+void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    JSONWrite& writer = WriterOf(context);
+    const size_t count = CountOf(slot);
+    writer.WriteValue(info.name, info.metaFlags, [&] {
+        writer.GetCurrentNode()->SetArray();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int32_t id = IdOf(context, ScriptingArrayGetObject(slot.array, int32_t(i)));
+            writer.WriteValue("data", 0, [&] { writer.WriteValue("reference", 0, [&] { writer.Transfer(id, "id"); }); });
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Arrays and generic lists: the elements in use, read where they are. A
+// field without an array is written as an empty one and stays null.
+
+void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    ArraySlot slot;
+    if (context.object != nullptr)
+    {
+        ScriptingObjectPtr held = *reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset));
+        if (info.typeCode == int32_t(scriptruntime::ElementType::SzArray))
+        {
+            slot.array = reinterpret_cast<ScriptingArrayPtr>(held);
+            slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : -1;
+        }
+        else if (held != nullptr)
+        {
+            ScriptingFieldPtr items = ScriptingClassGetField(info.klass, "_items");
+            ScriptingFieldPtr size = ScriptingClassGetField(info.klass, "_size");
+            if (items != nullptr && size != nullptr)
+            {
+                char* base = reinterpret_cast<char*>(held);
+                slot.array = *reinterpret_cast<ScriptingArrayPtr*>(base + ScriptingFieldGetOffset(items));
+                const int32_t used = *reinterpret_cast<int32_t*>(base + ScriptingFieldGetOffset(size));
+                const int32_t length = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+                slot.count = std::clamp(used, 0, length);
+            }
+        }
+    }
+    if (slot.array == nullptr)
+        slot.count = 0;
+    info.elementHandler(info, context, slot);
+}
+
+// Before-serialize runs on the object, or on a structure's data in place.
+void Callback(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    if (!info.before || context.object == nullptr || (WriterOf(context).GetFlags() & kDontCallCallbacks))
+        return;
+    ScriptingObjectPtr target = static_cast<ScriptingObjectPtr>(context.object);
+    if (!context.isReferenceObject)
+        target = reinterpret_cast<ScriptingObjectPtr>(context.FieldAddress(16) - 16); // the structure seen as boxed
+    ScriptingInvocation invocation(target, info.method, 0);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+template<int S = 0>
+void AddEngineValueTypes(std::vector<BuiltinTypeTraits>& entries)
+{
+    if constexpr (S < kJSONScriptValueTypeCount)
+    {
+        const JSONCompositeShape* shape = nullptr;
+        BuiltinTypeTraits e;
+        e.klass = FindJSONScriptValueClass(kJSONScriptValueTypes[S], shape);
+        e.single = &CompositeValue<S>;
+        e.array = &CompositeArray<S>;
+        if (e.klass != nullptr)
+            entries.push_back(e);
+        AddEngineValueTypes<S + 1>(entries);
+    }
+}
+
+template<class V>
+BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
+{
+    BuiltinTypeTraits e;
+    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
+    e.single = &NumberValue<V>;
+    e.array = &ValueArray<V>;
+    e.fixedBuffer = &FixedBuffer<V>;
+    e.metaFlags = metaFlags;
+    return e;
+}
+} // namespace
+
+TransferFunctionScriptingTraits* BuildJSONWriteTraits()
+{
+    auto* traits = new TransferFunctionScriptingTraits();
+    std::vector<BuiltinTypeTraits>& e = traits->entries;
+    e.push_back(Number<int32_t>("Int32"));
+    e.push_back(Number<uint8_t>("Boolean", JSONWrite::kTruthValueFlag));
+    e.push_back(Number<float>("Single"));
+    BuiltinTypeTraits string;
+    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
+    string.single = &StringValue;
+    string.array = &StringArray;
+    e.push_back(string);
+    e.push_back(Number<uint8_t>("Byte"));
+    e.push_back(Number<int16_t>("Int16"));
+    e.push_back(Number<int64_t>("Int64"));
+    e.push_back(Number<uint16_t>("Char", 0x2000000));
+    e.push_back(Number<int8_t>("SByte"));
+    e.push_back(Number<uint16_t>("UInt16"));
+    e.push_back(Number<uint32_t>("UInt32"));
+    e.push_back(Number<uint64_t>("UInt64"));
+    e.push_back(Number<double>("Double"));
+    AddEngineValueTypes(e);
+    traits->callback = &Callback;
+    traits->collection = &Collection;
+    traits->nested.single = &Nested;
+    traits->nested.array = &NestedArray;
+    traits->engineObject.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
+    traits->engineObject.single = &EngineObject;
+    traits->engineObject.array = &EngineObjectArray;
+    traits->engineObject.referencePass = 1;
+    traits->reference.single = &Reference;
+    traits->reference.array = &ReferenceArray;
+    // The referenced objects themselves are not written: a text that carries
+    // them holds them under "references", as the read kind reads them.
+    traits->referencesSection = nullptr;
+    return traits;
+}
+
+void TransferScriptObject(JSONWrite& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    JSONSerializeModule::EnsureTraits();
+    TransferScriptObjectWithKey(&transfer, transfer, TransferKindKey{kScriptTransferJSONWrite, 0}, object, klass, nullptr);
+}
