@@ -10,6 +10,7 @@
 #include "../../../Runtime/Mono/ScriptComponents/ScriptComponentsTestSupport.h"
 #include "Game/Core/Scene/BehaviourSingleton.h"
 #include "Game/Core/Scene/HierarchyUtil.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -74,11 +75,40 @@ namespace {
 using namespace HolderTests;
 namespace so = game::sceneobjects;
 
+// What adding a script component asks of the script side (its script asset,
+// class checks, binding the new component to its class), over the runtime
+// script list and the script runtime. The engine's script components do not
+// install these yet; the tests do, from the same real parts.
+void InstallScriptComponentHooks()
+{
+    ScriptComponentHooks h;
+    h.FindScriptClass = [](const char* name) -> ScriptingClassPtr {
+        MonoScript* script = MonoScript::FindByName(GetRuntimeScriptList(), name);
+        return script ? script->GetClass() : nullptr;
+    };
+    h.GetScriptForClass = [](ScriptingClassPtr k) -> Object* { return MonoScript::FindByClass(GetRuntimeScriptList(), k); };
+    h.CheckScriptClass = [](ScriptingClassPtr) { return 0; };
+    h.GetRequiredComponentClasses = [](ScriptingClassPtr, std::vector<ScriptingClassPtr>&) {};
+    h.GetDisallowMultipleClass = [](ScriptingClassPtr) -> ScriptingClassPtr { return nullptr; };
+    h.ClassDerivesFrom = [](ScriptingClassPtr k, ScriptingClassPtr parent) {
+        return k == parent || ScriptingClassIsSubclassOf(k, parent);
+    };
+    h.GetClassName = [](ScriptingClassPtr k) { return ScriptingClassGetName(k); };
+    h.GetClassNamespace = [](ScriptingClassPtr k) { return ScriptingClassGetNamespace(k); };
+    h.GetComponentClass = [](Component& c) { return static_cast<MonoBehaviour&>(c).GetClass(); };
+    h.BindScript = [](Component& c, ScriptingClassPtr, Object* script) {
+        static_cast<MonoBehaviour&>(c).SetScript(static_cast<MonoScript*>(script));
+    };
+    h.IsBeingDestroyed = [](Component&) { return false; };
+    SetScriptComponentHooks(h);
+}
+
 class Holders : public ScriptComponentsTest {
 protected:
     void SetUp() override
     {
         ScriptComponentsTest::SetUp();
+        InstallScriptComponentHooks();
         Kept().clear();
         // The player's data carries a script asset for every component class
         // of the game; these test classes get theirs here.
@@ -92,6 +122,7 @@ protected:
         for (const char* name : {"Cache", "Bridge", "Guarded", "Registering"})
             for (QueltEngine::Component* c : so::FindAll(GameClass(name)))
                 Scripting::DestroyObjectChecked(static_cast<::Component*>(c->m_CachedPtr)->GetGameObjectPtr());
+        SetScriptComponentHooks(ScriptComponentHooks());
         ScriptComponentsTest::TearDown();
     }
     static int32_t GameObjectId(QueltEngine::Component* c) { return so::GameObjectOf(c)->GetInstanceID(); }
