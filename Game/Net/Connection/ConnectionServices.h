@@ -1,0 +1,65 @@
+#pragma once
+// What the server connection uses of the game around it: the game-state flags
+// it reads and writes (GameData) and the operations of the UI framework, the
+// session flow, the settings store and the SDK manager that its recovery
+// policy calls. Until those land, each is a hook the game installs; an unset
+// hook does nothing (the scene query answers "no scene").
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace game::net {
+
+// The game-state singleton, as far as the connection and the login exchange
+// need it. Texts start empty, numbers at 0, flags false.
+class GameData {
+public:
+    static GameData& Instance();
+
+    bool Reconnecting = false;
+    bool SessionRestarted = false;
+    bool SkipReconnectPrompt = false;
+    bool IdleCheckPaused = false;
+    std::string ServerHost;
+    int32_t GameServerPort = 0;
+};
+
+struct ConnectionServices {
+    // SceneLoader.CurrentSceneId: the current scene's identifier, or -1 when
+    // the loader has no current scene.
+    std::function<int32_t()> currentSceneId;
+    // MessageBox.ShowOk (text, action, caption).
+    std::function<void(const std::string&, std::function<void()>, const std::string&)> showOk;
+    // TipUtil.ShowText (text).
+    std::function<void(const std::string&)> showTip;
+    // ConnectionFlow.Start.
+    std::function<void()> startConnectionFlow;
+    // SessionFlow.ResetSession.
+    std::function<void()> resetSession;
+    // SceneLoader.LoadScene of the start scene.
+    std::function<void()> loadStartScene;
+    // NetWaitIndicator.SetVisible.
+    std::function<void(bool)> setWaitIndicator;
+    // SdkManager.Instance, SdkManager.Init.
+    std::function<void()> reinitSdk;
+    // NetRequest.SendText (command text).
+    std::function<void(const std::string&)> sendText;
+    // Copies the saved login settings from SettingsStore into GameData: the
+    // account and its three companions always, the saved server host, port
+    // and the value beside them only with `withServer`.
+    std::function<void(bool withServer)> restoreSavedLogin;
+
+    int32_t CurrentSceneId() const { return currentSceneId ? currentSceneId() : -1; }
+};
+
+// The fixed texts of the connection (the game's text resources decide them).
+struct ConnectionTexts {
+    std::string retryPrompt = "The connection to the server was lost. Reconnect?";
+    std::string giveUpPrompt = "The server cannot be reached. Return to the start screen.";
+    std::string promptButton = "OK";
+    std::string restartTip = "Reconnecting to the server...";
+    std::string answerTimeoutTip = "The server did not answer.";
+    std::string idleCommand = "ping";
+};
+
+} // namespace game::net
