@@ -78,7 +78,7 @@ std::optional<std::string> LuaScriptBundle::LoadBytes(const std::string& assetPa
 
 uint8_t LuaScriptBundle::UnmaskByte(size_t position, uint8_t value) const
 {
-    return uint8_t(value ^ uint8_t(maskKey_[position % maskKey_.size()]));
+    return uint8_t(value ^ uint8_t(maskKey[position % maskKey.size()]));
 }
 
 std::string LuaScriptBundle::Unmask(const std::string& data) const
@@ -114,7 +114,7 @@ void LuaScriptBundle::SetMask(std::string key, std::string marker)
             marker = kDefaultMarker;
             break;
         }
-    maskKey_ = std::move(key);
+    maskKey = std::move(key);
     marker_ = std::move(marker);
 }
 
@@ -205,10 +205,10 @@ void LuaManager::OnScriptsLoaded()
 
 void LuaManager::AttachScriptComponent()
 {
-    if (scriptComponent_)
+    if (scriptComponent)
         return;
-    scriptComponent_ = std::make_unique<LuaScriptComponent>();
-    scriptComponent_->Bind(env_);
+    scriptComponent = std::make_unique<LuaScriptComponent>();
+    scriptComponent->Bind(env_);
 }
 
 std::optional<LuaManager::Values> LuaManager::RequireScript(const std::string& moduleName)
@@ -282,17 +282,17 @@ std::optional<LuaManager::Values> LuaManager::CallFunction(const std::string& na
 {
     if (!env_)
         throw std::logic_error("LuaManager.CallFunction needs the Lua environment (call Init first)");
-    auto cached = functionCache_.find(name);
-    if (cached == functionCache_.end())
+    auto cached = functionCache.find(name);
+    if (cached == functionCache.end())
     {
-        if (!functionTable_)
-            functionTable_ = env_->Global().Get<platform::LuaTable>(kFunctionTable);
-        if (!functionTable_)
+        if (!functionTable)
+            functionTable = env_->Global().Get<platform::LuaTable>(kFunctionTable);
+        if (!functionTable)
             return std::nullopt;
-        platform::LuaFunction fn = functionTable_.Get<platform::LuaFunction>(name);
+        platform::LuaFunction fn = functionTable.Get<platform::LuaFunction>(name);
         if (!fn)
             return std::nullopt;
-        cached = functionCache_.emplace(name, std::move(fn)).first;
+        cached = functionCache.emplace(name, std::move(fn)).first;
     }
     return cached->second.Call({a, b, c, d});
 }
@@ -311,9 +311,9 @@ void LuaManager::Dispose()
 {
     QUELT_HOTFIX(hotfix_Dispose, void, this);
     LuaFunctionCache::Clear();
-    functionCache_.clear();
+    functionCache.clear();
     requireChunk_ = platform::LuaFunction();
-    functionTable_ = platform::LuaTable();
+    functionTable = platform::LuaTable();
     if (env_)
     {
         env_->Dispose();

@@ -52,13 +52,13 @@ public:
     std::string Mask(const std::string& text) const;
 
     void SetMask(std::string key, std::string marker);
-    const std::string& MaskKey() const { return maskKey_; }
+    const std::string& MaskKey() const { return maskKey; }
     const std::string& Marker() const { return marker_; }
     std::vector<std::string> preloadList;
 
 private:
     std::function<void()> onReady_;
-    std::string maskKey_ = kDefaultMaskKey;
+    std::string maskKey = kDefaultMaskKey;
     std::string marker_ = kDefaultMarker;
     std::shared_ptr<AssetBundleHandle> bundle_;
 };
@@ -132,18 +132,18 @@ public:
                                            const platform::LuaValue& d = {});
     void Dispose();
 
-    LuaScriptComponent* ScriptComponent() const { return scriptComponent_.get(); }
-    size_t ScriptComponentCount() const { return scriptComponent_ ? 1 : 0; }
+    LuaScriptComponent* ScriptComponent() const { return scriptComponent.get(); }
+    size_t ScriptComponentCount() const { return scriptComponent ? 1 : 0; }
 
 private:
     void OnScriptsLoaded();
     void AttachScriptComponent();
 
     std::shared_ptr<platform::LuaEnvironment> env_;
-    std::unique_ptr<LuaScriptComponent> scriptComponent_;
+    std::unique_ptr<LuaScriptComponent> scriptComponent;
     std::function<void()> onReady_;
-    platform::LuaTable functionTable_;
-    std::unordered_map<std::string, platform::LuaFunction> functionCache_;
+    platform::LuaTable functionTable;
+    std::unordered_map<std::string, platform::LuaFunction> functionCache;
     platform::LuaFunction requireChunk_;
 };
 
