@@ -3,6 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "Game/Core/GenericUtil.h"
 #include "Game/Core/Scene/SceneObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -147,6 +148,32 @@ QueltEngine::Component* ComponentUtil::GetOrAddComponent(QueltEngine::GameObject
     if (added == nullptr)
         throw std::runtime_error("cannot add " + sceneobjects::TypeText(type) + ": " + std::string(error.c_str()));
     return static_cast<QueltEngine::Component*>(static_cast<MonoBehaviour*>(added)->GetInstance());
+}
+
+QueltEngine::Component* ComponentUtil::CopyComponent(QueltEngine::Component* source, QueltEngine::GameObject* destination)
+{
+    if (QueltEngine::Object::IsNull(source) || NativeOf(destination) == nullptr)
+        throw NullReferenceError();
+    sr::Class* klass = source->klass;
+    core::string error;
+    ::Component* added = AddComponent(*NativeOf(destination), MonoBehaviour::GetTypeStatic(), klass, &error);
+    if (added == nullptr)
+        throw std::runtime_error("cannot add " + sceneobjects::TypeText(klass) + ": " + std::string(error.c_str()));
+    auto* copy = static_cast<QueltEngine::Component*>(static_cast<MonoBehaviour*>(added)->GetInstance());
+    // The engine's own classes (and their native binding) are never copied.
+    for (sr::Class* k = klass; k != nullptr && k->nameSpace.rfind("QueltEngine", 0) != 0; k = k->parent)
+        for (sr::Field* field : k->fields)
+        {
+            if ((field->flags & sr::kFieldAttrStatic) != 0 || (field->flags & 0x7) != sr::kFieldAttrPublic)
+                continue;
+            const size_t size = sr::TypeIsReference(field->type) ? sizeof(sr::Object*)
+                                : field->type.klass                 ? size_t(sr::ClassArrayElementSize(field->type.klass))
+                                                                    : 8;
+            std::vector<uint8_t> value(size);
+            sr::GetFieldValue(source, field, value.data());
+            sr::SetFieldValue(copy, field, value.data());
+        }
+    return copy;
 }
 
 } // namespace game

@@ -50,6 +50,16 @@ public:
     // Null for a missing object; else its component of the script class, or
     // a new one added when it has none.
     static QueltEngine::Component* GetOrAddComponent(QueltEngine::GameObject* gameObject, scriptruntime::Class* type);
+    // Adds a component of the source's class to the destination and copies
+    // the public instance fields of the game's classes (properties and
+    // non-public fields keep the new component's defaults). A missing source
+    // or destination raises NullReferenceError.
+    static QueltEngine::Component* CopyComponent(QueltEngine::Component* source, QueltEngine::GameObject* destination);
+    template <class T>
+    static T* Copy(T* source, QueltEngine::GameObject* destination)
+    {
+        return static_cast<T*>(CopyComponent(source, destination));
+    }
     template <class T>
     static T* GetOrAdd(QueltEngine::GameObject* gameObject)
     {

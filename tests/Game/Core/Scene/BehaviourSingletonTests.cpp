@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../../Runtime/Mono/ScriptComponents/ScriptComponentsTestSupport.h"
+#include "Game/Core/GenericUtil.h"
 #include "Game/Core/Scene/BehaviourSingleton.h"
 #include "Game/Core/Scene/HierarchyUtil.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -31,6 +32,13 @@ struct Guarded : game::GuardedBehaviourSingleton<Guarded> {};
 struct Registering : game::SelfRegisteringSingleton<Registering> {
     static inline int inits = 0;
     void OnInit() { ++inits; }
+};
+
+struct Settings : QueltEngine::MonoBehaviour {
+    int32_t speed;                  // public
+    scriptruntime::String* title;   // public
+    float hidden;                   // private
+    static inline int32_t shared = 0;
 };
 
 std::vector<int32_t>& Kept()
@@ -61,6 +69,15 @@ QUELT_SCRIPT_CLASS(HolderTests::Bridge, "Assembly-CSharp.dll", "Game", "Bridge")
 QUELT_SCRIPT_CLASS(HolderTests::Guarded, "Assembly-CSharp.dll", "Game", "Guarded")
 {
     decl.Parent<QueltEngine::MonoBehaviour>();
+}
+QUELT_SCRIPT_CLASS(HolderTests::Settings, "Assembly-CSharp.dll", "Game", "Settings")
+{
+    using S = HolderTests::Settings;
+    decl.Parent<QueltEngine::MonoBehaviour>()
+        .Field<&S::speed>("speed")
+        .Field<&S::title>("title")
+        .Field<&S::hidden>("hidden", scriptruntime::kFieldAttrPrivate)
+        .StaticField("shared", &S::shared);
 }
 QUELT_SCRIPT_CLASS(HolderTests::Registering, "Assembly-CSharp.dll", "Game", "Registering")
 {
@@ -112,14 +129,14 @@ protected:
         Kept().clear();
         // The player's data carries a script asset for every component class
         // of the game; these test classes get theirs here.
-        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering"})
+        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings"})
             if (MonoScript::FindByClass(GetRuntimeScriptList(), GameClass(name)) == nullptr)
                 MonoScript::CreateForClass(GameClass(name));
     }
     void TearDown() override
     {
         // Everything the holders made goes with the test.
-        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering"})
+        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings"})
             for (QueltEngine::Component* c : so::FindAll(GameClass(name)))
                 Scripting::DestroyObjectChecked(static_cast<::Component*>(c->m_CachedPtr)->GetGameObjectPtr());
         SetScriptComponentHooks(ScriptComponentHooks());
@@ -293,6 +310,25 @@ TEST_F(Holders, ComponentGetOrAddKeepsOneAndAnswersNullForMissingObjects)
     EXPECT_EQ(game::ComponentUtil::GetOrAdd<Cache>(wrapper), nullptr);
     EXPECT_EQ(game::ComponentUtil::GetRectTransform(wrapper), nullptr);
     EXPECT_EQ(game::ComponentUtil::GetOrAdd<Cache>(nullptr), nullptr);
+}
+
+TEST_F(Holders, CopyComponentCopiesPublicFieldsOnly)
+{
+    GameObject* from = MakeGameObject("From");
+    GameObject* to = MakeGameObject("To");
+    auto* source = reinterpret_cast<Settings*>(AddScript(from, "Settings")->GetInstance());
+    source->speed = 7;
+    source->title = QueltString("fast");
+    source->hidden = 2.5f;
+    Settings* copy = game::ComponentUtil::Copy(source, Wrap(to));
+    ASSERT_FALSE(so::IsMissing(copy));
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(so::GameObjectOf(copy), Wrap(to));
+    EXPECT_EQ(copy->speed, 7);
+    EXPECT_EQ(copy->title, source->title);
+    EXPECT_EQ(copy->hidden, 0.0f) << "private fields keep the new component's defaults";
+    EXPECT_THROW(game::ComponentUtil::CopyComponent(nullptr, Wrap(to)), game::NullReferenceError);
+    EXPECT_THROW(game::ComponentUtil::CopyComponent(source, nullptr), game::NullReferenceError);
 }
 
 } // namespace
