@@ -55,13 +55,35 @@ core::string TextOf(const JSONRead::Value& value)
 }
 } // namespace
 
+namespace
+{
+// NaN and infinities are numbers; the iterative parser keeps deeply nested
+// text from exhausting the stack.
+constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
+} // namespace
+
 JSONRead::JSONRead(const char* text, size_t length, uint32_t transferFlags) : TransferBase(transferFlags)
 {
     m_Levels.reserve(64);
     m_Levels.push_back(Level{-1, 0});
-    // NaN and infinities are numbers; the iterative parser keeps deeply nested
-    // text from exhausting the stack.
-    m_Document.Parse<rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag>(text, length);
+    m_Document.Parse<kParseFlags>(text, length);
+    FinishParse();
+}
+
+JSONRead::JSONRead(char* text, size_t length, uint32_t transferFlags, bool inPlace) : TransferBase(transferFlags)
+{
+    m_Levels.reserve(64);
+    m_Levels.push_back(Level{-1, 0});
+    // Either way the parser takes a zero byte for the end of the text.
+    if (inPlace && text[length] == 0)
+        m_Document.ParseInsitu<kParseFlags>(text);
+    else
+        m_Document.Parse<kParseFlags>(text, length);
+    FinishParse();
+}
+
+void JSONRead::FinishParse()
+{
     m_Valid = !m_Document.HasParseError();
     if (!m_Valid)
         m_Document.SetObject();

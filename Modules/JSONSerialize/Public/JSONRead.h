@@ -38,6 +38,9 @@ public:
     // Parses `text`; a text that does not parse leaves an empty document
     // (every field then reads as absent) and IsValid false.
     JSONRead(const char* text, size_t length, uint32_t transferFlags);
+    // With `inPlace`, parses the zero-terminated `text` where it lies: string
+    // values then point into it, so it must outlive the reader.
+    JSONRead(char* text, size_t length, uint32_t transferFlags, bool inPlace);
     bool IsValid() const { return m_Valid; }
     rapidjson::ParseErrorCode GetParseError() const { return m_Document.GetParseError(); }
     bool IsReading() const { return true; }
@@ -116,6 +119,7 @@ private:
                 body(node);
         });
     }
+    void FinishParse();
     const Value* FindDirect(const Value* parent, const char* name);
     void ReadMembers(const JSONCompositeShape& shape, uint8_t* value);
     uint32_t LevelFlags() const { return m_Levels.back().metaFlags; }

@@ -88,13 +88,27 @@ void FixedBuffer(const TransferFieldInfo& info, CommandExecutionContext& context
         std::memcpy(context.FieldAddress(info.offset), values.data(), count * sizeof(V));
 }
 
+void StoreScriptStringInField(const CommandExecutionContext& context, int32_t fieldOffset, ScriptingObjectPtr string)
+{
+    ScriptingWriteBarrier(context.FieldAddress(fieldOffset), string);
+}
+
+// The slot's array (a new one when its length differs) holding a new script
+// string per engine string.
+void EngineStringsToScriptArray(const std::vector<core::string>& texts, ArraySlot& slot, const TransferFieldInfo& info)
+{
+    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(texts.size()), int32_t(sizeof(void*)));
+    for (size_t i = 0; i < texts.size(); ++i)
+        ScriptingArraySetObject(array, int32_t(i), StringOf(texts[i]));
+}
+
 void StringValue(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     JSONRead& reader = ReaderOf(context);
     core::string text;
     reader.ReadField(text, info.name, info.metaFlags);
     if (reader.DidReadLastField() && context.object != nullptr)
-        ScriptingWriteBarrier(context.FieldAddress(info.offset), StringOf(text));
+        StoreScriptStringInField(context, info.offset, StringOf(text));
 }
 
 void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
@@ -104,9 +118,7 @@ void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context
     reader.ReadArray(values, info.name, info.metaFlags);
     if (!reader.DidReadLastField())
         return;
-    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(values.size()), int32_t(sizeof(void*)));
-    for (size_t i = 0; i < values.size(); ++i)
-        ScriptingArraySetObject(array, int32_t(i), StringOf(values[i]));
+    EngineStringsToScriptArray(values, slot, info);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +148,7 @@ ScriptingObjectPtr FittingObject(const JSONRead& reader, int32_t instanceID, Scr
     return wrapper;
 }
 
-void EngineObject(const TransferFieldInfo& info, CommandExecutionContext& context)
+void ReadEngineObjectReference(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     JSONRead& reader = ReaderOf(context);
     int32_t instanceID = 0;
@@ -145,7 +157,7 @@ void EngineObject(const TransferFieldInfo& info, CommandExecutionContext& contex
         ScriptingWriteBarrier(context.FieldAddress(info.offset), FittingObject(reader, instanceID, info.klass));
 }
 
-void EngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+void ReadEngineObjectReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
 {
     JSONRead& reader = ReaderOf(context);
     std::vector<int32_t> ids;
@@ -164,14 +176,14 @@ void EngineObjectArray(const TransferFieldInfo& info, CommandExecutionContext& c
 }
 
 // ---------------------------------------------------------------------------
-// Nested serializable classes and structures.
+// ReadNestedObject serializable classes and structures.
 
 const char* NestedTypeName(const char* className)
 {
     return className ? className : "Generic Mono";
 }
 
-void Nested(const TransferFieldInfo& info, CommandExecutionContext& context)
+void ReadNestedObject(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     const CommandCursor commands = TakeSubCommands(info, context);
     if (context.object == nullptr)
@@ -186,14 +198,14 @@ void Nested(const TransferFieldInfo& info, CommandExecutionContext& context)
         target.valueOffset = context.isReferenceObject ? info.offset : context.valueOffset + info.offset - 16;
     }
     else
-        target = GetOrCreateFieldObject(info, context, true);
+        target = JSONFieldObject(info, context, true);
     if (target.object == nullptr)
         return;
     ReaderOf(context).ReadMember(info.name, NestedTypeName(info.className), info.metaFlags,
                                  [&](const JSONRead::Value&) { RunOn(commands, target, context); });
 }
 
-void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+void ReadNestedObjectArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
 {
     const CommandCursor commands = TakeSubCommands(info, context);
     JSONRead& reader = ReaderOf(context);
@@ -225,10 +237,7 @@ void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context
                 ScriptingObjectPtr element = ScriptingArrayGetObject(array, int32_t(i));
                 if (element == nullptr)
                 {
-                    ScriptingExceptionPtr exception = nullptr;
-                    element = Scripting::NewObjectAndConstruct(info.elementClass, &exception);
-                    if (exception != nullptr)
-                        Scripting::LogException(exception, 0, nullptr);
+                    element = NewJSONScriptObject(info.elementClass);
                     ScriptingArraySetObject(array, int32_t(i), element);
                 }
                 target.object = element;
@@ -264,7 +273,7 @@ bool ReferenceIdOf(const JSONRead& reader, const JSONRead::Value& node, int32_t&
     return true;
 }
 
-void Reference(const TransferFieldInfo& info, CommandExecutionContext& context)
+void ReadManagedReferenceId(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     JSONRead& reader = ReaderOf(context);
     int32_t id = -1;
@@ -275,7 +284,7 @@ void Reference(const TransferFieldInfo& info, CommandExecutionContext& context)
         RegistryOf(context).AddFieldFixup(id, context, info.offset, info.klass);
 }
 
-void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+void ReadManagedReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
 {
     JSONRead& reader = ReaderOf(context);
     reader.ReadMember(info.name, "Array", info.metaFlags, [&](const JSONRead::Value& node) {
@@ -299,7 +308,7 @@ void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& cont
 }
 
 // A registry entry's class: a serializable class of the loaded script assemblies, else none.
-ScriptingClassPtr ReferencedClass(const JSONRead& reader, const JSONRead::Value& entry)
+ScriptingClassPtr ResolveReferencedManagedType(const JSONRead& reader, const JSONRead::Value& entry)
 {
     auto type = entry.FindMember("type");
     if (type == entry.MemberEnd() || !type->value.IsObject())
@@ -321,7 +330,7 @@ ScriptingClassPtr ReferencedClass(const JSONRead& reader, const JSONRead::Value&
     return IsSerializableScriptClass(klass, false) ? klass : nullptr;
 }
 
-void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
+void ReadManagedReferenceRegistry(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
 {
     JSONRead& reader = ReaderOf(top);
     const JSONRead::Value* root = reader.GetCurrentNode();
@@ -341,7 +350,7 @@ void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext&
             auto entry = references->value.FindMember(name);
             if (entry == references->value.MemberEnd() || !entry->value.IsObject())
                 continue;
-            ScriptingClassPtr klass = ReferencedClass(reader, entry->value);
+            ScriptingClassPtr klass = ResolveReferencedManagedType(reader, entry->value);
             auto data = entry->value.FindMember("data");
             if (klass == nullptr || data == entry->value.MemberEnd())
                 continue;
@@ -507,20 +516,21 @@ TransferFunctionScriptingTraits* BuildJSONReadTraits()
     AddEngineValueTypes(e);
     traits->callback = &Callback;
     traits->collection = &Collection;
-    traits->nested.single = &Nested;
-    traits->nested.array = &NestedArray;
+    traits->nested.single = &ReadNestedObject;
+    traits->nested.array = &ReadNestedObjectArray;
     traits->engineObject.klass = FindScriptingClass("QueltEngine.CoreModule.dll", "QueltEngine", "Object");
-    traits->engineObject.single = &EngineObject;
-    traits->engineObject.array = &EngineObjectArray;
+    traits->engineObject.single = &ReadEngineObjectReference;
+    traits->engineObject.array = &ReadEngineObjectReferenceArray;
     traits->engineObject.referencePass = 1;
-    traits->reference.single = &Reference;
-    traits->reference.array = &ReferenceArray;
-    traits->referencesSection = &ReadReferences;
+    traits->reference.single = &ReadManagedReferenceId;
+    traits->reference.array = &ReadManagedReferenceArray;
+    traits->referencesSection = &ReadManagedReferenceRegistry;
     return traits;
 }
 
-void TransferScriptObject(JSONRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass)
+void ReadScriptObjectFromJSON(JSONRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                              SerializationCache::CacheEntry** cacheSlot)
 {
     JSONSerializeModule::EnsureTraits();
-    TransferScriptObjectWithKey(&transfer, transfer, TransferKindKey{kScriptTransferJSONRead, 0}, object, klass, nullptr);
+    TransferScriptObjectWithKey(&transfer, transfer, TransferKindKey{kScriptTransferJSONRead, 0}, object, klass, cacheSlot);
 }

@@ -41,6 +41,13 @@ inline constexpr int kJSONScriptValueTypeCount = int(sizeof(kJSONScriptValueType
 // layout that matches the stored form, else null.
 ScriptingClassPtr FindJSONScriptValueClass(const JSONScriptValueType& type, const JSONCompositeShape*& shape);
 
+// A new object of `klass` with its parameterless constructor run; an exception
+// from the constructor is reported and the object is still used.
+ScriptingObjectPtr NewJSONScriptObject(ScriptingClassPtr klass);
+// The target of a class-typed field: the object it holds, or for null a new
+// one (NewJSONScriptObject), stored into the field when `store` is set.
+CommandExecutionContext JSONFieldObject(const TransferFieldInfo& info, const CommandExecutionContext& holder, bool store);
+
 TransferFunctionScriptingTraits* BuildJSONReadTraits();
 TransferFunctionScriptingTraits* BuildJSONWriteTraits();
 

@@ -71,11 +71,18 @@ void StringValue(const TransferFieldInfo& info, CommandExecutionContext& context
                                    info.metaFlags);
 }
 
-void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+// The slot's strings as engine strings (null elements give empty ones).
+void ScriptArrayToEngineStrings(const ArraySlot& slot, std::vector<core::string>& texts)
 {
-    std::vector<core::string> texts(CountOf(slot));
+    texts.resize(CountOf(slot));
     for (size_t i = 0; i < texts.size(); ++i)
         texts[i] = TextOf(ScriptingArrayGetObject(slot.array, int32_t(i)));
+}
+
+void StringArray(const TransferFieldInfo& info, CommandExecutionContext& context, ArraySlot& slot)
+{
+    std::vector<core::string> texts;
+    ScriptArrayToEngineStrings(slot, texts);
     WriterOf(context).WriteArray(texts.data(), texts.size(), info.name, info.metaFlags);
 }
 
@@ -161,7 +168,7 @@ void Nested(const TransferFieldInfo& info, CommandExecutionContext& context)
         target.valueOffset = context.isReferenceObject ? info.offset : context.valueOffset + info.offset - 16;
     }
     else
-        target = GetOrCreateFieldObject(info, context, false);
+        target = JSONFieldObject(info, context, false);
     WriterOf(context).WriteValue(info.name, info.metaFlags, [&] {
         if (target.object != nullptr)
             RunOn(commands, target, context);
@@ -193,10 +200,7 @@ void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context
                 if (element == nullptr)
                 {
                     // The array keeps the new object, as a read would.
-                    ScriptingExceptionPtr exception = nullptr;
-                    element = Scripting::NewObjectAndConstruct(info.elementClass, &exception);
-                    if (exception != nullptr)
-                        Scripting::LogException(exception, 0, nullptr);
+                    element = NewJSONScriptObject(info.elementClass);
                     ScriptingArraySetObject(slot.array, int32_t(i), element);
                 }
                 target.object = element;
@@ -317,6 +321,34 @@ BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
     return e;
 }
 } // namespace
+
+ScriptingObjectPtr NewJSONScriptObject(ScriptingClassPtr klass)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr object = Scripting::NewObjectAndConstruct(klass, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0, nullptr);
+    return object;
+}
+
+CommandExecutionContext JSONFieldObject(const TransferFieldInfo& info, const CommandExecutionContext& holder, bool store)
+{
+    CommandExecutionContext out;
+    out.transfer = holder.transfer;
+    if (holder.object == nullptr)
+        return out;
+    ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(holder.FieldAddress(info.offset));
+    ScriptingObjectPtr value = *slot;
+    if (value == nullptr && info.klass != nullptr && !ScriptingClassIsAbstract(info.klass))
+    {
+        value = NewJSONScriptObject(info.klass);
+        if (value != nullptr && store)
+            ScriptingWriteBarrier(slot, value);
+    }
+    out.object = value;
+    out.klass = value ? ScriptingObjectGetClassFast(value) : nullptr;
+    return out;
+}
 
 TransferFunctionScriptingTraits* BuildJSONWriteTraits()
 {

@@ -47,7 +47,7 @@ std::unique_ptr<JSONRead> ParseObjectDocument(core::string& text, core::string& 
         error = "JSON text is too long.";
         return nullptr;
     }
-    auto reader = std::make_unique<JSONRead>(text.c_str(), text.size(), extraTransferFlags | kJSONUtilityTransferFlags);
+    auto reader = std::make_unique<JSONRead>(text.data(), text.size(), extraTransferFlags | kJSONUtilityTransferFlags, true);
     if (!reader->IsValid())
     {
         error = Format("JSON parse error: %s", ParseErrorMessage(int(reader->GetParseError())));
@@ -68,7 +68,7 @@ bool DeserializeIntoObject(core::string& text, ScriptingObjectPtr object, core::
     std::unique_ptr<JSONRead> reader = ParseObjectDocument(text, error, extraTransferFlags);
     if (!reader)
         return false;
-    TransferScriptObject(*reader, object, klass);
+    ReadScriptObjectFromJSON(*reader, object, klass);
     return true;
 }
 
@@ -84,7 +84,7 @@ ScriptingObjectPtr DeserializeNewObject(core::string& text, ScriptingClassPtr kl
     if (exception != nullptr)
         Scripting::LogException(exception, 0, nullptr);
     if (object != nullptr)
-        TransferScriptObject(*reader, object, klass);
+        ReadScriptObjectFromJSON(*reader, object, klass);
     return object;
 }
 

@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "Modules/JSONSerialize/Public/JSONRead.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
 // Reads the serialized fields of `object` (of `klass`) by name from the
-// reader's current node; fields without a member keep their values.
-void TransferScriptObject(JSONRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass);
+// reader's current node; fields without a member keep their values. The
+// optional `cacheSlot` keeps the class's serialization cache entry between calls.
+void ReadScriptObjectFromJSON(JSONRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                              SerializationCache::CacheEntry** cacheSlot = nullptr);
 
 namespace JSONUtility
 {

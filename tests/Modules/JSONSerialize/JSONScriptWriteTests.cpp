@@ -97,8 +97,34 @@ struct Referrer : scriptruntime::Object
     void OnBeforeSerialize() { ++beforeCalls; }
     void OnAfterDeserialize() { ++afterCalls; }
 };
+struct Fragile : scriptruntime::Object
+{
+    int32_t value;
+    int32_t kept;
+    void Construct()
+    {
+        kept = 7;
+        scriptruntime::Throw("System", "InvalidOperationException", "fragile constructor");
+    }
+};
+struct FragileHolder : scriptruntime::Object
+{
+    Fragile* inner;
+    Array* many;
+};
 } // namespace JsonWriteTest
 
+QUELT_SCRIPT_CLASS(JsonWriteTest::Fragile, "Assembly-CSharp.dll", "JsonWriteTest", "Fragile")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonWriteTest::Fragile::value>("value")
+        .Field<&JsonWriteTest::Fragile::kept>("kept").Method<&JsonWriteTest::Fragile::Construct>(".ctor");
+}
+QUELT_SCRIPT_CLASS(JsonWriteTest::FragileHolder, "Assembly-CSharp.dll", "JsonWriteTest", "FragileHolder")
+{
+    decl.Field<&JsonWriteTest::FragileHolder::inner>("inner")
+        .Field("many", TypeRef::ArrayOf(TypeOf<JsonWriteTest::Fragile*>()), scriptruntime::kFieldAttrPublic,
+               MemberOffset(&JsonWriteTest::FragileHolder::many));
+}
 QUELT_SCRIPT_CLASS(JsonWriteTest::Point, "Assembly-CSharp.dll", "JsonWriteTest", "Point")
 {
     decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonWriteTest::Point::x>("x").Field<&JsonWriteTest::Point::y>("y");
@@ -166,6 +192,13 @@ namespace
 std::string Text(String* s) { return s ? Scripting::StringToCore(reinterpret_cast<ScriptingStringPtr>(s)).c_str() : "<null>"; }
 String* NewString(const char* text) { return reinterpret_cast<String*>(Scripting::NewStringUTF8(text)); }
 ScriptingArrayPtr A(Array* a) { return reinterpret_cast<ScriptingArrayPtr>(a); }
+int Logged(const char* text)
+{
+    int n = 0;
+    for (const CapturedEntry& e : Captured())
+        n += e.message.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
 
 template<class V>
 Array* ValueArray(ScriptingClassPtr klass, std::initializer_list<V> values)
@@ -339,6 +372,25 @@ TEST_F(JSONScriptWriteTest, FixedBuffersAreWrittenWholeAndReadUpToTheirCapacity)
     JSONUtility::FromJsonInternal(R"({"buffered": {"values": [1, 2]}})", reinterpret_cast<ScriptingObjectPtr>(h), nullptr, &exception);
     EXPECT_EQ(h->buffered.values.rest[0], 2);
     EXPECT_EQ(h->buffered.values.rest[1], 7) << "elements the text does not reach keep their values";
+}
+
+TEST_F(JSONScriptWriteTest, NestedObjectsWhoseConstructorThrowsAreReportedAndStillUsed)
+{
+    Captured().clear();
+    auto* h = Read<JsonWriteTest::FragileHolder>(R"({"inner": {"value": 4}, "many": [{"value": 5}, {}]})");
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->inner, nullptr);
+    EXPECT_EQ(h->inner->value, 4);
+    EXPECT_EQ(h->inner->kept, 7);
+    ASSERT_EQ(ScriptingArrayLength(A(h->many)), 2);
+    EXPECT_EQ(reinterpret_cast<JsonWriteTest::Fragile*>(ScriptingArrayGetObject(A(h->many), 0))->value, 5);
+    EXPECT_EQ(Logged("fragile constructor"), 3);
+
+    Captured().clear();
+    auto* fresh = reinterpret_cast<JsonWriteTest::FragileHolder*>(Scripting::NewObject(Class<JsonWriteTest::FragileHolder>()));
+    EXPECT_EQ(Write(fresh), R"({"inner":{"value":0,"kept":7},"many":[]})");
+    EXPECT_EQ(fresh->inner, nullptr);
+    EXPECT_EQ(Logged("fragile constructor"), 1);
 }
 
 TEST_F(JSONScriptWriteTest, ManagedReferencesAreNumberedByFirstAppearanceAndOnlyBeforeSerializeRuns)
