@@ -150,6 +150,13 @@ QueltEngine::Component* ComponentUtil::GetOrAddComponent(QueltEngine::GameObject
     return static_cast<QueltEngine::Component*>(static_cast<MonoBehaviour*>(added)->GetInstance());
 }
 
+QueltEngine::Component* ComponentUtil::GetOrAddOnObject(QueltEngine::Component* component, sr::Class* type)
+{
+    if (QueltEngine::Object::IsNull(component))
+        throw NullReferenceError();
+    return GetOrAddComponent(sceneobjects::GameObjectOf(component), type);
+}
+
 QueltEngine::Component* ComponentUtil::CopyComponent(QueltEngine::Component* source, QueltEngine::GameObject* destination)
 {
     if (QueltEngine::Object::IsNull(source) || NativeOf(destination) == nullptr)

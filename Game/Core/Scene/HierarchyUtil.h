@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/GenericUtil.h"
 #include "ScriptAPI/Core/QueltEngineCore.h"
 
 namespace game {
@@ -60,11 +61,36 @@ public:
     {
         return static_cast<T*>(CopyComponent(source, destination));
     }
+    // The object's T, or a new T added to it; a missing object raises NullReferenceError.
     template <class T>
     static T* GetOrAdd(QueltEngine::GameObject* gameObject)
     {
+        if (QueltEngine::Object::IsNull(gameObject))
+            throw NullReferenceError();
         return static_cast<T*>(GetOrAddComponent(gameObject, scriptruntime::ClassOf<T>::Get()));
     }
+    // The component's own lookup of T (on its game object), else a new T
+    // added there; a missing component raises NullReferenceError.
+    template <class T>
+    static T* GetOrAdd(QueltEngine::Component* component)
+    {
+        return static_cast<T*>(GetOrAddOnObject(component, scriptruntime::ClassOf<T>::Get()));
+    }
+    // The lookup of T on the component's game object, else a new T added there.
+    template <class T>
+    static T* GetOrAddOnObject(QueltEngine::Component* component)
+    {
+        return static_cast<T*>(GetOrAddOnObject(component, scriptruntime::ClassOf<T>::Get()));
+    }
+    // The object's T or a new one; null (nothing added) for a missing object.
+    template <class T>
+    static T* GetOrAddComponent(QueltEngine::GameObject* gameObject)
+    {
+        return static_cast<T*>(GetOrAddComponent(gameObject, scriptruntime::ClassOf<T>::Get()));
+    }
+
+private:
+    static QueltEngine::Component* GetOrAddOnObject(QueltEngine::Component* component, scriptruntime::Class* type);
 };
 
 } // namespace game

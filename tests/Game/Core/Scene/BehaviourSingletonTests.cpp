@@ -300,16 +300,25 @@ TEST_F(Holders, ComponentGetOrAddKeepsOneAndAnswersNullForMissingObjects)
 {
     GameObject* go = MakeGameObject("Holder");
     QueltEngine::GameObject* wrapper = Wrap(go);
-    Cache* first = game::ComponentUtil::GetOrAdd<Cache>(wrapper);
+    Cache* first = game::ComponentUtil::GetOrAddComponent<Cache>(wrapper);
     ASSERT_FALSE(so::IsMissing(first));
     EXPECT_EQ(game::ComponentUtil::GetOrAdd<Cache>(wrapper), first);
     EXPECT_EQ(so::FindAll(GameClass("Cache")).size(), 1u);
     EXPECT_EQ(game::ComponentUtil::GetRectTransform(wrapper), nullptr);
 
+    // From a component: the T on its game object, or one added there.
+    MonoBehaviour* other = AddScript(go, "Settings");
+    auto* settings = reinterpret_cast<Settings*>(other->GetInstance());
+    EXPECT_EQ(game::ComponentUtil::GetOrAdd<Cache>(settings), first);
+    EXPECT_EQ(game::ComponentUtil::GetOrAddOnObject<Settings>(first), settings);
+
     DestroyAll();
-    EXPECT_EQ(game::ComponentUtil::GetOrAdd<Cache>(wrapper), nullptr);
+    EXPECT_EQ(game::ComponentUtil::GetOrAddComponent<Cache>(wrapper), nullptr) << "a destroyed object gets nothing";
     EXPECT_EQ(game::ComponentUtil::GetRectTransform(wrapper), nullptr);
-    EXPECT_EQ(game::ComponentUtil::GetOrAdd<Cache>(nullptr), nullptr);
+    EXPECT_EQ(game::ComponentUtil::GetOrAddComponent<Cache>(static_cast<QueltEngine::GameObject*>(nullptr)), nullptr);
+    EXPECT_THROW(game::ComponentUtil::GetOrAdd<Cache>(wrapper), game::NullReferenceError);
+    EXPECT_THROW(game::ComponentUtil::GetOrAdd<Cache>(static_cast<QueltEngine::Component*>(first)), game::NullReferenceError);
+    EXPECT_THROW(game::ComponentUtil::GetOrAddOnObject<Cache>(nullptr), game::NullReferenceError);
 }
 
 TEST_F(Holders, CopyComponentCopiesPublicFieldsOnly)
