@@ -148,6 +148,15 @@ ScriptingObjectPtr FittingObject(const JSONRead& reader, int32_t instanceID, Scr
     return wrapper;
 }
 
+// The slot's array (refilled in place when its length fits) holding the
+// object of each id.
+void StoreEngineObjectReferences(const JSONRead& reader, const std::vector<int32_t>& ids, ArraySlot& slot, const TransferFieldInfo& info)
+{
+    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(ids.size()), int32_t(sizeof(void*)));
+    for (size_t i = 0; i < ids.size(); ++i)
+        ScriptingArraySetObject(array, int32_t(i), FittingObject(reader, ids[i], info.elementClass));
+}
+
 void ReadEngineObjectReference(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     JSONRead& reader = ReaderOf(context);
@@ -168,11 +177,8 @@ void ReadEngineObjectReferenceArray(const TransferFieldInfo& info, CommandExecut
         else if (!node.IsNull())
             ErrorString(kUnexpectedNode);
     });
-    if (!reader.DidReadLastField())
-        return;
-    ScriptingArrayPtr array = ArrayOfLength(info, slot, uint32_t(ids.size()), int32_t(sizeof(void*)));
-    for (size_t i = 0; i < ids.size(); ++i)
-        ScriptingArraySetObject(array, int32_t(i), FittingObject(reader, ids[i], info.elementClass));
+    if (reader.DidReadLastField())
+        StoreEngineObjectReferences(reader, ids, slot, info);
 }
 
 // ---------------------------------------------------------------------------
