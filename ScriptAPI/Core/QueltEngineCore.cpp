@@ -442,12 +442,7 @@ QUELT_SCRIPT_CLASS(QueltEngine::WaitForEndOfFrame, "QueltEngine.CoreModule.dll",
 {
     decl.Parent<QueltEngine::YieldInstruction>().Sealed();
 }
-QUELT_SCRIPT_CLASS(QueltEngine::AsyncOperation, "QueltEngine.CoreModule.dll", "QueltEngine", "AsyncOperation")
-{
-    decl.Parent<QueltEngine::YieldInstruction>()
-        .Field<&QueltEngine::AsyncOperation::m_Ptr>("m_Ptr", scriptruntime::kFieldAttrPrivate)
-        .Method<&QueltEngine::AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent");
-}
+// AsyncOperation is declared in QueltEngineAsyncOperation.cpp.
 QUELT_SCRIPT_CLASS(QueltEngine::SetupCoroutine, "QueltEngine.CoreModule.dll", "QueltEngine", "SetupCoroutine")
 {
     using S = QueltEngine::SetupCoroutine;

@@ -93,11 +93,24 @@ struct WaitForEndOfFrame : YieldInstruction {
     static WaitForEndOfFrame* New();
 };
 
-// An engine operation in the background; m_Ptr is the native operation.
+// An engine operation in the background; m_Ptr is the native operation (one
+// reference, given up by the finaliser), m_completeCallback the completion
+// callbacks (System.Action`1 taking the operation). QueltEngineAsyncOperation.cpp.
 struct AsyncOperation : YieldInstruction {
     void* m_Ptr;
-    // Runs the operation's completion callbacks; none are kept yet.
-    void InvokeCompletionEvent() {}
+    scriptruntime::Object* m_completeCallback;
+    bool get_isDone();
+    float get_progress();
+    int32_t get_priority();
+    void set_priority(int32_t value);
+    bool get_allowSceneActivation();
+    void set_allowSceneActivation(bool value);
+    // Called once by the engine when the operation completes.
+    void InvokeCompletionEvent();
+    // Called at once when the operation is already done, else kept until it is.
+    void add_completed(scriptruntime::Object* value);
+    void remove_completed(scriptruntime::Object* value);
+    static void Finalize(scriptruntime::Object* self);
 };
 
 struct MonoBehaviour : Behaviour {

@@ -195,7 +195,6 @@ const Declaration kDeclarations[] = {
     {"QueltEngine.Serialization", "FormerlySerializedAsAttribute", "System.Attribute", ""},
     {"QueltEngine", "Transform", "QueltEngine.Component", ""},
     {"QueltEngine._Scripting.APIUpdating", "APIUpdaterRuntimeHelpers", "", "GetMovedFromAttributeDataForType GetObsoleteTypeRedirection"},
-    {"QueltEngine", "Application", "", "Internal_ApplicationWantsToQuit CallLogCallback CallLowMemory Internal_ApplicationQuit InvokeDeepLinkActivated InvokeFocusChanged InvokeOnBeforeRender"},
     {"QueltEngine", "AttributeHelperEngine", "", "CheckIsEditorScript GetDefaultExecutionOrderFor GetParentTypeDisallowingMultipleInclusion GetRequiredComponents"},
     {"QueltEngine", "BootConfigData", "", "WrapBootConfigData"},
     {"QueltEngine", "Camera", "QueltEngine.Behaviour", "FireOnPostRender FireOnPreCull FireOnPreRender"},

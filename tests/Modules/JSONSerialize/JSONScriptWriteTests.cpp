@@ -112,8 +112,30 @@ struct FragileHolder : scriptruntime::Object
     Fragile* inner;
     Array* many;
 };
+struct Tally
+{
+    int32_t value;
+    int32_t seen;
+    void OnBeforeSerialize() { seen += 10; }
+    void OnAfterDeserialize() { seen += 1; }
+};
+struct TallyHolder : scriptruntime::Object
+{
+    Tally tally;
+};
 } // namespace JsonWriteTest
 
+QUELT_SCRIPT_CLASS(JsonWriteTest::Tally, "Assembly-CSharp.dll", "JsonWriteTest", "Tally")
+{
+    using T = JsonWriteTest::Tally;
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Implements("QueltEngine", "ISerializationCallbackReceiver")
+        .Field<&T::value>("value").Field<&T::seen>("seen", scriptruntime::kFieldAttrPrivate)
+        .Method<&T::OnBeforeSerialize>("OnBeforeSerialize").Method<&T::OnAfterDeserialize>("OnAfterDeserialize");
+}
+QUELT_SCRIPT_CLASS(JsonWriteTest::TallyHolder, "Assembly-CSharp.dll", "JsonWriteTest", "TallyHolder")
+{
+    decl.Field<&JsonWriteTest::TallyHolder::tally>("tally");
+}
 QUELT_SCRIPT_CLASS(JsonWriteTest::Fragile, "Assembly-CSharp.dll", "JsonWriteTest", "Fragile")
 {
     decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&JsonWriteTest::Fragile::value>("value")
@@ -391,6 +413,16 @@ TEST_F(JSONScriptWriteTest, NestedObjectsWhoseConstructorThrowsAreReportedAndSti
     EXPECT_EQ(Write(fresh), R"({"inner":{"value":0,"kept":7},"many":[]})");
     EXPECT_EQ(fresh->inner, nullptr);
     EXPECT_EQ(Logged("fragile constructor"), 1);
+}
+
+TEST_F(JSONScriptWriteTest, CallbacksOfAStructureRunOnItsDataInPlace)
+{
+    auto* h = Read<JsonWriteTest::TallyHolder>(R"({"tally": {"value": 3}})");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->tally.value, 3);
+    EXPECT_EQ(h->tally.seen, 1) << "after-deserialize ran on the structure inside the object";
+    EXPECT_EQ(Write(h), R"({"tally":{"value":3}})");
+    EXPECT_EQ(h->tally.seen, 11) << "before-serialize ran, after-deserialize did not";
 }
 
 TEST_F(JSONScriptWriteTest, ManagedReferencesAreNumberedByFirstAppearanceAndOnlyBeforeSerializeRuns)
