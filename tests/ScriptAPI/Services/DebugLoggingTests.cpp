@@ -100,7 +100,8 @@ TEST_F(DebugLoggingTest, MessagesAreLoggedLiterallyAndFormatsAreFormatted)
     Debug::Log(S("{0}"));
     Debug::Log(nullptr);
     Debug::Log(BoxInt(42));
-    Debug::LogFormat(S("{0}-{1,3}|{2:F2}|{{x}}"), ObjectArray({ S("a"), BoxInt(5), sr::Box(sr::PrimitiveClass(sr::ElementType::R8), new double(1.5)) }));
+    const double half = 1.5;
+    Debug::LogFormat(S("{0}-{1,3}|{2:F2}|{{x}}"), ObjectArray({ S("a"), BoxInt(5), sr::Box(sr::PrimitiveClass(sr::ElementType::R8), &half) }));
     Debug::Assert(true);
     Debug::Assert(false);
     EXPECT_EQ(Messages(), (std::vector<std::string>{ "{0}", "Null", "42", "a-  5|1.50|{x}", "Assertion failed" }));

@@ -85,9 +85,13 @@ void ScriptApiTest::SetUp()
 void ScriptApiTest::TearDown()
 {
     UnregisterLogCallback(&CaptureEntry);
+    // Script objects still unreachable run their finalisers (operations give
+    // up their references) before the runtime goes.
+    scriptruntime::GCCollectAndFinalize();
     CleanupCoreScriptingClasses();
     delete scripts;
     scriptruntime::Shutdown();
+    CleanupObjectModel();
     SetConsoleHook(nullptr);
 }
 
