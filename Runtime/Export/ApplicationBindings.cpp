@@ -86,7 +86,11 @@ public:
     float GetProgress() override { return 1.0f; }
 };
 
-ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
+// The script object of an operation that is already done: it keeps the
+// operation's reference and gives it up from its finaliser. The operation does
+// not hold the script object (nothing is left to complete), so the two never
+// keep each other alive.
+ScriptingObjectPtr WrapFinishedOperation(AsyncOperation* operation)
 {
     ScriptingClassPtr klass = FindScriptingClass(kCoreModule, "QueltEngine", "AsyncOperation");
     ScriptingFieldPtr pointerField = klass ? ScriptingClassGetField(klass, "m_Ptr") : nullptr;
@@ -97,7 +101,6 @@ ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
     }
     ScriptingObjectPtr wrapper = Scripting::NewObject(klass);
     *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + ScriptingFieldGetOffset(pointerField)) = operation;
-    operation->SetCachedScriptingObject(wrapper);
     return wrapper;
 }
 } // namespace
@@ -310,7 +313,7 @@ struct Application
         // The host decides every medium at once (refused), so a request is
         // never pending: the answer is an operation that is already done.
         (void)CombinedCaptureStatus(mode);
-        return WrapOperation(AsyncOperation::Create<CaptureAuthorizationDoneOperation>(kMemDefault));
+        return WrapFinishedOperation(AsyncOperation::Create<CaptureAuthorizationDoneOperation>(kMemDefault));
     }
     static bool HasUserAuthorization(int32_t mode) { return CombinedCaptureStatus(mode) == 1; }
     // Licence, genuineness and sandbox queries: fixed neutral answers.
