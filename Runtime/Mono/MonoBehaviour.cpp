@@ -247,17 +247,7 @@ bool ManagedMonoBehaviourRef::CanCreateInstance(MonoBehaviour&, MonoScript* scri
     return false;
 }
 
-void SerializableManagedRef::SetScriptCacheBase(MonoScriptCache* cache)
-{
-    if (cache == m_ScriptCache)
-        return;
-    MonoScriptCache::Retain(cache);
-    MonoScriptCache* old = m_ScriptCache;
-    m_ScriptCache = cache;
-    MonoScriptCache::Release(old);
-}
-
-bool SerializableManagedRef::CallMethod(Object& host, ScriptingMethodPtr method)
+bool ManagedMonoBehaviourRef::CallMethod(MonoBehaviour& host, ScriptingMethodPtr method)
 {
     ScriptingObjectPtr instance = static_cast<ScriptingObjectPtr>(host.GetCachedScriptingObject());
     if (instance == nullptr || method == nullptr)
@@ -268,29 +258,26 @@ bool SerializableManagedRef::CallMethod(Object& host, ScriptingMethodPtr method)
     return exception == nullptr;
 }
 
-bool SerializableManagedRef::CallMethodByName(Object& host, const char* name)
-{
-    ScriptingClassPtr klass = GetClass();
-    ScriptingMethodPtr method = klass ? Scripting::FindMethodInHierarchy(klass, name, kScriptingMethodNoParameters) : nullptr;
-    return method != nullptr && CallMethod(host, method);
-}
-
-ScriptingMethodPtr SerializableManagedRef::FindMethod(Object& host, const char* name) const
-{
-    if (host.GetCachedScriptingObject() == nullptr || GetClass() == nullptr)
-        return nullptr;
-    return Scripting::FindMethodInHierarchy(GetClass(), name, kScriptingMethodInstanceOnly);
-}
-
-bool ManagedMonoBehaviourRef::CallMethod(MonoBehaviour& host, ScriptingMethodPtr method)
-{
-    return SerializableManagedRef::CallMethod(host, method);
-}
-
 void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)
 {
     SetScriptCacheBase(cache);
     m_Methods = cache && !cache->methods.empty() ? cache->methods.data() : nullptr;
+}
+
+void ManagedMonoBehaviourRef::ReportIfScriptMissing(Object& host)
+{
+    ReportMissingScript(static_cast<MonoBehaviour&>(host));
+}
+
+void ManagedMonoBehaviourRef::RebuildInstance(Object& host, ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script)
+{
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(host);
+    const bool wasAdded = behaviour.IsAddedToManager();
+    if (wasAdded)
+        behaviour.RemoveFromManager();
+    ObjectStoredSerializableManagedRef::RebuildInstance(host, klass, existing, script);
+    if (wasAdded)
+        behaviour.AddToManager();
 }
 
 void ManagedMonoBehaviourRef::RebuildInstance(MonoBehaviour& host, MonoScript* script)

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderObjectNode.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/SerializableManagedRef.h"
 #include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
@@ -32,41 +33,12 @@ const ScriptRenderHooks& GetScriptRenderHooks();
 class MonoBehaviour;
 struct Coroutine;
 
-// The managed part of a script object: the script asset's instance id and the
-// class's shared script cache. The instance itself is held by the host
-// object's own GC handle.
-class SerializableManagedRef
-{
-public:
-    virtual ~SerializableManagedRef() { SetScriptCacheBase(nullptr); }
-    int32_t GetScriptInstanceID() const { return m_Script; }
-    void SetScriptInstanceID(int32_t id) { m_Script = id; }
-    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
-    ScriptingClassPtr GetClass() const { return m_ScriptCache ? m_ScriptCache->klass : nullptr; }
-    int32_t GetScriptType() const { return m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNotInitialized; }
-
-    // Calls a method of the host's instance with the host as log context; false when it threw.
-    bool CallMethod(Object& host, ScriptingMethodPtr method);
-    // Calls a parameterless method found by name in the class and its bases.
-    bool CallMethodByName(Object& host, const char* name);
-    // An instance method of that name in the class and its bases; none without an instance.
-    ScriptingMethodPtr FindMethod(Object& host, const char* name) const;
-    void SetInstance(Object& host, ScriptingObjectPtr instance) { host.SetCachedScriptingObject(instance); }
-
-protected:
-    void SetScriptCacheBase(MonoScriptCache* cache);
-    int32_t m_Script = 0;
-    MonoScriptCache* m_ScriptCache = nullptr;
-};
-
-// A managed reference whose instance is stored in the owning object's GC handle.
-class ObjectStoredSerializableManagedRef : public SerializableManagedRef
-{
-};
-
 class ManagedMonoBehaviourRef : public ObjectStoredSerializableManagedRef
 {
 public:
+    using ObjectStoredSerializableManagedRef::GetInstance;
+    using ObjectStoredSerializableManagedRef::HasInstance;
+    using ObjectStoredSerializableManagedRef::RebuildInstance;
     ScriptingMethodPtr const* GetMethodTable() const { return m_Methods; }
     ScriptingMethodPtr GetMethod(int index) const
     {
@@ -84,7 +56,14 @@ public:
     bool CanAssignScript(MonoBehaviour& host, MonoScript* script) const;
     bool CanCreateInstance(MonoBehaviour& host, MonoScript* script, ScriptingClassPtr klass) const;
     static bool IsAcceptedScriptType(int32_t status) { return status >= 0 && status <= 2; }
-    void SetScriptCache(MonoScriptCache* cache);
+    void SetScriptCache(MonoScriptCache* cache) override;
+    // The host's operations for the script component: the missing-script
+    // report, its refusal texts, and leaving and rejoining the managers
+    // around a rebuild.
+    void ReportIfScriptMissing(Object& host) override;
+    core::string GetScriptErrorText() const override { return GetScriptFailureMessage(); }
+    bool IsCompatibilityCodeUsable(int32_t code) const override { return IsAcceptedScriptType(code); }
+    void RebuildInstance(Object& host, ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script) override;
     // Leaves the managers, makes and binds a new instance of the script's class, rejoins.
     void RebuildInstance(MonoBehaviour& host, MonoScript* script);
     // Sets the script and rebuilds the instance.
@@ -302,7 +281,7 @@ void MonoBehaviour::TransferScriptFields(TransferFunction& transfer)
         return;
     if constexpr (kTransfersScriptFieldsByCommands<TransferFunction>)
     {
-        TransferScriptObject(transfer, instance, GetClass());
+        TransferScriptObject(transfer, instance, GetClass(), m_ManagedRef.GetSerializationCacheSlot());
         return;
     }
     for (const ScriptSerializedField& f : GetScriptSerializedFields(GetClass()))

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -140,6 +143,18 @@ bool CheckMessageMethod(const MessageIdentifier& message, ScriptingMethodPtr met
     }
     return reject(std::string("This message parameter has to be of type: ") + typeName + "\n");
 }
+// Every live script cache, so that a clear of the serialization command cache
+// can drop the entries they remember.
+std::mutex s_LiveCachesMutex;
+std::unordered_set<MonoScriptCache*>* s_LiveCaches = nullptr;
+
+void ForgetRememberedSerializationEntries()
+{
+    std::lock_guard<std::mutex> lock(s_LiveCachesMutex);
+    if (s_LiveCaches)
+        for (MonoScriptCache* cache : *s_LiveCaches)
+            cache->serializationCacheEntry = nullptr;
+}
 } // namespace
 
 const char* GetMonoScriptCommonMethodName(int index)
@@ -186,6 +201,23 @@ bool MonoScriptCache::CheckParameters(ScriptingMethodPtr method, ScriptingClassP
         return false;
     }
     return true;
+}
+
+MonoScriptCache::MonoScriptCache()
+{
+    std::lock_guard<std::mutex> lock(s_LiveCachesMutex);
+    if (s_LiveCaches == nullptr)
+    {
+        s_LiveCaches = new std::unordered_set<MonoScriptCache*>();
+        SerializationCache::RegisterClearListener(&ForgetRememberedSerializationEntries);
+    }
+    s_LiveCaches->insert(this);
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    std::lock_guard<std::mutex> lock(s_LiveCachesMutex);
+    s_LiveCaches->erase(this);
 }
 
 MonoScriptCache* MonoScriptCache::GetOrCreate(ScriptingClassPtr klass, MonoScript* script, int32_t executionOrder)

@@ -10,6 +10,10 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class MonoScript;
+namespace SerializationCache
+{
+struct CacheEntry;
+}
 
 // Indices of the common-method entries of the method table.
 enum MonoScriptCommonMethod
@@ -75,6 +79,9 @@ public:
     dynamic_array<ScriptingMethodPtr> methods{kMemDynamicArray};
     int32_t scriptType = kScriptTypeNotInitialized;
     int32_t executionOrder = 0;
+    // The class's entry in the serialization command cache, remembered by the
+    // first transfer of an instance; a clear of that cache forgets it here too.
+    SerializationCache::CacheEntry* serializationCacheEntry = nullptr;
 
     ScriptingMethodPtr GetMethod(int index) const
     {
@@ -82,8 +89,8 @@ public:
     }
 
 private:
-    MonoScriptCache() = default;
-    ~MonoScriptCache() override = default;
+    MonoScriptCache();
+    ~MonoScriptCache() override;
     void Build(MonoScript* script);
 
     std::atomic<int32_t> m_RefCount{1};
