@@ -326,6 +326,17 @@ CommandExecutionContext NestedTarget(const TransferFieldInfo& info, const Comman
     return GetOrCreateFieldObject(info, holder, true);
 }
 
+// The context of a nested value for the remap and conversion-read kinds: the
+// structure in place, or the class object of the field (created when null).
+CommandExecutionContext ResolveNestedRemapState(const TransferFieldInfo& info, const CommandExecutionContext& holder)
+{
+    return NestedTarget(info, holder, true);
+}
+CommandExecutionContext ResolveNestedSafeBinaryReadState(const TransferFieldInfo& info, const CommandExecutionContext& holder)
+{
+    return NestedTarget(info, holder, true);
+}
+
 template<class Tr>
 void NestedValue(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
@@ -406,52 +417,18 @@ void NestedArray(const TransferFieldInfo& info, CommandExecutionContext& context
 // ---------------------------------------------------------------------------
 // Collections: arrays and generic lists, through their backing array.
 
-struct ListFields
-{
-    int32_t items = -1;
-    int32_t size = -1;
-};
-
-ListFields ListFieldsOf(ScriptingClassPtr list)
-{
-    ListFields out;
-    if (ScriptingFieldPtr f = ScriptingClassGetField(list, "_items"))
-        out.items = ScriptingFieldGetOffset(f);
-    if (ScriptingFieldPtr f = ScriptingClassGetField(list, "_size"))
-        out.size = ScriptingFieldGetOffset(f);
-    return out;
-}
-
 template<class Tr>
 void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
-    ArraySlot slot;
-    const bool isArray = info.typeCode == int32_t(scriptruntime::ElementType::SzArray);
-    ScriptingObjectPtr list = nullptr;
-    ListFields listFields;
-    if (context.object != nullptr && !kTree<Tr>)
+    // Type trees only declare: they read no array from the object.
+    if constexpr (kTree<Tr>)
     {
-        if (isArray)
-        {
-            slot.array = *reinterpret_cast<ScriptingArrayPtr*>(context.FieldAddress(info.offset));
-            slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
-        }
-        else
-        {
-            list = static_cast<ScriptingObjectPtr>(GetOrCreateFieldObject(info, context, false).object);
-            listFields = ListFieldsOf(info.klass);
-            if (list != nullptr && listFields.items >= 0 && listFields.size >= 0)
-            {
-                char* base = reinterpret_cast<char*>(list);
-                slot.array = *reinterpret_cast<ScriptingArrayPtr*>(base + listFields.items);
-                slot.count = *reinterpret_cast<int32_t*>(base + listFields.size);
-                if (slot.array == nullptr || slot.count < 0 || slot.count > ScriptingArrayLength(slot.array))
-                    slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
-            }
-            else
-                list = nullptr;
-        }
+        ArraySlot slot;
+        info.elementHandler(info, context, slot);
+        return;
     }
+    CollectionAccessor accessor(context, info);
+    ArraySlot slot = accessor.GetArray();
     const ScriptingArrayPtr before = slot.array;
     const int32_t countBefore = slot.count;
     info.elementHandler(info, context, slot);
@@ -459,20 +436,12 @@ void Collection(const TransferFieldInfo& info, CommandExecutionContext& context)
     {
         if (context.object == nullptr || (slot.array == before && slot.count == countBefore))
             return;
-        if (isArray)
-            ScriptingWriteBarrier(context.FieldAddress(info.offset), reinterpret_cast<ScriptingObjectPtr>(slot.array));
-        else if (list != nullptr)
-        {
-            char* base = reinterpret_cast<char*>(list);
-            ScriptingWriteBarrier(base + listFields.items, reinterpret_cast<ScriptingObjectPtr>(slot.array));
-            *reinterpret_cast<int32_t*>(base + listFields.size) = slot.count;
-            ScriptingWriteBarrier(context.FieldAddress(info.offset), list);
-        }
+        accessor.SetArray(slot.array, slot.count);
     }
     else if constexpr (std::is_same_v<Tr, PPtrRemapTransfer>)
     {
         // A write-back pass leaves an empty array in a null array field.
-        if (context.object != nullptr && isArray && before == nullptr && TransferOf<Tr>(context).IsReadingPPtr())
+        if (context.object != nullptr && !accessor.IsList() && before == nullptr && TransferOf<Tr>(context).IsReadingPPtr())
             ScriptingWriteBarrier(context.FieldAddress(info.offset),
                                   reinterpret_cast<ScriptingObjectPtr>(Scripting::NewArray(
                                       info.elementClass, ScriptingClassArrayElementSize(info.elementClass), 0)));
@@ -493,17 +462,22 @@ ManagedReferenceRegistry& RegistryOf(const CommandExecutionContext& context)
     return *static_cast<ManagedReferenceRegistry*>(static_cast<TransferBase*>(context.transfer)->GetCallerContext());
 }
 
-struct TypeDescription
+struct ReferencedManagedType
 {
     core::string className, nameSpace, assembly;
 };
 
-TypeDescription Describe(ScriptingObjectPtr object)
+ScriptingClassPtr ClassOfReferenced(ScriptingObjectPtr object)
 {
-    TypeDescription d;
-    if (object == nullptr)
+    return object ? ScriptingObjectGetClassFast(object) : nullptr;
+}
+
+// A null object (no class) is described by three empty strings.
+ReferencedManagedType DescribeReferencedManagedType(ScriptingClassPtr klass)
+{
+    ReferencedManagedType d;
+    if (klass == nullptr)
         return d;
-    ScriptingClassPtr klass = ScriptingObjectGetClassFast(object);
     ScriptingClassPtr outermost = klass;
     d.className = ScriptingClassGetName(klass);
     for (ScriptingClassPtr outer = ScriptingClassGetDeclaringClass(klass); outer; outer = ScriptingClassGetDeclaringClass(outer))
@@ -518,7 +492,7 @@ TypeDescription Describe(ScriptingObjectPtr object)
 
 // Only a serializable class of the loaded script assemblies is instantiated
 // from a stored description.
-ScriptingClassPtr Resolve(const TypeDescription& d)
+ScriptingClassPtr ResolveReferencedManagedType(const ReferencedManagedType& d)
 {
     if (d.className.empty() || d.assembly.empty())
         return nullptr;
@@ -529,13 +503,13 @@ ScriptingClassPtr Resolve(const TypeDescription& d)
     return IsSerializableScriptClass(klass, false) ? klass : nullptr;
 }
 
-bool IsEndMarker(const TypeDescription& d)
+bool IsEndMarker(const ReferencedManagedType& d)
 {
     return d.className == kEndClass && d.nameSpace == kEndNamespace && d.assembly == kEndAssembly;
 }
 
 template<class Tr>
-void TransferDescription(Tr& t, TypeDescription& d)
+void TransferDescription(Tr& t, ReferencedManagedType& d)
 {
     t.TransferString(d.className, "class", 0);
     t.Align();
@@ -553,7 +527,7 @@ void ReferenceValue(const TransferFieldInfo& info, CommandExecutionContext& cont
     ScriptingObjectPtr* slot = context.object ? reinterpret_cast<ScriptingObjectPtr*>(context.FieldAddress(info.offset)) : nullptr;
     if constexpr (kTree<Tr>)
     {
-        registry.Register(slot ? *slot : nullptr);
+        RegisterManagedReference(registry, slot ? *slot : nullptr);
         t.BeginNode(info.name, "managedReference", nullptr, 0);
         t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 2;
         int32_t id = 0;
@@ -562,17 +536,17 @@ void ReferenceValue(const TransferFieldInfo& info, CommandExecutionContext& cont
     }
     else if constexpr (kWrite<Tr>)
     {
-        int32_t id = registry.Register(slot ? *slot : nullptr);
+        int32_t id = RegisterManagedReference(registry, slot ? *slot : nullptr);
         t.Transfer(id, "id");
     }
     else if constexpr (kRead<Tr>)
     {
         int32_t id = -1;
         t.Transfer(id, "id");
-        registry.AddFieldFixup(id, context, info.offset, info.klass);
+        AddManagedReferenceFieldFixup(registry, id, context, info.offset, info.klass);
     }
     else // reference remap
-        registry.Register(slot ? *slot : nullptr);
+        RegisterManagedReference(registry, slot ? *slot : nullptr);
 }
 
 template<class Tr>
@@ -596,23 +570,23 @@ void ReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& cont
         t.GetCurrentNode().GetNodeMutable()->m_TypeFlags |= 8;
         t.EndNode();
         if (registry.objects.empty())
-            registry.Register(nullptr);
+            RegisterManagedReference(registry, nullptr);
     }
     else if constexpr (kWrite<Tr>)
         WriteElements(t, slot, false, [&](int32_t i) {
-            int32_t id = registry.Register(ScriptingArrayGetObject(slot.array, i));
+            int32_t id = RegisterManagedReference(registry, ScriptingArrayGetObject(slot.array, i));
             t.Transfer(id, "id");
         });
     else if constexpr (kRead<Tr>)
         ReadElements(t, info, slot, 4, kSlotSize, false, [&](ScriptingArrayPtr array, int32_t i) {
             int32_t id = -1;
             t.Transfer(id, "id");
-            registry.AddElementFixup(id, array, i, info.elementClass);
+            AddManagedReferenceElementFixup(registry, id, array, i, info.elementClass);
         });
     else
     {
         for (uint32_t i = 0; i < CountForWrite(slot); ++i)
-            registry.Register(ScriptingArrayGetObject(slot.array, int32_t(i)));
+            RegisterManagedReference(registry, ScriptingArrayGetObject(slot.array, int32_t(i)));
     }
 }
 
@@ -622,11 +596,11 @@ void WriteReferences(ManagedReferenceRegistry& registry, CommandExecutionContext
     // Objects written may register further objects: the length is re-read.
     for (size_t i = 0; i < registry.objects.size(); ++i)
     {
-        TypeDescription d = Describe(registry.objects[i]);
+        ReferencedManagedType d = DescribeReferencedManagedType(ClassOfReferenced(registry.objects[i]));
         TransferDescription(t, d);
         RunCommandsOnObject(top.transfer, key, registry.objects[i]);
     }
-    TypeDescription end{kEndClass, kEndNamespace, kEndAssembly};
+    ReferencedManagedType end{kEndClass, kEndNamespace, kEndAssembly};
     TransferDescription(t, end);
 }
 
@@ -638,14 +612,14 @@ void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext&
     bool ended = false;
     for (size_t i = 0; i < registry.objects.size(); ++i)
     {
-        TypeDescription d;
+        ReferencedManagedType d;
         TransferDescription(t, d);
         if (IsEndMarker(d))
         {
             ended = true;
             break;
         }
-        ScriptingClassPtr klass = Resolve(d);
+        ScriptingClassPtr klass = ResolveReferencedManagedType(d);
         if (klass == nullptr && !(d.className.empty() && d.nameSpace.empty() && d.assembly.empty()))
         {
             // The entry's data has no stored length: a class that cannot be
@@ -661,7 +635,7 @@ void ReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext&
     }
     if (!ended)
     {
-        TypeDescription end;
+        ReferencedManagedType end;
         TransferDescription(t, end);
     }
     registry.ApplyFixups();
@@ -675,7 +649,7 @@ void DeclareReferences(ManagedReferenceRegistry& registry, CommandExecutionConte
     t.BeginNode("references", "ManagedReferencesRegistry", nullptr, 1);
     t.BeginNode("xxxxxxxx", "ReferencedObject", nullptr, 0);
     t.BeginNode("type", "ReferencedManagedType", nullptr, 0x200000);
-    TypeDescription d;
+    ReferencedManagedType d;
     t.TransferString(d.className, "class", 0);
     t.TransferString(d.nameSpace, "ns", 0);
     t.TransferString(d.assembly, "asm", 0);
@@ -700,7 +674,7 @@ void DeclareReferences(ManagedReferenceRegistry& registry, CommandExecutionConte
         declare.BeginNode("Base", ScriptingClassGetName(klass), object, 0);
         RunCommandsOnObject(&declare, key, object);
         declare.EndNode();
-        const TypeDescription d = Describe(object);
+        const ReferencedManagedType d = DescribeReferencedManagedType(ClassOfReferenced(object));
         TypeTreeCache::AddTypeTree(TypeTreeCache::GetScriptClassHash(d.assembly.c_str(), d.nameSpace.c_str(), d.className.c_str()),
                                    t.GetFlags(), tree);
     }
@@ -811,7 +785,7 @@ void RemapEngineObjectArray(const TransferFieldInfo& info, CommandExecutionConte
 
 void RemapNested(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
-    CommandExecutionContext target = NestedTarget(info, context, true);
+    CommandExecutionContext target = ResolveNestedRemapState(info, context);
     MetaFlagScope scope(TransferOf<PPtrRemapTransfer>(context), info.metaFlags);
     RunSubCommands(info, context, target);
 }
@@ -956,7 +930,7 @@ void SafeEngineObjectArray(const TransferFieldInfo& info, CommandExecutionContex
 void SafeNested(const TransferFieldInfo& info, CommandExecutionContext& context)
 {
     SafeBinaryRead& t = TransferOf<SafeBinaryRead>(context);
-    CommandExecutionContext target = NestedTarget(info, context, true);
+    CommandExecutionContext target = ResolveNestedSafeBinaryReadState(info, context);
     CommandCursor* running = context.cursor;
     const SerializationCommand* begin = running->next;
     const SerializationCommand* end = begin + std::min<ptrdiff_t>(info.subCommandCount, running->end - begin);
@@ -1050,7 +1024,7 @@ void SafeReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& 
         [&](int32_t i) {
             int32_t id = -1;
             if (ReadManagedReferenceId(t, id, "reference"))
-                registry.AddElementFixup(id, array, i, info.elementClass);
+                AddManagedReferenceElementFixup(registry, id, array, i, info.elementClass);
         });
 }
 
@@ -1069,7 +1043,7 @@ void SafeReadReferences(ManagedReferenceRegistry& registry, CommandExecutionCont
             std::snprintf(name, sizeof name, "%08X", unsigned(i));
             if (t.EnterField(name, "ReferencedObject", nullptr, 1) == SafeBinaryRead::kNotFound)
                 continue;
-            TypeDescription d;
+            ReferencedManagedType d;
             if (t.EnterField("type", "ReferencedManagedType", nullptr, 1) != SafeBinaryRead::kNotFound)
             {
                 t.TransferString(d.className, "class", 0);
@@ -1077,7 +1051,7 @@ void SafeReadReferences(ManagedReferenceRegistry& registry, CommandExecutionCont
                 t.TransferString(d.assembly, "asm", 0);
                 t.LeaveField();
             }
-            ScriptingClassPtr klass = Resolve(d);
+            ScriptingClassPtr klass = ResolveReferencedManagedType(d);
             if (klass != nullptr && t.EnterField("data", "ReferencedObjectData", nullptr, 1) != SafeBinaryRead::kNotFound)
             {
                 ScriptingObjectPtr instance = Scripting::NewObject(klass);
@@ -1106,7 +1080,7 @@ BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags = 0)
 template<class Tr, int S = 0>
 void AddValueShapes(std::vector<BuiltinTypeTraits>& entries);
 
-TransferFunctionScriptingTraits* BuildSafeBinaryReadTraits()
+TransferFunctionScriptingTraits* BuildSafeBinaryReadScriptingTraits()
 {
     auto* traits = new TransferFunctionScriptingTraits();
     std::vector<BuiltinTypeTraits>& e = traits->entries;
@@ -1393,7 +1367,7 @@ TransferFunctionScriptingTraits* BuildTraits()
     return traits;
 }
 
-TransferFunctionScriptingTraits* BuildRemapTraits()
+TransferFunctionScriptingTraits* BuildPPtrRemapScriptingTraits()
 {
     // Numbers and strings hold no references: their handlers do nothing, and
     // the reference pass (variant 1) leaves them out.
@@ -1431,8 +1405,8 @@ void EnsureEngineScriptTransferTraits()
     SetTransferTraits(kScriptTransferBinaryRead, BuildTraits<BinaryReadTransfer>());
     SetTransferTraits(kScriptTransferBinaryWrite, BuildTraits<BinaryWriteTransfer>());
     SetTransferTraits(kScriptTransferTypeTree, BuildTraits<TypeTreeTransfer>());
-    SetTransferTraits(kScriptTransferRemap, BuildRemapTraits());
-    SetTransferTraits(kScriptTransferSafeBinaryRead, BuildSafeBinaryReadTraits());
+    SetTransferTraits(kScriptTransferRemap, BuildPPtrRemapScriptingTraits());
+    SetTransferTraits(kScriptTransferSafeBinaryRead, BuildSafeBinaryReadScriptingTraits());
 }
 
 void ForgetScriptTransferTraits()

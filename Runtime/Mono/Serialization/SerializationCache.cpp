@@ -415,8 +415,10 @@ void BuildCommandsForClass(const CommandBuildContext& context, SerializationComm
 
 namespace
 {
+// The traits records by transfer kind id; slots without a record are null.
+typedef std::vector<TransferFunctionScriptingTraits*> TransferFunctionScriptingTraitsCache;
 std::mutex s_TraitsMutex;
-std::vector<TransferFunctionScriptingTraits*> s_Traits;
+TransferFunctionScriptingTraitsCache s_Traits;
 } // namespace
 
 TransferFunctionScriptingTraits* GetTransferTraits(TransferKindKey key)
@@ -467,13 +469,18 @@ std::vector<ClearListener>* s_ClearListeners = nullptr;
 
 uint64_t KeyOf(ScriptingClassPtr klass) { return ~uint64_t(reinterpret_cast<uintptr_t>(klass)); }
 
-size_t Hash(uint64_t key)
+// Keys are complemented class addresses: mix the bits so that neighbouring
+// classes spread over the table.
+struct CommandsHashMapHasher
 {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdull;
-    key ^= key >> 33;
-    return size_t(key);
-}
+    size_t operator()(uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdull;
+        key ^= key >> 33;
+        return size_t(key);
+    }
+};
 
 Table* NewTable(size_t buckets)
 {
@@ -501,7 +508,7 @@ CacheEntry* Find(const Table* t, uint64_t key)
 {
     if (t == nullptr)
         return nullptr;
-    for (size_t i = Hash(key) & t->mask;; i = (i + 1) & t->mask)
+    for (size_t i = CommandsHashMapHasher()(key) & t->mask;; i = (i + 1) & t->mask)
     {
         const uint64_t k = t->buckets[i].key.load(std::memory_order_acquire);
         if (k == key)
@@ -513,7 +520,7 @@ CacheEntry* Find(const Table* t, uint64_t key)
 
 void InsertInto(Table* t, uint64_t key, CacheEntry* value)
 {
-    for (size_t i = Hash(key) & t->mask;; i = (i + 1) & t->mask)
+    for (size_t i = CommandsHashMapHasher()(key) & t->mask;; i = (i + 1) & t->mask)
         if (t->buckets[i].key.load(std::memory_order_relaxed) == kEmptyKey)
         {
             t->buckets[i].value.store(value, std::memory_order_relaxed);
@@ -715,11 +722,70 @@ CommandExecutionContext GetOrCreateFieldObject(const TransferFieldInfo& info, co
         if (exception != nullptr)
             value = nullptr;
         if (value != nullptr && store)
-            ScriptingWriteBarrier(slot, value);
+            StoreFieldObject(holder, info, value);
     }
     out.object = value;
     out.klass = value ? ScriptingObjectGetClassFast(value) : nullptr;
     return out;
+}
+
+void StoreFieldObject(const CommandExecutionContext& holder, const TransferFieldInfo& field, ScriptingObjectPtr object)
+{
+    if (holder.object != nullptr)
+        ScriptingWriteBarrier(holder.FieldAddress(field.offset), object);
+}
+
+CollectionAccessor::CollectionAccessor(const CommandExecutionContext& holder, const TransferFieldInfo& field)
+    : m_Holder(holder), m_Field(field), m_IsArray(field.typeCode == kArrayTypeCode)
+{
+    if (m_IsArray || holder.object == nullptr)
+        return;
+    m_List = static_cast<ScriptingObjectPtr>(GetOrCreateFieldObject(field, holder, false).object);
+    if (ScriptingFieldPtr f = ScriptingClassGetField(field.klass, "_items"))
+        m_ItemsOffset = ScriptingFieldGetOffset(f);
+    if (ScriptingFieldPtr f = ScriptingClassGetField(field.klass, "_size"))
+        m_SizeOffset = ScriptingFieldGetOffset(f);
+    if (m_ItemsOffset < 0 || m_SizeOffset < 0)
+        m_List = nullptr;
+}
+
+ArraySlot CollectionAccessor::GetArray() const
+{
+    ArraySlot slot;
+    if (m_Holder.object == nullptr)
+        return slot;
+    if (m_IsArray)
+    {
+        slot.array = *reinterpret_cast<ScriptingArrayPtr*>(m_Holder.FieldAddress(m_Field.offset));
+        slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+        return slot;
+    }
+    if (m_List == nullptr)
+        return slot;
+    char* base = reinterpret_cast<char*>(m_List);
+    slot.array = *reinterpret_cast<ScriptingArrayPtr*>(base + m_ItemsOffset);
+    slot.count = *reinterpret_cast<int32_t*>(base + m_SizeOffset);
+    // A size the backing array cannot hold is not trusted.
+    if (slot.array == nullptr || slot.count < 0 || slot.count > int32_t(ScriptingArrayLength(slot.array)))
+        slot.count = slot.array ? int32_t(ScriptingArrayLength(slot.array)) : 0;
+    return slot;
+}
+
+void CollectionAccessor::SetArray(ScriptingArrayPtr array, int32_t count)
+{
+    if (m_Holder.object == nullptr)
+        return;
+    if (m_IsArray)
+    {
+        StoreFieldObject(m_Holder, m_Field, reinterpret_cast<ScriptingObjectPtr>(array));
+        return;
+    }
+    if (m_List == nullptr)
+        return;
+    char* base = reinterpret_cast<char*>(m_List);
+    ScriptingWriteBarrier(base + m_ItemsOffset, reinterpret_cast<ScriptingObjectPtr>(array));
+    *reinterpret_cast<int32_t*>(base + m_SizeOffset) = count;
+    StoreFieldObject(m_Holder, m_Field, m_List);
 }
 
 const SerializationCommandList* CommandsForClass(ScriptingClassPtr klass, TransferKindKey key, SerializationCommandList& scratch)

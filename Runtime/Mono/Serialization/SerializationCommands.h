@@ -149,6 +149,24 @@ private:
     std::unordered_map<ScriptingObjectPtr, int32_t> m_Ids;
 };
 
+// The object's id in the registry (its own, else the next; null takes one too).
+inline int32_t RegisterManagedReference(ManagedReferenceRegistry& registry, ScriptingObjectPtr object)
+{
+    return registry.Register(object);
+}
+// A field or array element waiting for object `id`; an id beyond the objects
+// read so far adds one null slot, negative ids are ignored.
+inline void AddManagedReferenceFieldFixup(ManagedReferenceRegistry& registry, int32_t id, const CommandExecutionContext& holder,
+                                          int32_t offset, ScriptingClassPtr fieldClass)
+{
+    registry.AddFieldFixup(id, holder, offset, fieldClass);
+}
+inline void AddManagedReferenceElementFixup(ManagedReferenceRegistry& registry, int32_t id, ScriptingArrayPtr array, int32_t index,
+                                            ScriptingClassPtr fieldClass)
+{
+    registry.AddElementFixup(id, array, index, fieldClass);
+}
+
 typedef void (*ReferencesSectionHandler)(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key);
 
 // Per transfer kind: the built-in types in order (first match wins) and the
@@ -241,6 +259,34 @@ void RunSubCommands(const TransferFieldInfo& info, CommandExecutionContext& hold
 // The object held by a class-typed field; a null field gets a new instance
 // (constructor run), stored into the field when `store` is set.
 CommandExecutionContext GetOrCreateFieldObject(const TransferFieldInfo& info, const CommandExecutionContext& holder, bool store);
+
+// Stores an object at a class-typed field's address in the holder (with the
+// collector's write barrier).
+void StoreFieldObject(const CommandExecutionContext& holder, const TransferFieldInfo& field, ScriptingObjectPtr object);
+
+// Uniform access to the array of a collection field: an array field itself,
+// or a generic list's backing array and size. A null list field yields a new
+// list object that reaches the field only when an array is stored back.
+class CollectionAccessor
+{
+public:
+    CollectionAccessor(const CommandExecutionContext& holder, const TransferFieldInfo& field);
+    ScriptingClassPtr GetElementClass() const { return m_Field.elementClass; }
+    // The current array and its element count (the list's size for a list);
+    // count -1 when there is no holder object.
+    ArraySlot GetArray() const;
+    // Stores the array (and for a list its size, and the list into the field).
+    void SetArray(ScriptingArrayPtr array, int32_t count);
+    bool IsList() const { return !m_IsArray; }
+
+private:
+    const CommandExecutionContext& m_Holder;
+    const TransferFieldInfo& m_Field;
+    bool m_IsArray;
+    ScriptingObjectPtr m_List = nullptr;
+    int32_t m_ItemsOffset = -1;
+    int32_t m_SizeOffset = -1;
+};
 
 // The list of `klass` for `key` (built for this call when the entry has none)
 // run over `object`. `rememberedEntry` is a slot that keeps the class's entry

@@ -4,7 +4,10 @@
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "ScriptAPI/Core/QueltEngineCore.h"
 
 namespace FuzzScripts
 {
@@ -31,6 +34,9 @@ struct Record : scriptruntime::Object
     scriptruntime::Array* inners;
     scriptruntime::Array* names;
     int64_t big;
+    // [SerializeReference]: ids in the fields, the objects in the references section.
+    Leaf* shared;
+    scriptruntime::Array* sharedList;
 };
 } // namespace FuzzScripts
 
@@ -56,7 +62,11 @@ QUELT_SCRIPT_CLASS(FuzzScripts::Record, "FuzzScripts.dll", "FuzzScripts", "Recor
         .Field<&R::leaf>("leaf")
         .Field("inners", TypeRef::ArrayOf(TypeOf<FuzzScripts::Inner>()), kPublic, MemberOffset(&R::inners))
         .Field("names", TypeRef::ArrayOf(TypeOf<scriptruntime::String*>()), kPublic, MemberOffset(&R::names))
-        .Field<&R::big>("big");
+        .Field<&R::big>("big")
+        .Field<&R::shared>("shared")
+        .FieldAttribute(TypeRef::Named("QueltEngine", "SerializeReference"))
+        .Field("sharedList", TypeRef::ArrayOf(TypeOf<FuzzScripts::Leaf*>()), kPublic, MemberOffset(&R::sharedList))
+        .FieldAttribute(TypeRef::Named("QueltEngine", "SerializeReference"));
 }
 
 ScriptingClassPtr StartFuzzScriptRuntime()
@@ -66,7 +76,12 @@ ScriptingClassPtr StartFuzzScriptRuntime()
     {
         started = true;
         scriptruntime::CreateRootDomain("fuzz");
-        scriptruntime::LoadAssembly("FuzzScripts.dll");
+        // Referenced objects are made only of classes of the script manager's assemblies.
+        auto* manager = new TestScriptingManager();
+        manager->AddSlot("QueltEngine.dll", scriptruntime::LoadAssembly("QueltEngine.dll"), 0);
+        manager->AddSlot("QueltEngine.CoreModule.dll", scriptruntime::LoadAssembly("QueltEngine.CoreModule.dll"), 2);
+        manager->AddSlot("FuzzScripts.dll", scriptruntime::LoadAssembly("FuzzScripts.dll"), 1);
+        GetCoreScriptingClasses();
         EnsureEngineScriptTransferTraits();
         RegisterBuiltinTypeConverters();
         std::atexit([] { ForgetScriptTransferTraits(); });
