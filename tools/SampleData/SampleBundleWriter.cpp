@@ -1,6 +1,7 @@
 #include "tools/SampleData/SampleBundleWriter.h"
 
 #include "Game/Sample/SampleComponent.h"
+#include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
@@ -234,6 +235,16 @@ bool SetScriptFields(MonoBehaviour& behaviour, const SampleScriptComponentDescri
             *reinterpret_cast<bool*>(at) = value.value != 0;
         else
             std::memcpy(at, &value.value, sizeof(value.value));
+    }
+    if (!description.valuesJson.empty())
+    {
+        core::string text(description.valuesJson.c_str());
+        core::string jsonError;
+        if (!JSONUtility::DeserializeIntoObject(text, instance, jsonError, 0))
+        {
+            error = "script \"" + description.script + "\": values: " + jsonError.c_str();
+            return false;
+        }
     }
     return true;
 }

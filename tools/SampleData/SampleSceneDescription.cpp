@@ -125,7 +125,7 @@ SampleComponentDescription ParseComponent(const json& c, const std::string& wher
     }
     else if (type == "MonoBehaviour")
     {
-        CheckKeys(c, where, {"type", "script", "enabled", "fields"});
+        CheckKeys(c, where, {"type", "script", "enabled", "fields", "values"});
         out.kind = SampleComponentDescription::kScript;
         out.script.script = String(c, "script", where, true);
         if (scene.FindScript(out.script.script) < 0)
@@ -145,6 +145,12 @@ SampleComponentDescription ParseComponent(const json& c, const std::string& wher
                                                                 std::numeric_limits<int32_t>::min(),
                                                                 std::numeric_limits<int32_t>::max()));
             }
+        }
+        if (c.contains("values"))
+        {
+            if (!c["values"].is_object())
+                Fail(where + ".values", "must be an object");
+            out.script.valuesJson = c["values"].dump();
         }
     }
     else

@@ -19,7 +19,8 @@
 //         { "type": "Camera", "clearFlags": 1-4, "backgroundColor": [r, g, b, a], "nearClip": n,
 //           "farClip": f, "fieldOfView": degrees, "orthographic": false, "orthographicSize": s, "depth": d },
 //         { "type": "MonoBehaviour", "script": "<script name>", "enabled": true,
-//           "fields": { "<field>": <integer>, "<field>": true or false } } ] } ]
+//           "fields": { "<field>": <integer>, "<field>": true or false },
+//           "values": { <any serialized fields in the engine's JSON form of script objects> } } ] } ]
 // }
 #include <array>
 #include <cstdint>
@@ -58,6 +59,9 @@ struct SampleScriptComponentDescription
     std::string script;    // a name from the scripts list
     bool enabled = true;
     std::map<std::string, SampleFieldValue> fields;
+    // Set after `fields` through the engine's JSON reader of script objects:
+    // every field kind in its JSON form (empty: nothing).
+    std::string valuesJson;
 };
 
 struct SampleComponentDescription

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "tests/Runtime/Mono/ScriptedObjectModel.h"
+#include "tools/SampleData/FieldKindsScript.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -179,5 +183,112 @@ TEST(SampleBundle, SceneFilesHoldTheDescribedObjects)
         }
     DestroyPersistentManager();
     CleanupObjectModel();
+    std::filesystem::remove_all(bundle);
+}
+
+namespace
+{
+template<class T>
+const T& Element(scriptruntime::Array* array, int i)
+{
+    return *static_cast<const T*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(array), i, sizeof(T)));
+}
+std::string Text(scriptruntime::String* s)
+{
+    return s ? Scripting::StringToCore(reinterpret_cast<ScriptingStringPtr>(s)).c_str() : "<null>";
+}
+int Length(scriptruntime::Array* array)
+{
+    return array ? int(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(array))) : -1;
+}
+} // namespace
+
+// A scene the data builder writes with a script component holding every field
+// kind loads back, through the persistent manager, with the values its
+// description gave.
+TEST(SampleBundle, ScriptFieldsOfEveryKindLoadBackFromTheScene)
+{
+    const std::filesystem::path bundle =
+        std::filesystem::temp_directory_path() / ("quelt_field_kinds_" + std::to_string(getpid()));
+    std::filesystem::remove_all(bundle);
+    int status = 0;
+    const std::string log = RunBuilder(bundle, QUELT_FIELD_KINDS_SCENE_DESCRIPTION, status);
+    ASSERT_EQ(status, 0) << log;
+
+    ScriptedObjectModel model;
+    model.Start([](const LogEntry&, LogType, bool) {}, {"QueltEngine.dll", "QueltEngine.CoreModule.dll", "Assembly-CSharp.dll"}, {2, 2, 1});
+    PersistentManager* pm = CreatePathNamePersistentManager();
+    const std::filesystem::path data = bundle / "Data";
+    pm->SetStreamPathRemap(core::string("globalgamemanagers.assets"), core::string((data / "globalgamemanagers.assets").string().c_str()));
+    // As the player does: the script assets (preloaded with the global
+    // managers) are in memory before the scene's objects read their "m_Script".
+    const core::string assets("globalgamemanagers.assets");
+    const core::string level((data / "level0").string().c_str());
+    dynamic_array<int64_t> ids(kMemTempAlloc);
+    dynamic_array<const Type*> types(kMemTempAlloc);
+    std::vector<Object*> loaded;
+    auto load = [&](const core::string& path) {
+        ASSERT_NE(pm->GetFileForPath(path), nullptr) << path.c_str();
+        ids.clear();
+        types.clear();
+        pm->GetLoadableObjects(path, ids, types);
+        for (size_t i = 0; i < ids.size(); ++i)
+            loaded.push_back(PPtr<Object>::FromInstanceID(pm->GetInstanceIDForFileAndLocalID(path, ids[i])));
+    };
+    load(assets);
+    load(level);
+    MonoBehaviour* behaviour = nullptr;
+    for (Object* o : loaded)
+        if (MonoBehaviour* b = dynamic_cast<MonoBehaviour*>(o))
+            behaviour = b;
+    ASSERT_NE(behaviour, nullptr);
+    auto* f = reinterpret_cast<QueltSample::FieldKinds*>(behaviour->GetInstance());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->flag);
+    EXPECT_EQ(f->s8, -7);
+    EXPECT_EQ(f->u8, 200);
+    EXPECT_EQ(f->s16, -30000);
+    EXPECT_EQ(f->u16, 60000);
+    EXPECT_EQ(f->ch, u'A');
+    EXPECT_EQ(f->i32, -123456);
+    EXPECT_EQ(f->u32, 4000000000u);
+    EXPECT_EQ(f->i64, -9000000000000);
+    EXPECT_EQ(f->u64, 18000000000000000000ull);
+    EXPECT_EQ(f->f, 1.5f);
+    EXPECT_EQ(f->d, 0.1);
+    EXPECT_EQ(Text(f->text), "h\xc3\xa9llo");
+    ASSERT_EQ(Length(f->ints), 5);
+    const int32_t ints[] = {3, 1, 4, 1, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Element<int32_t>(f->ints, i), ints[i]) << i;
+    ASSERT_EQ(Length(f->strings), 3);
+    EXPECT_EQ(Text(Element<scriptruntime::String*>(f->strings, 0)), "one");
+    EXPECT_EQ(Text(Element<scriptruntime::String*>(f->strings, 1)), "");
+    EXPECT_EQ(Text(Element<scriptruntime::String*>(f->strings, 2)), "three");
+    EXPECT_EQ(f->pair.count, 9);
+    EXPECT_EQ(f->pair.weight, -0.25f);
+    ASSERT_NE(f->item, nullptr);
+    EXPECT_EQ(f->item->id, 42);
+    EXPECT_EQ(Text(f->item->label), "first");
+    ASSERT_EQ(Length(f->items), 2);
+    EXPECT_EQ(Element<QueltSample::FieldKindsItem*>(f->items, 0)->id, 1);
+    EXPECT_EQ(Text(Element<QueltSample::FieldKindsItem*>(f->items, 0)->label), "a");
+    EXPECT_EQ(Element<QueltSample::FieldKindsItem*>(f->items, 1)->id, 2);
+    EXPECT_EQ(Text(Element<QueltSample::FieldKindsItem*>(f->items, 1)->label), "b");
+    const float placement[] = {f->position.x, f->position.y, f->position.z, f->rotation.x, f->rotation.y, f->rotation.z,
+                               f->rotation.w, f->bounds.m_Center.x, f->bounds.m_Center.y, f->bounds.m_Center.z,
+                               f->bounds.m_Extents.x, f->bounds.m_Extents.y, f->bounds.m_Extents.z};
+    const float expected[] = {1, 2, 3, 0, 0.5f, 0, 0.75f, 4, 5, 6, 0.5f, 1, 2};
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(placement[i], expected[i]) << i;
+
+    for (Object* o : loaded)
+        if (MonoBehaviour* b = dynamic_cast<MonoBehaviour*>(o))
+            b->ReleaseManagedInstance();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
+        Object::Delete(*it);
+    GetRuntimeScriptList().clear();
+    DestroyPersistentManager();
+    model.Stop();
     std::filesystem::remove_all(bundle);
 }
