@@ -82,6 +82,18 @@ private:
     std::atomic<int32_t> runningThreads{0};
 };
 
+std::atomic<MainThreadDispatcher::DriverHook>& Driver()
+{
+    static std::atomic<MainThreadDispatcher::DriverHook> hook{nullptr};
+    return hook;
+}
+
+void RunDriverHook()
+{
+    if (MainThreadDispatcher::DriverHook hook = Driver().load())
+        hook();
+}
+
 Workers& BackgroundWorkers()
 {
     static Workers workers;
@@ -92,7 +104,13 @@ Workers& BackgroundWorkers()
 
 MainThreadDispatcher::~MainThreadDispatcher() = default;
 
-void MainThreadDispatcher::Create() { Shared(); }
+void MainThreadDispatcher::SetDriverHook(DriverHook hook) { Driver().store(hook); }
+
+void MainThreadDispatcher::Create()
+{
+    Shared();
+    RunDriverHook();
+}
 
 std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::Shared()
 {
@@ -102,7 +120,12 @@ std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::Shared()
     return InstanceSlot();
 }
 
-MainThreadDispatcher* MainThreadDispatcher::Instance() { return Shared().get(); }
+MainThreadDispatcher* MainThreadDispatcher::Instance()
+{
+    std::shared_ptr<MainThreadDispatcher> self = Shared();
+    RunDriverHook();
+    return self.get();
+}
 
 void MainThreadDispatcher::Destroy()
 {
@@ -114,6 +137,7 @@ void MainThreadDispatcher::Destroy()
 void MainThreadDispatcher::RunOnMainThread(Action action, std::shared_ptr<void> state, float delay)
 {
     std::shared_ptr<MainThreadDispatcher> self = Shared();
+    RunDriverHook();
     if (delay == 0.0f)
     {
         std::lock_guard<std::mutex> guard(self->pendingLock_);
@@ -127,6 +151,7 @@ void MainThreadDispatcher::RunOnMainThread(Action action, std::shared_ptr<void> 
 
 void MainThreadDispatcher::RunAsync(BackgroundAction action)
 {
+    Create();
     BackgroundWorkers().Post(std::move(action));
 }
 

@@ -29,6 +29,13 @@ public:
     // queued on it are dropped. The next use creates a new one.
     static void Destroy();
 
+    // What runs the frame's Update: installed by the scene side, which adds
+    // the dispatcher's component to the running game (it decides whether the
+    // application plays and whether this is the main thread). Called on every
+    // Create, Instance, RunOnMainThread and RunAsync.
+    using DriverHook = void (*)();
+    static void SetDriverHook(DriverHook hook);
+
     static void RunOnMainThread(Action action, std::shared_ptr<void> state = nullptr, float delay = 0.0f);
     static void RunAsync(BackgroundAction action);
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../Runtime/Mono/ScriptComponents/ScriptComponentsTestSupport.h"
 #include "Game/Core/GenericUtil.h"
+#include "Game/Core/MainThreadDispatcher.h"
+#include "Game/Core/Scene/MainThreadDispatcherComponent.h"
 #include "Game/Core/Scene/BehaviourSingleton.h"
 #include "Game/Core/Scene/HierarchyUtil.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -129,17 +132,18 @@ protected:
         Kept().clear();
         // The player's data carries a script asset for every component class
         // of the game; these test classes get theirs here.
-        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings"})
+        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings", "MainThreadDispatcher"})
             if (MonoScript::FindByClass(GetRuntimeScriptList(), GameClass(name)) == nullptr)
                 MonoScript::CreateForClass(GameClass(name));
     }
     void TearDown() override
     {
         // Everything the holders made goes with the test.
-        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings"})
+        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings", "MainThreadDispatcher"})
             for (QueltEngine::Component* c : so::FindAll(GameClass(name)))
                 Scripting::DestroyObjectChecked(static_cast<::Component*>(c->m_CachedPtr)->GetGameObjectPtr());
         SetScriptComponentHooks(ScriptComponentHooks());
+        game::GameTime::SetSource(nullptr);
         ScriptComponentsTest::TearDown();
     }
     static int32_t GameObjectId(QueltEngine::Component* c) { return so::GameObjectOf(c)->GetInstanceID(); }
@@ -338,6 +342,43 @@ TEST_F(Holders, CopyComponentCopiesPublicFieldsOnly)
     EXPECT_EQ(copy->hidden, 0.0f) << "private fields keep the new component's defaults";
     EXPECT_THROW(game::ComponentUtil::CopyComponent(nullptr, Wrap(to)), game::NullReferenceError);
     EXPECT_THROW(game::ComponentUtil::CopyComponent(source, nullptr), game::NullReferenceError);
+}
+
+TEST_F(Holders, TheDispatchersComponentRunsQueuedActionsAndComesBackAfterDestruction)
+{
+    using game::MainThreadDispatcher;
+    using game::MainThreadDispatcherComponent;
+    std::vector<std::string> ran;
+    auto record = [&](const char* what) { return [&ran, what](const std::shared_ptr<void>&) { ran.push_back(what); }; };
+
+    ASSERT_EQ(MainThreadDispatcherComponent::Current(), nullptr);
+    MainThreadDispatcher::RunOnMainThread(record("first"));
+    MainThreadDispatcherComponent* component = MainThreadDispatcherComponent::Current();
+    ASSERT_NE(component, nullptr) << "the first use on the main thread adds the component";
+    EXPECT_EQ(so::NameOf(so::GameObjectOf(component)), "MainThreadDispatcher");
+    EXPECT_EQ(Kept(), std::vector<int32_t>{GameObjectId(component)});
+    EXPECT_TRUE(ran.empty());
+    Frame();
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+
+    // Delays count in the engine's game time.
+    MainThreadDispatcher::RunOnMainThread(record("delayed"), nullptr, 0.25f);
+    Frame(0.1);
+    EXPECT_EQ(ran.size(), 1u);
+    for (int i = 0; i < 5 && ran.size() == 1; ++i)
+        Frame(0.1);
+    EXPECT_EQ(ran.back(), "delayed");
+
+    // Destroyed: a queue from another thread adds nothing; the next use on
+    // the main thread adds a new component, which runs what waited.
+    ::DestroyObjectChecked(static_cast<::Component*>(component->m_CachedPtr)->GetGameObjectPtr());
+    EXPECT_EQ(MainThreadDispatcherComponent::Current(), nullptr);
+    std::thread([&] { MainThreadDispatcher::RunOnMainThread(record("from a thread")); }).join();
+    EXPECT_EQ(MainThreadDispatcherComponent::Current(), nullptr);
+    MainThreadDispatcher::Instance();
+    ASSERT_NE(MainThreadDispatcherComponent::Current(), nullptr);
+    Frame();
+    EXPECT_EQ(ran.back(), "from a thread");
 }
 
 } // namespace
