@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Modules/JSONSerialize/Public/JSONScriptTraits.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Runtime/Mono/Serialization/ScriptObjectTransfer.h"
 #include "Runtime/Scripting/ScriptingTestSupport.h"
 #include "ScriptAPI/Core/QueltEngineCore.h"
@@ -110,7 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr object = JSONUtility::FromJsonInternal(text, nullptr, klass, &exception);
     // A refused text creates nothing; an accepted one can be read again into the same object.
-    if (object != nullptr)
-        JSONUtility::FromJsonInternal(text, object, nullptr, &exception);
+    if (object == nullptr)
+        return 0;
+    JSONUtility::FromJsonInternal(text, object, nullptr, &exception);
+    // Whatever was read is written by the JSON write kind, and that text is
+    // always accepted again.
+    JSONWrite writer(0);
+    TransferScriptObject(writer, object, klass);
+    core::string written;
+    writer.OutputToString(written);
+    exception = nullptr;
+    if (JSONUtility::FromJsonInternal(written, nullptr, klass, &exception) == nullptr || exception != nullptr)
+        __builtin_trap();
     return 0;
 }
