@@ -4,6 +4,7 @@
 // session flow, the settings store and the SDK manager that its recovery
 // policy calls. Until those land, each is a hook the game installs; an unset
 // hook does nothing (the scene query answers "no scene").
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,8 +21,25 @@ public:
     bool SessionRestarted = false;
     bool SkipReconnectPrompt = false;
     bool IdleCheckPaused = false;
+    bool RoleSceneFlag = false;
+    std::string Account;
+    std::string Password; // only ever hashed, never logged
+    std::string LoginText;
+    int32_t ServerNumber = 0;
+    int32_t SecondLoginNumber = 0;
+    std::string ServerText;
+    std::string PlatformNumberText;
+    std::array<std::string, 5> PlatformTexts;
     std::string ServerHost;
+    int32_t LoginServerPort = 0;
     int32_t GameServerPort = 0;
+    uint32_t AccountNumber = 0;
+    uint32_t SessionNumber = 0;
+    std::array<uint8_t, 24> SessionKey{};
+    uint32_t EntryNumber = 0;
+    uint8_t EntryByte = 0;
+    int64_t RoleId = 0;
+    std::string RoleName;
 };
 
 struct ConnectionServices {
