@@ -209,6 +209,8 @@ void LuaManager::AttachScriptComponent()
         return;
     scriptComponent = std::make_unique<LuaScriptComponent>();
     scriptComponent->Bind(env_);
+    if (attachHook != nullptr)
+        attachHook(*this);
 }
 
 std::optional<LuaManager::Values> LuaManager::RequireScript(const std::string& moduleName)

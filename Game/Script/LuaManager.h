@@ -133,6 +133,10 @@ public:
     void Dispose();
 
     LuaScriptComponent* ScriptComponent() const { return scriptComponent.get(); }
+    // What puts the script component on the running game (the scene side
+    // installs it): called once, when the component is attached.
+    using AttachHook = void (*)(LuaManager& manager);
+    static void SetAttachHook(AttachHook hook) { attachHook = hook; }
     size_t ScriptComponentCount() const { return scriptComponent ? 1 : 0; }
 
 private:
@@ -141,6 +145,7 @@ private:
 
     std::shared_ptr<platform::LuaEnvironment> env_;
     std::unique_ptr<LuaScriptComponent> scriptComponent;
+    static inline AttachHook attachHook = nullptr;
     std::function<void()> onReady_;
     platform::LuaTable functionTable;
     std::unordered_map<std::string, platform::LuaFunction> functionCache;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../../Runtime/Mono/ScriptComponents/ScriptComponentsTestSupport.h"
+#include "SceneTestSupport.h"
 #include "Game/Core/GenericUtil.h"
 #include "Game/Core/MainThreadDispatcher.h"
 #include "Game/Core/Scene/MainThreadDispatcherComponent.h"
@@ -94,34 +94,6 @@ namespace {
 
 using namespace HolderTests;
 namespace so = game::sceneobjects;
-
-// What adding a script component asks of the script side (its script asset,
-// class checks, binding the new component to its class), over the runtime
-// script list and the script runtime. The engine's script components do not
-// install these yet; the tests do, from the same real parts.
-void InstallScriptComponentHooks()
-{
-    ScriptComponentHooks h;
-    h.FindScriptClass = [](const char* name) -> ScriptingClassPtr {
-        MonoScript* script = MonoScript::FindByName(GetRuntimeScriptList(), name);
-        return script ? script->GetClass() : nullptr;
-    };
-    h.GetScriptForClass = [](ScriptingClassPtr k) -> Object* { return MonoScript::FindByClass(GetRuntimeScriptList(), k); };
-    h.CheckScriptClass = [](ScriptingClassPtr) { return 0; };
-    h.GetRequiredComponentClasses = [](ScriptingClassPtr, std::vector<ScriptingClassPtr>&) {};
-    h.GetDisallowMultipleClass = [](ScriptingClassPtr) -> ScriptingClassPtr { return nullptr; };
-    h.ClassDerivesFrom = [](ScriptingClassPtr k, ScriptingClassPtr parent) {
-        return k == parent || ScriptingClassIsSubclassOf(k, parent);
-    };
-    h.GetClassName = [](ScriptingClassPtr k) { return ScriptingClassGetName(k); };
-    h.GetClassNamespace = [](ScriptingClassPtr k) { return ScriptingClassGetNamespace(k); };
-    h.GetComponentClass = [](Component& c) { return static_cast<MonoBehaviour&>(c).GetClass(); };
-    h.BindScript = [](Component& c, ScriptingClassPtr, Object* script) {
-        static_cast<MonoBehaviour&>(c).SetScript(static_cast<MonoScript*>(script));
-    };
-    h.IsBeingDestroyed = [](Component&) { return false; };
-    SetScriptComponentHooks(h);
-}
 
 class Holders : public ScriptComponentsTest {
 protected:
