@@ -1,30 +1,3 @@
 #pragma once
-// An internal-call string argument: holds the script string and converts it to
-// a UTF-8 engine string on first use. The converted text lives as long as the
-// argument (the call's scope).
-#include "Runtime/Core/Containers/String.h"
-#include "Runtime/Scripting/ScriptingApi.h"
-
-class ManagedStringArgument
-{
-public:
-    explicit ManagedStringArgument(ScriptingStringPtr str) : m_String(str) {}
-    ManagedStringArgument(const ManagedStringArgument&) = delete;
-    ManagedStringArgument& operator=(const ManagedStringArgument&) = delete;
-
-    const core::string& ToNative()
-    {
-        if (!m_Converted)
-        {
-            m_Native = Scripting::StringToCore(m_String);
-            m_Converted = true;
-        }
-        return m_Native;
-    }
-    ScriptingStringPtr GetScriptingString() const { return m_String; }
-
-private:
-    ScriptingStringPtr m_String;
-    core::string m_Native;
-    bool m_Converted = false;
-};
+// The internal-call string argument is the script bridge's own.
+#include "Runtime/Scripting/ManagedStringArgument.h"

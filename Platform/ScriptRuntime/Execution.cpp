@@ -292,12 +292,15 @@ Object* Invoke(Method* method, void* self, void** args, Object** exc)
 // Internal calls.
 
 namespace {
-std::string BareCallName(std::string_view name)
+// The registered name of a signature text: everything before the first "(".
+std::string_view BareCallName(std::string_view name)
 {
     size_t paren = name.find('(');
-    std::string bare(name.substr(0, paren));
+    if (paren == std::string_view::npos)
+        return name;
+    std::string_view bare = name.substr(0, paren);
     while (!bare.empty() && bare.back() == ' ')
-        bare.pop_back();
+        bare.remove_suffix(1);
     return bare;
 }
 } // namespace
@@ -306,22 +309,32 @@ void AddInternalCall(const char* name, const void* function)
 {
     State& s = GetState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    s.internalCalls[BareCallName(name)] = function;
+    s.internalCalls[std::string(name)] = function;
 }
 
+// The whole signature text first (a registration may name one overload), then
+// the bare name that registrations normally use.
 const void* LookupInternalCall(std::string_view name)
 {
     State& s = GetState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    auto it = s.internalCalls.find(BareCallName(name));
+    auto it = s.internalCalls.find(std::string(name));
+    if (it != s.internalCalls.end())
+        return it->second;
+    const std::string_view bare = BareCallName(name);
+    if (bare.size() == name.size())
+        return nullptr;
+    it = s.internalCalls.find(std::string(bare));
     return it == s.internalCalls.end() ? nullptr : it->second;
 }
 
+// A miss raises with the whole text and leaves nothing behind, so the caller's
+// slot stays empty and the next call resolves again.
 const void* ResolveInternalCall(std::string_view name)
 {
     const void* fn = LookupInternalCall(name);
     if (!fn) {
-        std::string message = "Internal call not registered: " + std::string(name);
+        const std::string message(name);
         Throw("System", "MissingMethodException", message.c_str());
     }
     return fn;

@@ -32,9 +32,10 @@ namespace ScriptBindings::QueltEngine
 {
 namespace PlayerPrefs
 {
-bool TrySetInt(ScriptingStringPtr key, int value) { return PlayerPrefsSetInt(Key(key), value); }
-bool TrySetFloat(ScriptingStringPtr key, float value) { return PlayerPrefsSetFloat(Key(key), value); }
-bool TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+// Storing never fails on this platform's store for a key it can keep.
+bool SetInt(ScriptingStringPtr key, int value) { return PlayerPrefsSetInt(Key(key), value); }
+bool SetFloat(ScriptingStringPtr key, float value) { return PlayerPrefsSetFloat(Key(key), value); }
+bool SetString(ScriptingStringPtr key, ScriptingStringPtr value)
 {
     return PlayerPrefsSetString(Key(key), Key(value));
 }
@@ -46,8 +47,9 @@ ScriptingStringPtr GetString(ScriptingStringPtr key, ScriptingStringPtr defaultV
 }
 bool HasKey(ScriptingStringPtr key) { return PlayerPrefsHasKey(Key(key)); }
 void DeleteKey(ScriptingStringPtr key) { PlayerPrefsDeleteKey(Key(key)); }
-void DeleteAll() { PlayerPrefsDeleteAll(); }
-void Save() { PlayerPrefsSync(); }
+// Only the keys the preferences wrote go; the store's other keys stay.
+void DeleteAllWithCallback() { PlayerPrefsDeleteAll(); }
+void Sync() { PlayerPrefsSync(); }
 } // namespace PlayerPrefs
 
 namespace SystemInfo
@@ -77,16 +79,16 @@ ScriptingStringPtr get_temporaryCachePath() { return NewCoreString(GetTemporaryC
 } // namespace Application
 } // namespace ScriptBindings::QueltEngine
 
-QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::TrySetInt", &ScriptBindings::QueltEngine::PlayerPrefs::TrySetInt);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::TrySetFloat", &ScriptBindings::QueltEngine::PlayerPrefs::TrySetFloat);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::TrySetSetString", &ScriptBindings::QueltEngine::PlayerPrefs::TrySetSetString);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::TrySetInt", &ScriptBindings::QueltEngine::PlayerPrefs::SetInt);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::TrySetFloat", &ScriptBindings::QueltEngine::PlayerPrefs::SetFloat);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::TrySetSetString", &ScriptBindings::QueltEngine::PlayerPrefs::SetString);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::GetInt", &ScriptBindings::QueltEngine::PlayerPrefs::GetInt);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::GetFloat", &ScriptBindings::QueltEngine::PlayerPrefs::GetFloat);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::GetString", &ScriptBindings::QueltEngine::PlayerPrefs::GetString);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::HasKey", &ScriptBindings::QueltEngine::PlayerPrefs::HasKey);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::DeleteKey", &ScriptBindings::QueltEngine::PlayerPrefs::DeleteKey);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::DeleteAll", &ScriptBindings::QueltEngine::PlayerPrefs::DeleteAll);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::Save", &ScriptBindings::QueltEngine::PlayerPrefs::Save);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::DeleteAll", &ScriptBindings::QueltEngine::PlayerPrefs::DeleteAllWithCallback);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::Save", &ScriptBindings::QueltEngine::PlayerPrefs::Sync);
 QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetBatteryLevel", &ScriptBindings::QueltEngine::SystemInfo::GetBatteryLevel);
 QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetBatteryStatus", &ScriptBindings::QueltEngine::SystemInfo::GetBatteryStatus);
 QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetOperatingSystem", &ScriptBindings::QueltEngine::SystemInfo::GetOperatingSystem);

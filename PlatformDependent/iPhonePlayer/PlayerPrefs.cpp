@@ -22,6 +22,47 @@ std::string DefaultsKey(std::string key)
 
 NSUserDefaults& Defaults() { return NSUserDefaults::standardUserDefaults(); }
 
+// The keys the preferences wrote, kept in the same store under a key that no
+// preference key can name (every "@" of theirs becomes "_").
+constexpr const char* kWrittenKeysKey = "QueltPlayerPrefs@Keys";
+
+std::set<std::string> WrittenKeys()
+{
+    std::set<std::string> keys;
+    const Value list = Defaults().objectForKey(kWrittenKeysKey);
+    if (list.is_array())
+        for (const Value& k : list)
+            if (k.is_string())
+                keys.insert(k.get<std::string>());
+    return keys;
+}
+
+void StoreWrittenKeys(const std::set<std::string>& keys)
+{
+    if (keys.empty())
+    {
+        Defaults().removeObjectForKey(kWrittenKeysKey);
+        return;
+    }
+    Value list = Value::array();
+    for (const std::string& k : keys)
+        list.push_back(k);
+    Defaults().setObject(list, kWrittenKeysKey);
+}
+
+bool Remember(const std::string& defaultsKey, bool stored)
+{
+    if (stored)
+    {
+        std::set<std::string> keys = WrittenKeys();
+        if (keys.insert(defaultsKey).second)
+            StoreWrittenKeys(keys);
+    }
+    return stored;
+}
+
+CallbackArray<bool> s_DeleteAllCallbacks;
+
 // Child panes may name each other; a pane already on the way is not read again.
 void CollectDefaults(const std::string& settingsPath, const std::string& plistName, Value& out,
                      std::set<std::string>& visiting)
@@ -58,17 +99,20 @@ void CollectDefaults(const std::string& settingsPath, const std::string& plistNa
 
 bool PlayerPrefsSetInt(const std::string& key, int value)
 {
-    return Defaults().setObject(Value(static_cast<std::int64_t>(value)), DefaultsKey(key));
+    const std::string k = DefaultsKey(key);
+    return Remember(k, Defaults().setObject(Value(static_cast<std::int64_t>(value)), k));
 }
 
 bool PlayerPrefsSetFloat(const std::string& key, float value)
 {
-    return Defaults().setObject(Value(static_cast<double>(value)), DefaultsKey(key));
+    const std::string k = DefaultsKey(key);
+    return Remember(k, Defaults().setObject(Value(static_cast<double>(value)), k));
 }
 
 bool PlayerPrefsSetString(const std::string& key, const std::string& value)
 {
-    return Defaults().setObject(Value(value), DefaultsKey(key));
+    const std::string k = DefaultsKey(key);
+    return Remember(k, Defaults().setObject(Value(value), k));
 }
 
 int PlayerPrefsGetInt(const std::string& key, int defaultValue)
@@ -98,15 +142,25 @@ std::string PlayerPrefsGetString(const std::string& key, const std::string& defa
 }
 
 bool PlayerPrefsHasKey(const std::string& key) { return !Defaults().objectForKey(DefaultsKey(key)).is_null(); }
-void PlayerPrefsDeleteKey(const std::string& key) { Defaults().removeObjectForKey(DefaultsKey(key)); }
+void PlayerPrefsDeleteKey(const std::string& key)
+{
+    const std::string k = DefaultsKey(key);
+    Defaults().removeObjectForKey(k);
+    std::set<std::string> keys = WrittenKeys();
+    if (keys.erase(k) != 0)
+        StoreWrittenKeys(keys);
+}
+
+CallbackArray<bool>& GetPlayerPrefsDeleteAllCallbacks() { return s_DeleteAllCallbacks; }
 
 void PlayerPrefsDeleteAll()
 {
-    const Value all = Defaults().dictionaryRepresentation();
-    if (!all.is_object())
-        return;
-    for (auto it = all.begin(); it != all.end(); ++it)
-        Defaults().removeObjectForKey(it.key());
+    s_DeleteAllCallbacks.Invoke(false);
+    for (const std::string& k : WrittenKeys())
+        Defaults().removeObjectForKey(k);
+    Defaults().removeObjectForKey(kWrittenKeysKey);
+    s_DeleteAllCallbacks.Invoke(true);
+    PlayerPrefsSync();
 }
 
 void PlayerPrefsSync() { Defaults().synchronize(); }

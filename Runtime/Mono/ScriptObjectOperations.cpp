@@ -366,10 +366,6 @@ std::string NameOf(ScriptingStringPtr s)
     return std::string(c.c_str(), c.size());
 }
 
-int32_t Object_GetInstanceID(ScriptingObjectPtr self)
-{
-    return Scripting::GetInstanceIDFromScriptingWrapper(self);
-}
 void Object_Destroy(ScriptingObjectPtr obj, float t)
 {
     Scripting::DestroyObjectFromScript(Scripting::GetInstanceIDFromScriptingWrapper(obj), t);
@@ -394,17 +390,6 @@ ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr type)
 void Resources_UnloadAsset(ScriptingObjectPtr obj)
 {
     Scripting::UnloadAssetFromScript(static_cast<::Object*>(ScriptingObjectGetCachedPtr(obj)));
-}
-ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type)
-{
-    return GameObjectScripting::GetComponentFast(Scripting::GetNativeOrRaise<GameObject>(self), type);
-}
-ScriptingObjectPtr Component_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type)
-{
-    Component& c = Scripting::GetNativeOrRaise<Component>(self);
-    if (c.GetGameObjectPtr() == nullptr)
-        Scripting::RaiseNullReferenceException();
-    return GameObjectScripting::GetComponentFast(c.GetGameObject(), type);
 }
 ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
@@ -553,7 +538,6 @@ void Coroutine_ReleaseCoroutine(void* record)
 }
 } // namespace
 
-QUELT_INTERNAL_CALL("QueltEngine.Object::GetInstanceID", &Object_GetInstanceID);
 QUELT_INTERNAL_CALL("QueltEngine.Object::Destroy", &Object_Destroy);
 QUELT_INTERNAL_CALL("QueltEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
 QUELT_INTERNAL_CALL("QueltEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
@@ -561,8 +545,6 @@ QUELT_INTERNAL_CALL("QueltEngine.Object::FindSceneObjectsOfType", &Object_FindOb
 QUELT_INTERNAL_CALL("QueltEngine.Object::FindObjectsOfTypeIncludingAssets", &Object_FindObjectsOfTypeIncludingAssets);
 QUELT_INTERNAL_CALL("QueltEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll);
 QUELT_INTERNAL_CALL("QueltEngine.Resources::UnloadAsset", &Resources_UnloadAsset);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentFastPath", &GameObject_GetComponentFastPath);
-QUELT_INTERNAL_CALL("QueltEngine.Component::GetComponentFastPath", &Component_GetComponentFastPath);
 QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentByName", &GameObject_GetComponentByName);
 QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
 QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentInChildren", &GameObject_GetComponentInChildren);

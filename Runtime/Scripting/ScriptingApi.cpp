@@ -93,7 +93,6 @@ private:
 };
 
 Scripting::BindScriptingWrapperFunction s_BindWrapper = nullptr;
-thread_local int t_ManagedTempMemDepth = 0;
 
 core::string FormatMessage(const char* format, va_list args)
 {
@@ -413,21 +412,6 @@ ScriptingObjectPtr ScriptingGCHandle::ResolveTarget(int64_t handle)
 
 // ---------------------------------------------------------------------------
 // Execution scope.
-
-ManagedTempMemScope::ManagedTempMemScope()
-{
-    ++t_ManagedTempMemDepth;
-}
-
-ManagedTempMemScope::~ManagedTempMemScope()
-{
-    --t_ManagedTempMemDepth;
-}
-
-int ManagedTempMemScope::Depth()
-{
-    return t_ManagedTempMemDepth;
-}
 
 ScriptingExecutionScope::ScriptingExecutionScope(ScriptingDomainPtr domain)
 {

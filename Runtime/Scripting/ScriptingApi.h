@@ -58,16 +58,46 @@ struct ScriptingGCHandle
     static ScriptingObjectPtr ResolveTarget(int64_t handle);
 };
 
-// Managed temporary-memory scope of the script API bindings.
+class StackAllocator;
+struct ManagedTempMemBlock;
+
+// The per-thread scratch frame of one engine step around script work. Opening
+// takes a 16,384-byte "ManagedTempMem" stack allocator from a process-wide
+// lock-free pool (a new block only when the pool is empty); closing gives back
+// everything allocated through the scope, empties the allocator, returns the
+// block to the pool and makes the enclosing scope current again. Scopes nest
+// per thread; each thread has its own current scope.
 class ManagedTempMemScope
 {
 public:
+    enum { kBlockSize = 16384 };
+
     ManagedTempMemScope();
     ~ManagedTempMemScope();
     ManagedTempMemScope(const ManagedTempMemScope&) = delete;
     ManagedTempMemScope& operator=(const ManagedTempMemScope&) = delete;
+
+    // Scratch memory that lives until the scope closes (larger requests go to
+    // the allocator's fallback label and are freed at close as well).
+    void* Allocate(size_t size, size_t align = 16);
+    StackAllocator& GetAllocator() const;
+
     // Depth of open scopes on the calling thread.
     static int Depth();
+    // The innermost open scope of the calling thread, or null.
+    static ManagedTempMemScope* Current();
+    // Blocks waiting in the pool, and blocks ever made (tests, statistics).
+    static size_t PooledBlockCount();
+    static size_t CreatedBlockCount();
+    // Frees every pooled block (the runtime clean-up step).
+    static void ReleasePool();
+
+private:
+    void** m_Allocations = nullptr; // "DynamicArray" memory, grown by doubling
+    uint32_t m_AllocationCount = 0;
+    uint32_t m_AllocationCapacity = 0;
+    ManagedTempMemBlock* m_Block;
+    ManagedTempMemScope* m_Previous;
 };
 
 // Attaches a foreign thread to the script runtime around native code that calls

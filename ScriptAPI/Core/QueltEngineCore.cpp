@@ -1,7 +1,11 @@
 #include "ScriptAPI/Core/QueltEngineCore.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace sr = scriptruntime;
 
@@ -11,24 +15,134 @@ namespace {
 constexpr const char* kCore = "QueltEngine.CoreModule.dll";
 } // namespace
 
+int32_t Object::s_OffsetOfInstanceIdInCPlusPlusObject = -1;
+
 int32_t Object::GetInstanceID()
 {
-    return QUELT_SCRIPT_ICALL(int32_t (*)(Object*), "QueltEngine.Object::GetInstanceID")(this);
+    if (m_CachedPtr == nullptr)
+        return 0;
+    if (s_OffsetOfInstanceIdInCPlusPlusObject == -1)
+        s_OffsetOfInstanceIdInCPlusPlusObject =
+            QUELT_SCRIPT_ICALL(int32_t (*)(), "QueltEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()")();
+    if (CurrentThreadIsMainThread())
+        return *reinterpret_cast<const int32_t*>(static_cast<const char*>(m_CachedPtr) + s_OffsetOfInstanceIdInCPlusPlusObject);
+    // Another thread may destroy the object meanwhile: its wrapper is cleared
+    // under the global object lock before the memory can be freed.
+    LockObjectCreation();
+    const void* native = __atomic_load_n(&m_CachedPtr, __ATOMIC_ACQUIRE);
+    const int32_t id =
+        native ? *reinterpret_cast<const int32_t*>(static_cast<const char*>(native) + s_OffsetOfInstanceIdInCPlusPlusObject) : 0;
+    UnlockObjectCreation();
+    return id;
+}
+
+int32_t Object::GetHashCode()
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(this);
+    return static_cast<int32_t>((p >> 4) ^ (p >> 36));
+}
+
+bool Object::Equals(sr::Object* other)
+{
+    if (other != nullptr && !sr::ClassIsSubclassOf(other->klass, sr::ClassOf<Object>::Get(), false))
+        return false;
+    return CompareObjects(this, static_cast<Object*>(other));
+}
+
+bool Object::CompareObjects(Object* lhs, Object* rhs)
+{
+    if (lhs == nullptr && rhs == nullptr)
+        return true;
+    if (rhs == nullptr)
+        return !IsAlive(lhs);
+    if (lhs == nullptr)
+        return !IsAlive(rhs);
+    return lhs == rhs;
+}
+
+String* Object::get_name()
+{
+    return QUELT_SCRIPT_ICALL(String* (*)(Object*), "QueltEngine.Object::GetName(QueltEngine.Object)")(this);
+}
+
+void Object::set_name(String* value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(Object*, String*), "QueltEngine.Object::SetName(QueltEngine.Object,System.String)")(this, value);
+}
+
+int32_t Object::get_hideFlags()
+{
+    return QUELT_SCRIPT_ICALL(int32_t (*)(Object*), "QueltEngine.Object::get_hideFlags()")(this);
+}
+
+void Object::set_hideFlags(int32_t value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(Object*, int32_t), "QueltEngine.Object::set_hideFlags(QueltEngine.HideFlags)")(this, value);
+}
+
+String* Object::ToString()
+{
+    return QUELT_SCRIPT_ICALL(String* (*)(Object*), "QueltEngine.Object::ToString(QueltEngine.Object)")(this);
 }
 
 void Object::Destroy(Object* object, float delay)
 {
-    QUELT_SCRIPT_ICALL(void (*)(Object*, float), "QueltEngine.Object::Destroy")(object, delay);
+    QUELT_SCRIPT_ICALL(void (*)(Object*, float), "QueltEngine.Object::Destroy(QueltEngine.Object,System.Single)")(object, delay);
 }
 
-void Object::DestroyImmediate(Object* object)
+void Object::DestroyImmediate(Object* object, bool allowDestroyingAssets)
 {
-    QUELT_SCRIPT_ICALL(void (*)(Object*), "QueltEngine.Object::DestroyImmediate")(object);
+    QUELT_SCRIPT_ICALL(void (*)(Object*, bool), "QueltEngine.Object::DestroyImmediate(QueltEngine.Object,System.Boolean)")(
+        object, allowDestroyingAssets);
+}
+
+void Object::DontDestroyOnLoad(Object* target)
+{
+    QUELT_SCRIPT_ICALL(void (*)(Object*), "QueltEngine.Object::DontDestroyOnLoad(QueltEngine.Object)")(target);
 }
 
 sr::Array* Object::FindObjectsOfType(sr::Object* type)
 {
-    return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.Object::FindObjectsOfType")(type);
+    return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.Object::FindObjectsOfType(System.Type)")(type);
+}
+
+Object* Object::FindObjectOfType(sr::Object* type)
+{
+    sr::Array* all = FindObjectsOfType(type);
+    if (all == nullptr || static_cast<uint32_t>(all->maxLength) == 0)
+        return nullptr;
+    return *static_cast<Object**>(sr::ArrayElements(all));
+}
+
+sr::Array* Object::FindSceneObjectsOfType(sr::Object* type)
+{
+    return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.Object::FindSceneObjectsOfType(System.Type)")(type);
+}
+
+sr::Array* Object::FindObjectsOfTypeIncludingAssets(sr::Object* type)
+{
+    return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)")(type);
+}
+
+sr::Array* Object::FindObjectsOfTypeAll(sr::Object* type)
+{
+    return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.Resources::FindObjectsOfTypeAll(System.Type)")(type);
+}
+
+bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(int32_t), "QueltEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)")(instanceID);
+}
+
+Object* Object::FindObjectFromInstanceID(int32_t instanceID)
+{
+    return QUELT_SCRIPT_ICALL(Object* (*)(int32_t), "QueltEngine.Object::FindObjectFromInstanceID(System.Int32)")(instanceID);
+}
+
+void Object::RequireMainThread()
+{
+    if (!QUELT_SCRIPT_ICALL(bool (*)(), "QueltEngine.Object::CurrentThreadIsMainThread()")())
+        sr::Throw("System", "InvalidOperationException", "This function can only be called from the main thread.");
 }
 
 namespace {
@@ -85,9 +199,104 @@ Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotat
                                         "QueltEngine.Object::Internal_InstantiateSingleWithParent_Injected")(original, parent, &position, &rotation));
 }
 
+namespace {
+using Type = sr::Object;
+
+GameObject* GameObjectOrRaise(Component* c)
+{
+    GameObject* go = c->get_gameObject();
+    if (go == nullptr)
+        sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+    return go;
+}
+
+// The fast path writes its result into the slot that ends at the address it gets.
+sr::Object* FastPath(sr::Object* self, sr::Object* type, void (*call)(sr::Object*, sr::Object*, void*))
+{
+    struct {
+        sr::Object* result;
+    } slot{nullptr};
+    call(self, type, &slot.result + 1);
+    return slot.result;
+}
+} // namespace
+
+Transform* Component::get_transform()
+{
+    return QUELT_SCRIPT_ICALL(Transform* (*)(Component*), "QueltEngine.Component::get_transform()")(this);
+}
+
+GameObject* Component::get_gameObject()
+{
+    return QUELT_SCRIPT_ICALL(GameObject* (*)(Component*), "QueltEngine.Component::get_gameObject()")(this);
+}
+
+sr::Object* Component::GetComponentFast(sr::Object* type)
+{
+    return FastPath(this, type,
+                    QUELT_SCRIPT_ICALL(void (*)(sr::Object*, sr::Object*, void*),
+                                       "QueltEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)"));
+}
+
 sr::Object* Component::GetComponent(sr::Object* type)
 {
-    return QUELT_SCRIPT_ICALL(sr::Object* (*)(Component*, sr::Object*), "QueltEngine.Component::GetComponentFastPath")(this, type);
+    return GameObjectOrRaise(this)->GetComponent(type);
+}
+
+sr::Object* Component::GetComponentByName(String* type)
+{
+    return QUELT_SCRIPT_ICALL(sr::Object* (*)(Component*, String*), "QueltEngine.Component::GetComponent(System.String)")(this, type);
+}
+
+bool Component::TryGetComponent(sr::Object* type, sr::Object** component)
+{
+    return GameObjectOrRaise(this)->TryGetComponent(type, component);
+}
+
+sr::Object* Component::GetComponentInChildren(sr::Object* type, bool includeInactive)
+{
+    return GameObjectOrRaise(this)->GetComponentInChildren(type, includeInactive);
+}
+
+sr::Array* Component::GetComponentsInChildren(sr::Object* type, bool includeInactive)
+{
+    return GameObjectOrRaise(this)->GetComponentsInChildren(type, includeInactive);
+}
+
+sr::Object* Component::GetComponentInParent(sr::Object* type)
+{
+    return GameObjectOrRaise(this)->GetComponentInParent(type);
+}
+
+sr::Array* Component::GetComponentsInParent(sr::Object* type, bool includeInactive)
+{
+    return GameObjectOrRaise(this)->GetComponentsInParent(type, includeInactive);
+}
+
+sr::Array* Component::GetComponents(sr::Object* type)
+{
+    return GameObjectOrRaise(this)->GetComponents(type);
+}
+
+void Component::GetComponentsList(sr::Object* type, sr::Object* results)
+{
+    QUELT_SCRIPT_ICALL(void (*)(Component*, sr::Object*, sr::Object*),
+                       "QueltEngine.Component::GetComponentsForListInternal(System.Type,System.Object)")(this, type, results);
+}
+
+String* Component::get_tag()
+{
+    return GameObjectOrRaise(this)->get_tag();
+}
+
+void Component::set_tag(String* value)
+{
+    GameObjectOrRaise(this)->set_tag(value);
+}
+
+bool Component::CompareTag(String* tag)
+{
+    return GameObjectOrRaise(this)->CompareTag(tag);
 }
 
 void Component::SendMessage(String* methodName, sr::Object* value)
@@ -105,14 +314,259 @@ void Component::BroadcastMessage(String* methodName, sr::Object* value)
     QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*), "QueltEngine.Component::BroadcastMessage")(this, methodName, value);
 }
 
+bool Behaviour::get_enabled()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(Behaviour*), "QueltEngine.Behaviour::get_enabled()")(this);
+}
+
+void Behaviour::set_enabled(bool value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(Behaviour*, bool), "QueltEngine.Behaviour::set_enabled(System.Boolean)")(this, value);
+}
+
+bool Behaviour::get_isActiveAndEnabled()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(Behaviour*), "QueltEngine.Behaviour::get_isActiveAndEnabled()")(this);
+}
+
+void GameObject::Ctor(String* name)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*), "QueltEngine.GameObject::Internal_CreateGameObject(QueltEngine.GameObject,System.String)")(
+        this, name);
+}
+
+GameObject* GameObject::New()
+{
+    return New(static_cast<String*>(nullptr));
+}
+
+GameObject* GameObject::New(String* name)
+{
+    auto* go = static_cast<GameObject*>(sr::NewObject(sr::ClassOf<GameObject>::Get()));
+    go->Ctor(name);
+    return go;
+}
+
+GameObject* GameObject::New(String* name, sr::Array* components)
+{
+    GameObject* go = New(name);
+    if (components == nullptr)
+        sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+    const uint32_t count = static_cast<uint32_t>(components->maxLength);
+    for (uint32_t i = 0; i < count; ++i)
+        go->AddComponent(static_cast<sr::Object**>(sr::ArrayElements(components))[i]);
+    return go;
+}
+
+GameObject* GameObject::CreatePrimitive(int32_t type)
+{
+    return QUELT_SCRIPT_ICALL(GameObject* (*)(int32_t), "QueltEngine.GameObject::CreatePrimitive(QueltEngine.PrimitiveType)")(type);
+}
+
 sr::Object* GameObject::GetComponent(sr::Object* type)
 {
-    return QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, sr::Object*), "QueltEngine.GameObject::GetComponentFastPath")(this, type);
+    return QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, sr::Object*), "QueltEngine.GameObject::GetComponent(System.Type)")(this, type);
+}
+
+sr::Object* GameObject::GetComponentByName(String* type)
+{
+    return QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, String*), "QueltEngine.GameObject::GetComponentByName(System.String)")(this, type);
+}
+
+sr::Object* GameObject::GetComponentFast(sr::Object* type)
+{
+    return FastPath(this, type,
+                    QUELT_SCRIPT_ICALL(void (*)(sr::Object*, sr::Object*, void*),
+                                       "QueltEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)"));
+}
+
+bool GameObject::TryGetComponent(sr::Object* type, sr::Object** component)
+{
+    sr::Object* found = QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, sr::Object*),
+                                           "QueltEngine.GameObject::TryGetComponentInternal(System.Type)")(this, type);
+    *component = found;
+    return op_Inequality(static_cast<Object*>(found), nullptr);
+}
+
+sr::Object* GameObject::GetComponentInChildren(sr::Object* type, bool includeInactive)
+{
+    return QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, sr::Object*, bool),
+                              "QueltEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)")(this, type, includeInactive);
+}
+
+sr::Object* GameObject::GetComponentInParent(sr::Object* type)
+{
+    return QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, sr::Object*, bool),
+                              "QueltEngine.GameObject::GetComponentInParent(System.Type)")(this, type, false);
+}
+
+namespace {
+sr::Object* ComponentsInternal(GameObject* go, sr::Object* type, bool recursive, bool includeInactive, bool reverse, sr::Object* list)
+{
+    return QUELT_SCRIPT_ICALL(sr::Object* (*)(GameObject*, sr::Object*, bool, bool, bool, bool, sr::Object*),
+                              "QueltEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,"
+                              "System.Boolean,System.Object)")(go, type, false, recursive, includeInactive, reverse, list);
+}
+} // namespace
+
+sr::Array* GameObject::GetComponents(sr::Object* type)
+{
+    return static_cast<sr::Array*>(ComponentsInternal(this, type, false, true, false, nullptr));
+}
+
+void GameObject::GetComponentsList(sr::Object* type, sr::Object* results)
+{
+    ComponentsInternal(this, type, false, true, false, results);
+}
+
+sr::Array* GameObject::GetComponentsInChildren(sr::Object* type, bool includeInactive)
+{
+    return static_cast<sr::Array*>(ComponentsInternal(this, type, true, includeInactive, false, nullptr));
+}
+
+sr::Array* GameObject::GetComponentsInParent(sr::Object* type, bool includeInactive)
+{
+    return static_cast<sr::Array*>(ComponentsInternal(this, type, true, includeInactive, true, nullptr));
+}
+
+Component* GameObject::AddComponent(sr::Object* componentType)
+{
+    return QUELT_SCRIPT_ICALL(Component* (*)(GameObject*, sr::Object*), "QueltEngine.GameObject::Internal_AddComponentWithType(System.Type)")(
+        this, componentType);
+}
+
+Component* GameObject::AddComponentByName(String* className)
+{
+    return QUELT_SCRIPT_ICALL(Component* (*)(GameObject*, String*), "QueltEngine.GameObject::AddComponentInternal(System.String)")(
+        this, className);
+}
+
+Transform* GameObject::get_transform()
+{
+    return QUELT_SCRIPT_ICALL(Transform* (*)(GameObject*), "QueltEngine.GameObject::get_transform()")(this);
+}
+
+int32_t GameObject::get_layer()
+{
+    return QUELT_SCRIPT_ICALL(int32_t (*)(GameObject*), "QueltEngine.GameObject::get_layer()")(this);
+}
+
+void GameObject::set_layer(int32_t value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, int32_t), "QueltEngine.GameObject::set_layer(System.Int32)")(this, value);
+}
+
+bool GameObject::get_active()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(GameObject*), "QueltEngine.GameObject::get_active()")(this);
+}
+
+void GameObject::set_active(bool value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, bool), "QueltEngine.GameObject::set_active(System.Boolean)")(this, value);
+}
+
+bool GameObject::get_activeSelf()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(GameObject*), "QueltEngine.GameObject::get_activeSelf()")(this);
+}
+
+bool GameObject::get_activeInHierarchy()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(GameObject*), "QueltEngine.GameObject::get_activeInHierarchy()")(this);
+}
+
+bool GameObject::get_isStatic()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(GameObject*), "QueltEngine.GameObject::get_isStatic()")(this);
+}
+
+void GameObject::set_isStatic(bool value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, bool), "QueltEngine.GameObject::set_isStatic(System.Boolean)")(this, value);
+}
+
+bool GameObject::get_isStaticBatchable()
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(GameObject*), "QueltEngine.GameObject::get_isStaticBatchable()")(this);
+}
+
+String* GameObject::get_tag()
+{
+    return QUELT_SCRIPT_ICALL(String* (*)(GameObject*), "QueltEngine.GameObject::get_tag()")(this);
+}
+
+void GameObject::set_tag(String* value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*), "QueltEngine.GameObject::set_tag(System.String)")(this, value);
+}
+
+bool GameObject::CompareTag(String* tag)
+{
+    return QUELT_SCRIPT_ICALL(bool (*)(GameObject*, String*), "QueltEngine.GameObject::CompareTag(System.String)")(this, tag);
+}
+
+void GameObject::SetActive(bool value)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, bool), "QueltEngine.GameObject::SetActive(System.Boolean)")(this, value);
+}
+
+void GameObject::SetActiveRecursively(bool state)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, bool), "QueltEngine.GameObject::SetActiveRecursively(System.Boolean)")(this, state);
+}
+
+Scene GameObject::get_scene()
+{
+    Scene scene{0};
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, Scene*), "QueltEngine.GameObject::get_scene_Injected(QueltEngine.SceneManagement.Scene&)")(
+        this, &scene);
+    return scene;
+}
+
+GameObject* GameObject::FindGameObjectWithTag(String* tag)
+{
+    return QUELT_SCRIPT_ICALL(GameObject* (*)(String*), "QueltEngine.GameObject::FindGameObjectWithTag(System.String)")(tag);
+}
+
+sr::Array* GameObject::FindGameObjectsWithTag(String* tag)
+{
+    return QUELT_SCRIPT_ICALL(sr::Array* (*)(String*), "QueltEngine.GameObject::FindGameObjectsWithTag(System.String)")(tag);
+}
+
+GameObject* GameObject::Find(String* name)
+{
+    return QUELT_SCRIPT_ICALL(GameObject* (*)(String*), "QueltEngine.GameObject::Find(System.String)")(name);
 }
 
 void GameObject::SendMessage(String* methodName, sr::Object* value)
 {
     QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*, sr::Object*), "QueltEngine.GameObject::SendMessage")(this, methodName, value);
+}
+
+void NoAllocHelpers::ResizeList(System::List* list, int32_t size, sr::Class* elementClass)
+{
+    if (list == nullptr)
+        sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+    if (size < 0)
+        sr::Throw("System", "ArgumentOutOfRangeException", "size");
+    if (list->_items != nullptr)
+        std::memset(sr::ArrayElements(list->_items), 0,
+                    static_cast<size_t>(static_cast<uint32_t>(list->_items->maxLength)) * sr::ClassArrayElementSize(elementClass));
+    list->_size = 0;
+    if (list->_items == nullptr || static_cast<uint32_t>(list->_items->maxLength) < static_cast<uint32_t>(size))
+        sr::WriteBarrier(&list->_items, sr::NewArray(elementClass, static_cast<uintptr_t>(size)));
+    QUELT_SCRIPT_ICALL(void (*)(sr::Object*, int32_t), "QueltEngine.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)")(list, size);
+}
+
+sr::Array* NoAllocHelpers::ExtractArrayFromList(sr::Object* list)
+{
+    return QUELT_SCRIPT_ICALL(sr::Array* (*)(sr::Object*), "QueltEngine.NoAllocHelpers::ExtractArrayFromList(System.Object)")(list);
+}
+
+int32_t NoAllocHelpers::SafeLength(sr::Array* values)
+{
+    return values != nullptr ? static_cast<int32_t>(static_cast<uint32_t>(values->maxLength)) : 0;
 }
 
 WaitForSeconds* WaitForSeconds::New(float seconds)
@@ -313,8 +767,27 @@ QUELT_SCRIPT_CLASS(QueltEngine::Object, "QueltEngine.CoreModule.dll", "QueltEngi
     using O = QueltEngine::Object;
     decl.Field<&O::m_CachedPtr>("m_CachedPtr", scriptruntime::kFieldAttrPrivate)
         .Method<&O::GetInstanceID>("GetInstanceID")
+        .Method<&O::GetHashCode>("GetHashCode")
+        .Method<&O::Equals>("Equals", {"other"})
+        .Method<&O::CompareObjects>("CompareObjects", {"lhs", "rhs"})
+        .Method<&O::op_Equality>("op_Equality", {"x", "y"})
+        .Method<&O::op_Inequality>("op_Inequality", {"x", "y"})
+        .Method<&O::op_Implicit>("op_Implicit", {"exists"})
+        .Method<&O::GetCachedPtr>("GetCachedPtr")
+        .Property<&O::get_name, &O::set_name>("name")
+        .Property<&O::get_hideFlags, &O::set_hideFlags>("hideFlags")
+        .Method<&O::ToString>("ToString")
         .Method<&O::Destroy>("Destroy", {"obj", "t"})
-        .Method<&O::DestroyImmediate>("DestroyImmediate", {"obj"})
+        .Method<&O::DestroyObject>("DestroyObject", {"obj", "t"})
+        .Method<&O::DestroyImmediate>("DestroyImmediate", {"obj", "allowDestroyingAssets"})
+        .Method<&O::DontDestroyOnLoad>("DontDestroyOnLoad", {"target"})
+        .Method<&O::FindObjectOfType>("FindObjectOfType", {"type"})
+        .Method<&O::FindSceneObjectsOfType>("FindSceneObjectsOfType", {"type"})
+        .Method<&O::FindObjectsOfTypeIncludingAssets>("FindObjectsOfTypeIncludingAssets", {"type"})
+        .Method<&O::FindObjectsOfTypeAll>("FindObjectsOfTypeAll", {"type"})
+        .Method<&O::DoesObjectWithInstanceIDExist>("DoesObjectWithInstanceIDExist", {"instanceID"})
+        .Method<&O::FindObjectFromInstanceID>("FindObjectFromInstanceID", {"instanceID"})
+        .Method<&O::RequireMainThread>("RequireMainThread")
         .Method<&O::FindObjectsOfType>("FindObjectsOfType", {"type"})
         .Method<static_cast<O* (*)(O*)>(&O::Instantiate)>("Instantiate", {"original"});
 }
@@ -385,7 +858,17 @@ QUELT_SCRIPT_CLASS(QueltEngine::Component, "QueltEngine.CoreModule.dll", "QueltE
 {
     using C = QueltEngine::Component;
     decl.Parent<QueltEngine::Object>()
-        .Method<&C::GetComponent>("GetComponent", {"type"})
+        .ReadOnlyProperty<&C::get_transform>("transform")
+        .ReadOnlyProperty<&C::get_gameObject>("gameObject")
+        .Property<&C::get_tag, &C::set_tag>("tag")
+        .Method<&C::CompareTag>("CompareTag", {"tag"})
+        .Method<&C::GetComponentByName>("GetComponent", {"type"})
+        .Method<&C::GetComponentInChildren>("GetComponentInChildren", {"t", "includeInactive"})
+        .Method<&C::GetComponentsInChildren>("GetComponentsInChildren", {"t", "includeInactive"})
+        .Method<&C::GetComponentInParent>("GetComponentInParent", {"t"})
+        .Method<&C::GetComponentsInParent>("GetComponentsInParent", {"t", "includeInactive"})
+        .Method<&C::GetComponents>("GetComponents", {"type"})
+        .Method<static_cast<sr::Object* (C::*)(sr::Object*)>(&C::GetComponent)>("GetComponent", {"type"})
         .Method<&C::SendMessage>("SendMessage", {"methodName", "value"})
         .Method<&C::SendMessageUpwards>("SendMessageUpwards", {"methodName", "value"})
         .Method<&C::BroadcastMessage>("BroadcastMessage", {"methodName", "parameter"});
@@ -395,12 +878,45 @@ QUELT_SCRIPT_CLASS(QueltEngine::GameObject, "QueltEngine.CoreModule.dll", "Quelt
     using G = QueltEngine::GameObject;
     decl.Parent<QueltEngine::Object>()
         .Sealed()
-        .Method<&G::GetComponent>("GetComponent", {"type"})
+        .Method<&G::CreatePrimitive>("CreatePrimitive", {"type"})
+        .Method<&G::GetComponentByName>("GetComponent", {"type"})
+        .Method<&G::GetComponentInChildren>("GetComponentInChildren", {"type", "includeInactive"})
+        .Method<&G::GetComponentInParent>("GetComponentInParent", {"type"})
+        .Method<&G::GetComponents>("GetComponents", {"type"})
+        .Method<&G::GetComponentsInChildren>("GetComponentsInChildren", {"type", "includeInactive"})
+        .Method<&G::GetComponentsInParent>("GetComponentsInParent", {"type", "includeInactive"})
+        .Method<&G::AddComponent>("AddComponent", {"componentType"})
+        .Method<&G::AddComponentByName>("AddComponent", {"className"})
+        .Property<&G::get_layer, &G::set_layer>("layer")
+        .Property<&G::get_active, &G::set_active>("active")
+        .ReadOnlyProperty<&G::get_activeSelf>("activeSelf")
+        .ReadOnlyProperty<&G::get_activeInHierarchy>("activeInHierarchy")
+        .Property<&G::get_isStatic, &G::set_isStatic>("isStatic")
+        .ReadOnlyProperty<&G::get_isStaticBatchable>("isStaticBatchable")
+        .Property<&G::get_tag, &G::set_tag>("tag")
+        .Method<&G::CompareTag>("CompareTag", {"tag"})
+        .Method<&G::SetActive>("SetActive", {"value"})
+        .Method<&G::SetActiveRecursively>("SetActiveRecursively", {"state"})
+        .Method<&G::FindWithTag>("FindWithTag", {"tag"})
+        .Method<&G::FindGameObjectWithTag>("FindGameObjectWithTag", {"tag"})
+        .Method<&G::FindGameObjectsWithTag>("FindGameObjectsWithTag", {"tag"})
+        .Method<&G::Find>("Find", {"name"})
+        .Method<static_cast<sr::Object* (G::*)(sr::Object*)>(&G::GetComponent)>("GetComponent", {"type"})
         .Method<&G::SendMessage>("SendMessage", {"methodName", "value"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::Behaviour, "QueltEngine.CoreModule.dll", "QueltEngine", "Behaviour")
 {
-    decl.Parent<QueltEngine::Component>();
+    using B = QueltEngine::Behaviour;
+    decl.Parent<QueltEngine::Component>()
+        .Property<&B::get_enabled, &B::set_enabled>("enabled")
+        .ReadOnlyProperty<&B::get_isActiveAndEnabled>("isActiveAndEnabled");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::NoAllocHelpers, "QueltEngine.CoreModule.dll", "QueltEngine", "NoAllocHelpers")
+{
+    using N = QueltEngine::NoAllocHelpers;
+    decl.Sealed()
+        .Method<&N::ExtractArrayFromList>("ExtractArrayFromList", {"list"})
+        .Method<&N::SafeLength>("SafeLength", {"values"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::MonoBehaviour, "QueltEngine.CoreModule.dll", "QueltEngine", "MonoBehaviour")
 {

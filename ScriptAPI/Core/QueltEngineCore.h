@@ -41,16 +41,55 @@ struct SphericalHarmonicsL2 {
 };
 } // namespace Rendering
 
+struct GameObject;
+struct Transform;
+struct Scene {
+    int32_t m_Handle;
+};
+
 // Engine object wrapper; compares equal to null once its native object is gone.
+// Every method that reaches the engine resolves its internal call by the
+// call's signature text on first use and keeps it.
 struct Object : scriptruntime::Object {
     void* m_CachedPtr;
 
+    // Byte offset of the instance id inside a native object; -1 until first use.
+    static int32_t s_OffsetOfInstanceIdInCPlusPlusObject;
+
+    // 0 when unbound or destroyed; read from the native object's memory (off
+    // the main thread under the global object lock, so a concurrent destroy is
+    // either not yet seen or fully seen).
     int32_t GetInstanceID();
+    int32_t GetHashCode();
+    bool Equals(scriptruntime::Object* other);
+    void* GetCachedPtr() { return m_CachedPtr; }
+    String* get_name();
+    void set_name(String* value);
+    int32_t get_hideFlags();
+    void set_hideFlags(int32_t value);
+    String* ToString();
+
+    // Both null, or the non-null one destroyed, or the same object.
+    static bool CompareObjects(Object* lhs, Object* rhs);
+    static bool op_Equality(Object* x, Object* y) { return CompareObjects(x, y); }
+    static bool op_Inequality(Object* x, Object* y) { return !CompareObjects(x, y); }
+    static bool op_Implicit(Object* exists) { return !CompareObjects(exists, nullptr); }
+    static bool IsAlive(Object* o) { return o->m_CachedPtr != nullptr; }
     // Script-side equality with null: destroyed engine objects read as null.
     static bool IsNull(Object* object) { return object == nullptr || object->m_CachedPtr == nullptr; }
-    static void Destroy(Object* object, float delay);
-    static void DestroyImmediate(Object* object);
+    static void Destroy(Object* object, float delay = 0.0f);
+    static void DestroyObject(Object* object, float delay = 0.0f) { Destroy(object, delay); }
+    static void DestroyImmediate(Object* object, bool allowDestroyingAssets = false);
+    static void DontDestroyOnLoad(Object* target);
     static scriptruntime::Array* FindObjectsOfType(scriptruntime::Object* type);
+    static Object* FindObjectOfType(scriptruntime::Object* type);
+    static scriptruntime::Array* FindSceneObjectsOfType(scriptruntime::Object* type);
+    static scriptruntime::Array* FindObjectsOfTypeIncludingAssets(scriptruntime::Object* type);
+    static scriptruntime::Array* FindObjectsOfTypeAll(scriptruntime::Object* type);
+    static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
+    static Object* FindObjectFromInstanceID(int32_t instanceID);
+    // Raises InvalidOperationException off the main thread.
+    static void RequireMainThread();
     // Copies of an engine object (a game object with its whole hierarchy; a
     // component copies its game object and answers the copy's component).
     // A null source raises ArgumentException; a copy that is gone at once
@@ -62,18 +101,169 @@ struct Object : scriptruntime::Object {
 };
 
 struct Component : Object {
+    Transform* get_transform();
+    GameObject* get_gameObject();
     scriptruntime::Object* GetComponent(scriptruntime::Object* type);
+    scriptruntime::Object* GetComponentByName(String* type);
+    bool TryGetComponent(scriptruntime::Object* type, scriptruntime::Object** component);
+    scriptruntime::Object* GetComponentInChildren(scriptruntime::Object* type, bool includeInactive = false);
+    scriptruntime::Array* GetComponentsInChildren(scriptruntime::Object* type, bool includeInactive = false);
+    scriptruntime::Object* GetComponentInParent(scriptruntime::Object* type);
+    scriptruntime::Array* GetComponentsInParent(scriptruntime::Object* type, bool includeInactive = false);
+    scriptruntime::Array* GetComponents(scriptruntime::Object* type);
+    void GetComponentsList(scriptruntime::Object* type, scriptruntime::Object* results);
+    String* get_tag();
+    void set_tag(String* value);
+    bool CompareTag(String* tag);
     void SendMessage(String* methodName, scriptruntime::Object* value);
     void SendMessageUpwards(String* methodName, scriptruntime::Object* value);
     void BroadcastMessage(String* methodName, scriptruntime::Object* value);
+    // The first component of T's script class, through the fast path.
+    template<class T>
+    T* GetComponent()
+    {
+        return static_cast<T*>(GetComponentFast(scriptruntime::ClassGetTypeObject(scriptruntime::ClassOf<T>::Get())));
+    }
+    scriptruntime::Object* GetComponentFast(scriptruntime::Object* type);
 };
 
 struct GameObject : Object {
+    // The constructors: a new scene object with a Transform, bound to the new wrapper.
+    static GameObject* New();
+    static GameObject* New(String* name);
+    static GameObject* New(String* name, scriptruntime::Array* components);
+    void Ctor(String* name);
+    static GameObject* CreatePrimitive(int32_t type);
     scriptruntime::Object* GetComponent(scriptruntime::Object* type);
+    scriptruntime::Object* GetComponentByName(String* type);
+    scriptruntime::Object* GetComponentFast(scriptruntime::Object* type);
+    template<class T>
+    T* GetComponent()
+    {
+        return static_cast<T*>(GetComponentFast(scriptruntime::ClassGetTypeObject(scriptruntime::ClassOf<T>::Get())));
+    }
+    bool TryGetComponent(scriptruntime::Object* type, scriptruntime::Object** component);
+    scriptruntime::Object* GetComponentInChildren(scriptruntime::Object* type, bool includeInactive = false);
+    scriptruntime::Object* GetComponentInParent(scriptruntime::Object* type);
+    scriptruntime::Array* GetComponents(scriptruntime::Object* type);
+    void GetComponentsList(scriptruntime::Object* type, scriptruntime::Object* results);
+    scriptruntime::Array* GetComponentsInChildren(scriptruntime::Object* type, bool includeInactive = false);
+    scriptruntime::Array* GetComponentsInParent(scriptruntime::Object* type, bool includeInactive = false);
+    Component* AddComponent(scriptruntime::Object* componentType);
+    Component* AddComponentByName(String* className);
+    Transform* get_transform();
+    int32_t get_layer();
+    void set_layer(int32_t value);
+    bool get_active();
+    void set_active(bool value);
+    bool get_activeSelf();
+    bool get_activeInHierarchy();
+    bool get_isStatic();
+    void set_isStatic(bool value);
+    bool get_isStaticBatchable();
+    String* get_tag();
+    void set_tag(String* value);
+    bool CompareTag(String* tag);
+    void SetActive(bool value);
+    void SetActiveRecursively(bool state);
+    GameObject* get_gameObject() { return this; }
+    Scene get_scene();
+    static GameObject* FindWithTag(String* tag) { return FindGameObjectWithTag(tag); }
+    static GameObject* FindGameObjectWithTag(String* tag);
+    static scriptruntime::Array* FindGameObjectsWithTag(String* tag);
+    static GameObject* Find(String* name);
     void SendMessage(String* methodName, scriptruntime::Object* value);
 };
 
-struct Behaviour : Component {};
+// Engine calls fill script lists through these without a new array per call.
+struct NoAllocHelpers : scriptruntime::Object {
+    // Clears the list, grows its capacity to `size` when smaller, then makes
+    // its first `size` (zeroed) elements its content.
+    static void ResizeList(System::List* list, int32_t size, scriptruntime::Class* elementClass);
+    static scriptruntime::Array* ExtractArrayFromList(scriptruntime::Object* list);
+    static int32_t SafeLength(scriptruntime::Array* values);
+};
+
+struct Matrix4x4 {
+    float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
+};
+struct Vector2 {
+    float x, y;
+};
+struct Rect {
+    float m_XMin, m_YMin, m_Width, m_Height;
+};
+
+// The position, rotation and scale of a scene object in its hierarchy.
+struct Transform : Component {
+    Vector3 get_position();
+    void set_position(Vector3 value);
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    Quaternion get_rotation();
+    void set_rotation(Quaternion value);
+    Quaternion get_localRotation();
+    void set_localRotation(Quaternion value);
+    Vector3 get_localScale();
+    void set_localScale(Vector3 value);
+    Vector3 get_lossyScale();
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    Matrix4x4 get_localToWorldMatrix();
+    Matrix4x4 get_worldToLocalMatrix();
+    Transform* get_parent();
+    void set_parent(Transform* value);
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+    Transform* get_root();
+    int32_t get_childCount();
+    Transform* GetChild(int32_t index);
+    void DetachChildren();
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    void SetSiblingIndex(int32_t index);
+    int32_t GetSiblingIndex();
+    Transform* Find(String* name);
+    bool IsChildOf(Transform* parent);
+    bool get_hasChanged();
+    void set_hasChanged(bool value);
+    int32_t get_hierarchyCapacity();
+    void set_hierarchyCapacity(int32_t value);
+    int32_t get_hierarchyCount();
+    Vector3 TransformPoint(Vector3 position);
+    Vector3 InverseTransformPoint(Vector3 position);
+    Vector3 TransformDirection(Vector3 direction);
+    Vector3 InverseTransformDirection(Vector3 direction);
+    Vector3 TransformVector(Vector3 vector);
+    Vector3 InverseTransformVector(Vector3 vector);
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
+    void RotateAroundLocal(Vector3 axis, float angle);
+    void LookAt(Vector3 worldPosition, Vector3 worldUp);
+};
+
+// A transform of a user-interface layout: anchors, pivot and size.
+struct RectTransform : Transform {
+    Rect get_rect();
+    Vector2 get_anchorMin();
+    void set_anchorMin(Vector2 value);
+    Vector2 get_anchorMax();
+    void set_anchorMax(Vector2 value);
+    Vector2 get_anchoredPosition();
+    void set_anchoredPosition(Vector2 value);
+    Vector2 get_sizeDelta();
+    void set_sizeDelta(Vector2 value);
+    Vector2 get_pivot();
+    void set_pivot(Vector2 value);
+    Object* get_drivenByObject();
+    int32_t get_drivenProperties();
+    void ForceUpdateRectTransforms();
+};
+
+struct Behaviour : Component {
+    bool get_enabled();
+    void set_enabled(bool value);
+    bool get_isActiveAndEnabled();
+};
 
 struct YieldInstruction : scriptruntime::Object {};
 

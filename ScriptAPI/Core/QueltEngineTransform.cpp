@@ -1,0 +1,367 @@
+// Script-side Transform and RectTransform: every member is one internal call,
+// structures passed by address ("_Injected") and copied in and out here.
+#include "ScriptAPI/Core/QueltEngineCore.h"
+
+namespace sr = scriptruntime;
+
+namespace QueltEngine {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+
+template<class R>
+R GetInjected(Transform* self, void (*call)(Transform*, R*))
+{
+    R value{};
+    call(self, &value);
+    return value;
+}
+} // namespace
+
+#define TRANSFORM_ICALL(TYPE, SIGNATURE) QUELT_SCRIPT_ICALL(TYPE, "QueltEngine.Transform::" SIGNATURE)
+
+Vector3 Transform::get_position()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "get_position_Injected(QueltEngine.Vector3&)"));
+}
+void Transform::set_position(Vector3 value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "set_position_Injected(QueltEngine.Vector3&)")(this, &value);
+}
+Vector3 Transform::get_localPosition()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "get_localPosition_Injected(QueltEngine.Vector3&)"));
+}
+void Transform::set_localPosition(Vector3 value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "set_localPosition_Injected(QueltEngine.Vector3&)")(this, &value);
+}
+Quaternion Transform::get_rotation()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Quaternion*), "get_rotation_Injected(QueltEngine.Quaternion&)"));
+}
+void Transform::set_rotation(Quaternion value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Quaternion*), "set_rotation_Injected(QueltEngine.Quaternion&)")(this, &value);
+}
+Quaternion Transform::get_localRotation()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Quaternion*), "get_localRotation_Injected(QueltEngine.Quaternion&)"));
+}
+void Transform::set_localRotation(Quaternion value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Quaternion*), "set_localRotation_Injected(QueltEngine.Quaternion&)")(this, &value);
+}
+Vector3 Transform::get_localScale()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "get_localScale_Injected(QueltEngine.Vector3&)"));
+}
+void Transform::set_localScale(Vector3 value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "set_localScale_Injected(QueltEngine.Vector3&)")(this, &value);
+}
+Vector3 Transform::get_lossyScale()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Vector3*), "get_lossyScale_Injected(QueltEngine.Vector3&)"));
+}
+Vector3 Transform::get_localEulerAngles()
+{
+    Vector3 value{};
+    TRANSFORM_ICALL(void (*)(Transform*, int32_t, Vector3*), "GetLocalEulerAngles_Injected(QueltEngine.RotationOrder,QueltEngine.Vector3&)")(
+        this, 4, &value);
+    return value;
+}
+void Transform::set_localEulerAngles(Vector3 value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*, int32_t), "SetLocalEulerAngles_Injected(QueltEngine.Vector3&,QueltEngine.RotationOrder)")(
+        this, &value, 4);
+}
+Matrix4x4 Transform::get_localToWorldMatrix()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Matrix4x4*), "get_localToWorldMatrix_Injected(QueltEngine.Matrix4x4&)"));
+}
+Matrix4x4 Transform::get_worldToLocalMatrix()
+{
+    return GetInjected(this, TRANSFORM_ICALL(void (*)(Transform*, Matrix4x4*), "get_worldToLocalMatrix_Injected(QueltEngine.Matrix4x4&)"));
+}
+Transform* Transform::get_parent()
+{
+    return TRANSFORM_ICALL(Transform* (*)(Transform*), "GetParent()")(this);
+}
+void Transform::set_parent(Transform* value)
+{
+    SetParent(value, true);
+}
+void Transform::SetParent(Transform* parent, bool worldPositionStays)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Transform*, bool), "SetParent(QueltEngine.Transform,System.Boolean)")(this, parent, worldPositionStays);
+}
+void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Quaternion*), "SetPositionAndRotation_Injected(QueltEngine.Vector3&,QueltEngine.Quaternion&)")(
+        this, &position, &rotation);
+}
+Transform* Transform::get_root()
+{
+    return TRANSFORM_ICALL(Transform* (*)(Transform*), "GetRoot()")(this);
+}
+int32_t Transform::get_childCount()
+{
+    return TRANSFORM_ICALL(int32_t (*)(Transform*), "get_childCount()")(this);
+}
+Transform* Transform::GetChild(int32_t index)
+{
+    return TRANSFORM_ICALL(Transform* (*)(Transform*, int32_t), "GetChild(System.Int32)")(this, index);
+}
+void Transform::DetachChildren()
+{
+    TRANSFORM_ICALL(void (*)(Transform*), "DetachChildren()")(this);
+}
+void Transform::SetAsFirstSibling()
+{
+    TRANSFORM_ICALL(void (*)(Transform*), "SetAsFirstSibling()")(this);
+}
+void Transform::SetAsLastSibling()
+{
+    TRANSFORM_ICALL(void (*)(Transform*), "SetAsLastSibling()")(this);
+}
+void Transform::SetSiblingIndex(int32_t index)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, int32_t), "SetSiblingIndex(System.Int32)")(this, index);
+}
+int32_t Transform::GetSiblingIndex()
+{
+    return TRANSFORM_ICALL(int32_t (*)(Transform*), "GetSiblingIndex()")(this);
+}
+Transform* Transform::Find(String* name)
+{
+    if (name == nullptr)
+        sr::Throw("System", "ArgumentNullException", "Name cannot be null");
+    return TRANSFORM_ICALL(Transform* (*)(Transform*, String*, bool),
+                           "FindRelativeTransformWithPath(QueltEngine.Transform,System.String,System.Boolean)")(this, name, false);
+}
+bool Transform::IsChildOf(Transform* parent)
+{
+    return TRANSFORM_ICALL(bool (*)(Transform*, Transform*), "IsChildOf(QueltEngine.Transform)")(this, parent);
+}
+bool Transform::get_hasChanged()
+{
+    return TRANSFORM_ICALL(bool (*)(Transform*), "get_hasChanged()")(this);
+}
+void Transform::set_hasChanged(bool value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, bool), "set_hasChanged(System.Boolean)")(this, value);
+}
+int32_t Transform::get_hierarchyCapacity()
+{
+    return TRANSFORM_ICALL(int32_t (*)(Transform*), "internal_getHierarchyCapacity()")(this);
+}
+void Transform::set_hierarchyCapacity(int32_t value)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, int32_t), "internal_setHierarchyCapacity(System.Int32)")(this, value);
+}
+int32_t Transform::get_hierarchyCount()
+{
+    return TRANSFORM_ICALL(int32_t (*)(Transform*), "internal_getHierarchyCount()")(this);
+}
+
+namespace {
+Vector3 Convert(Transform* self, Vector3 in, void (*call)(Transform*, Vector3*, Vector3*))
+{
+    Vector3 out{};
+    call(self, &in, &out);
+    return out;
+}
+} // namespace
+
+Vector3 Transform::TransformPoint(Vector3 position)
+{
+    return Convert(this, position, TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*), "TransformPoint_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)"));
+}
+Vector3 Transform::InverseTransformPoint(Vector3 position)
+{
+    return Convert(this, position,
+                   TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*), "InverseTransformPoint_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)"));
+}
+Vector3 Transform::TransformDirection(Vector3 direction)
+{
+    return Convert(this, direction,
+                   TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*), "TransformDirection_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)"));
+}
+Vector3 Transform::InverseTransformDirection(Vector3 direction)
+{
+    return Convert(this, direction,
+                   TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*),
+                                   "InverseTransformDirection_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)"));
+}
+Vector3 Transform::TransformVector(Vector3 vector)
+{
+    return Convert(this, vector,
+                   TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*), "TransformVector_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)"));
+}
+Vector3 Transform::InverseTransformVector(Vector3 vector)
+{
+    return Convert(this, vector,
+                   TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*), "InverseTransformVector_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)"));
+}
+void Transform::RotateAround(Vector3 point, Vector3 axis, float angle)
+{
+    // The position turns about the point; the rotation about the axis through the engine.
+    Vector3 position = get_position();
+    const float radians = angle * kDegToRad;
+    Quaternion q{};
+    {
+        const float len = __builtin_sqrtf(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        const float s = len > 0.0f ? __builtin_sinf(radians * 0.5f) / len : 0.0f;
+        q = Quaternion{axis.x * s, axis.y * s, axis.z * s, __builtin_cosf(radians * 0.5f)};
+    }
+    Vector3 d{position.x - point.x, position.y - point.y, position.z - point.z};
+    // d' = q * d * q^-1
+    const float tx = 2.0f * (q.y * d.z - q.z * d.y), ty = 2.0f * (q.z * d.x - q.x * d.z), tz = 2.0f * (q.x * d.y - q.y * d.x);
+    Vector3 r{d.x + q.w * tx + (q.y * tz - q.z * ty), d.y + q.w * ty + (q.z * tx - q.x * tz), d.z + q.w * tz + (q.x * ty - q.y * tx)};
+    set_position(Vector3{point.x + r.x, point.y + r.y, point.z + r.z});
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*, float), "RotateAroundInternal_Injected(QueltEngine.Vector3&,System.Single)")(this, &axis, radians);
+}
+void Transform::RotateAroundLocal(Vector3 axis, float angle)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*, float), "RotateAroundLocal_Injected(QueltEngine.Vector3&,System.Single)")(this, &axis, angle);
+}
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
+{
+    TRANSFORM_ICALL(void (*)(Transform*, Vector3*, Vector3*), "Internal_LookAt_Injected(QueltEngine.Vector3&,QueltEngine.Vector3&)")(
+        this, &worldPosition, &worldUp);
+}
+
+#define RECT_ICALL(TYPE, SIGNATURE) QUELT_SCRIPT_ICALL(TYPE, "QueltEngine.RectTransform::" SIGNATURE)
+
+Rect RectTransform::get_rect()
+{
+    Rect r{};
+    RECT_ICALL(void (*)(RectTransform*, Rect*), "get_rect_Injected(QueltEngine.Rect&)")(this, &r);
+    return r;
+}
+
+namespace {
+Vector2 GetV2(RectTransform* self, void (*call)(RectTransform*, Vector2*))
+{
+    Vector2 v{};
+    call(self, &v);
+    return v;
+}
+} // namespace
+
+Vector2 RectTransform::get_anchorMin()
+{
+    return GetV2(this, RECT_ICALL(void (*)(RectTransform*, Vector2*), "get_anchorMin_Injected(QueltEngine.Vector2&)"));
+}
+void RectTransform::set_anchorMin(Vector2 value)
+{
+    RECT_ICALL(void (*)(RectTransform*, Vector2*), "set_anchorMin_Injected(QueltEngine.Vector2&)")(this, &value);
+}
+Vector2 RectTransform::get_anchorMax()
+{
+    return GetV2(this, RECT_ICALL(void (*)(RectTransform*, Vector2*), "get_anchorMax_Injected(QueltEngine.Vector2&)"));
+}
+void RectTransform::set_anchorMax(Vector2 value)
+{
+    RECT_ICALL(void (*)(RectTransform*, Vector2*), "set_anchorMax_Injected(QueltEngine.Vector2&)")(this, &value);
+}
+Vector2 RectTransform::get_anchoredPosition()
+{
+    return GetV2(this, RECT_ICALL(void (*)(RectTransform*, Vector2*), "get_anchoredPosition_Injected(QueltEngine.Vector2&)"));
+}
+void RectTransform::set_anchoredPosition(Vector2 value)
+{
+    RECT_ICALL(void (*)(RectTransform*, Vector2*), "set_anchoredPosition_Injected(QueltEngine.Vector2&)")(this, &value);
+}
+Vector2 RectTransform::get_sizeDelta()
+{
+    return GetV2(this, RECT_ICALL(void (*)(RectTransform*, Vector2*), "get_sizeDelta_Injected(QueltEngine.Vector2&)"));
+}
+void RectTransform::set_sizeDelta(Vector2 value)
+{
+    RECT_ICALL(void (*)(RectTransform*, Vector2*), "set_sizeDelta_Injected(QueltEngine.Vector2&)")(this, &value);
+}
+Vector2 RectTransform::get_pivot()
+{
+    return GetV2(this, RECT_ICALL(void (*)(RectTransform*, Vector2*), "get_pivot_Injected(QueltEngine.Vector2&)"));
+}
+void RectTransform::set_pivot(Vector2 value)
+{
+    RECT_ICALL(void (*)(RectTransform*, Vector2*), "set_pivot_Injected(QueltEngine.Vector2&)")(this, &value);
+}
+Object* RectTransform::get_drivenByObject()
+{
+    return RECT_ICALL(Object* (*)(RectTransform*), "get_drivenByObject()")(this);
+}
+int32_t RectTransform::get_drivenProperties()
+{
+    return RECT_ICALL(int32_t (*)(RectTransform*), "get_drivenProperties()")(this);
+}
+void RectTransform::ForceUpdateRectTransforms()
+{
+    RECT_ICALL(void (*)(RectTransform*), "ForceUpdateRectTransforms()")(this);
+}
+
+} // namespace QueltEngine
+
+namespace {
+scriptruntime::Object* DoNothing(const scriptruntime::Method*, void*, void**)
+{
+    return nullptr;
+}
+} // namespace
+
+QUELT_SCRIPT_CLASS(QueltEngine::Vector2, "QueltEngine.CoreModule.dll", "QueltEngine", "Vector2")
+{
+    using V = QueltEngine::Vector2;
+    decl.Field<&V::x>("x").Field<&V::y>("y");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Rect, "QueltEngine.CoreModule.dll", "QueltEngine", "Rect")
+{
+    using R = QueltEngine::Rect;
+    decl.Field<&R::m_XMin>("m_XMin").Field<&R::m_YMin>("m_YMin").Field<&R::m_Width>("m_Width").Field<&R::m_Height>("m_Height");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Matrix4x4, "QueltEngine.CoreModule.dll", "QueltEngine", "Matrix4x4")
+{
+    using M = QueltEngine::Matrix4x4;
+    decl.Field<&M::m00>("m00").Field<&M::m10>("m10").Field<&M::m20>("m20").Field<&M::m30>("m30")
+        .Field<&M::m01>("m01").Field<&M::m11>("m11").Field<&M::m21>("m21").Field<&M::m31>("m31")
+        .Field<&M::m02>("m02").Field<&M::m12>("m12").Field<&M::m22>("m22").Field<&M::m32>("m32")
+        .Field<&M::m03>("m03").Field<&M::m13>("m13").Field<&M::m23>("m23").Field<&M::m33>("m33");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Transform, "QueltEngine.CoreModule.dll", "QueltEngine", "Transform")
+{
+    using T = QueltEngine::Transform;
+    decl.Parent<QueltEngine::Component>()
+        .Property<&T::get_position, &T::set_position>("position")
+        .Property<&T::get_localPosition, &T::set_localPosition>("localPosition")
+        .Property<&T::get_rotation, &T::set_rotation>("rotation")
+        .Property<&T::get_localRotation, &T::set_localRotation>("localRotation")
+        .Property<&T::get_localScale, &T::set_localScale>("localScale")
+        .ReadOnlyProperty<&T::get_lossyScale>("lossyScale")
+        .Property<&T::get_parent, &T::set_parent>("parent")
+        .ReadOnlyProperty<&T::get_root>("root")
+        .ReadOnlyProperty<&T::get_childCount>("childCount")
+        .Property<&T::get_hasChanged, &T::set_hasChanged>("hasChanged")
+        .Method<&T::GetChild>("GetChild", {"index"})
+        .Method<&T::SetParent>("SetParent", {"p", "worldPositionStays"})
+        .Method<&T::Find>("Find", {"n"})
+        .Method<&T::IsChildOf>("IsChildOf", {"parent"})
+        .Method<&T::GetSiblingIndex>("GetSiblingIndex")
+        .Method<&T::SetSiblingIndex>("SetSiblingIndex", {"index"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::RectTransform, "QueltEngine.CoreModule.dll", "QueltEngine", "RectTransform")
+{
+    using R = QueltEngine::RectTransform;
+    decl.Parent<QueltEngine::Transform>()
+        .Sealed()
+        .ReadOnlyProperty<&R::get_rect>("rect")
+        .Property<&R::get_anchorMin, &R::set_anchorMin>("anchorMin")
+        .Property<&R::get_anchorMax, &R::set_anchorMax>("anchorMax")
+        .Property<&R::get_anchoredPosition, &R::set_anchoredPosition>("anchoredPosition")
+        .Property<&R::get_sizeDelta, &R::set_sizeDelta>("sizeDelta")
+        .Property<&R::get_pivot, &R::set_pivot>("pivot")
+        .RawMethod("SendReapplyDrivenProperties", {}, scriptruntime::TypeRef::Primitive(scriptruntime::ElementType::Void), &DoNothing,
+                   scriptruntime::kMethodAttrPublic | scriptruntime::kMethodAttrStatic);
+}
