@@ -281,7 +281,7 @@ void MonoBehaviour::TransferScriptFields(TransferFunction& transfer)
         return;
     if constexpr (kTransfersScriptFieldsByCommands<TransferFunction>)
     {
-        TransferScriptObject(transfer, instance, GetClass(), m_ManagedRef.GetSerializationCacheSlot());
+        m_ManagedRef.TransferInstanceFields(transfer, *this);
         return;
     }
     for (const ScriptSerializedField& f : GetScriptSerializedFields(GetClass()))

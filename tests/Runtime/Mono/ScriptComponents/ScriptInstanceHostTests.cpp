@@ -12,6 +12,7 @@
 #include "Runtime/Mono/SerializableManagedRef.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "ScriptComponentsTestSupport.h"
 
@@ -38,6 +39,10 @@ struct HostPlainData : scriptruntime::Object
     int32_t value;
     void Construct() { value = 5; }
 };
+struct HostPlainOther : scriptruntime::Object
+{
+    int32_t other;
+};
 } // namespace TestScripts
 
 QUELT_SCRIPT_CLASS(TestScripts::HostAbstract, "Assembly-CSharp.dll", "Game", "HostAbstract")
@@ -59,6 +64,10 @@ QUELT_SCRIPT_CLASS(TestScripts::HostCounter, "Assembly-CSharp.dll", "Game", "Hos
 QUELT_SCRIPT_CLASS(TestScripts::HostPlainData, "Assembly-CSharp.dll", "Game", "HostPlainData")
 {
     decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&TestScripts::HostPlainData::value>("value").Method<&TestScripts::HostPlainData::Construct>(".ctor");
+}
+QUELT_SCRIPT_CLASS(TestScripts::HostPlainOther, "Assembly-CSharp.dll", "Game", "HostPlainOther")
+{
+    decl.Flags(scriptruntime::kTypeAttrSerializable).Field<&TestScripts::HostPlainOther::other>("other");
 }
 
 namespace
@@ -189,4 +198,54 @@ TEST_F(ScriptInstanceHostTest, TheScriptCacheRemembersTheCommandEntryUntilTheCac
     EXPECT_EQ(cache->serializationCacheEntry, nullptr) << "a clear forgets the entries script caches keep";
     EXPECT_EQ(write(), 4u);
     EXPECT_EQ(cache->serializationCacheEntry, SerializationCache::GetEntry(GameClass("HostCounter")));
+}
+
+// The host's two transfer passes: the reference pass hands the script id to
+// the remap functor and applies the answer only with write-back; the fields
+// pass runs the class's command list, remembered in the script cache.
+TEST_F(ScriptInstanceHostTest, TransferPassesRemapTheScriptReferenceAndRunTheFieldCommands)
+{
+    TextAsset* owner = Object::Produce<TextAsset>();
+    m_Created.push_back(owner->GetInstanceID());
+    MonoScript* plain = ScriptFor("HostPlainData");
+    MonoScript* other = ScriptFor("HostPlainOther");
+    ObjectStoredSerializableManagedRef host;
+    host.SetScriptById(*owner, plain->GetInstanceID(), nullptr);
+    ASSERT_NE(host.GetInstance(*owner), nullptr);
+
+    struct Swap : GenerateIDFunctor
+    {
+        int32_t from, to;
+        std::vector<int32_t> seen;
+        int32_t RemapInstanceID(int32_t id, uint32_t) override
+        {
+            seen.push_back(id);
+            return id == from ? to : id;
+        }
+    } swap;
+    swap.from = plain->GetInstanceID();
+    swap.to = other->GetInstanceID();
+    for (bool writeBack : {false, true})
+    {
+        PPtrRemapTransfer remap(0, writeBack);
+        remap.SetIDFunctor(&swap);
+        host.TransferScriptReference(remap, *owner);
+    }
+    EXPECT_EQ(swap.seen, (std::vector<int32_t>{plain->GetInstanceID(), plain->GetInstanceID()}));
+    EXPECT_EQ(host.GetScriptInstanceID(), other->GetInstanceID());
+    ScriptingObjectPtr instance = host.GetInstance(*owner);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(ScriptingObjectGetClassFast(instance), GameClass("HostPlainOther"));
+
+    reinterpret_cast<TestScripts::HostPlainOther*>(instance)->other = 0x01020304;
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter memory(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(memory);
+    host.TransferInstanceFields(write, *owner);
+    write.GetCachedWriter().CompleteWriting();
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 0x04);
+    EXPECT_EQ(host.GetScriptCache()->serializationCacheEntry, SerializationCache::GetEntry(GameClass("HostPlainOther")));
+    host.DestroyInstance(*owner);
 }
