@@ -142,16 +142,15 @@ TEST_F(EventTest, SavedListenersRunBeforeRuntimeOnesAndClearingKeepsThem)
     e->Invoke();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{ "hit 1", "hit 2" }));
 
-    // A destroyed target is dropped when the saved calls are rebuilt; one
-    // destroyed after they were built does nothing.
+    // A target destroyed after the calls were built makes its call do
+    // nothing; once the data changes, the rebuild drops it.
     g_Calls.clear();
     b->m_CachedPtr = nullptr;
     e->Invoke();
     e->OnAfterDeserialize();
-    b->m_CachedPtr = reinterpret_cast<void*>(uintptr_t(0x2000));
-    a->m_CachedPtr = nullptr;
     e->Invoke();
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{ "hit 1" }));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{ "hit 1", "hit 1" }));
+    EXPECT_EQ(ObjectList::Count(e->m_Calls->m_SavedCalls), 1);
 }
 
 TEST_F(EventTest, RemovingAListenerRemovesEveryEntryOfIt)
