@@ -165,6 +165,68 @@ void ValueArray(const TransferFieldInfo& info, CommandExecutionContext& context,
     }
 }
 
+// Fixed-size buffers of a primitive inside a structure: stored as an array of
+// the element type. The whole capacity (the buffer type's value size over the
+// element size) is written; a read copies no more than the capacity and leaves
+// elements past the stored count as they were.
+template<class V>
+uint32_t FixedBufferCapacity(const TransferFieldInfo& info)
+{
+    return info.elementClass ? uint32_t(ScriptingClassArrayElementSize(info.elementClass)) / uint32_t(sizeof(V)) : 0;
+}
+
+template<class V>
+void CopyIntoFixedBuffer(const TransferFieldInfo& info, const CommandExecutionContext& context, const dynamic_array<V>& values)
+{
+    if (context.object == nullptr)
+        return;
+    const size_t count = std::min<size_t>(values.size(), FixedBufferCapacity<V>(info));
+    if (count != 0)
+        std::memcpy(context.FieldAddress(info.offset), values.data(), count * sizeof(V));
+}
+
+template<class Tr, class V>
+void FixedBuffer(const TransferFieldInfo& info, CommandExecutionContext& context)
+{
+    Tr& t = TransferOf<Tr>(context);
+    if constexpr (kTree<Tr>)
+    {
+        DeclareVector(t, info, "vector", true, [&] {
+            V element{};
+            t.TransferWithTypeString(element, "data", TypeName<V>(), 0);
+        });
+        if constexpr (sizeof(V) < 4)
+            t.Align();
+    }
+    else if constexpr (kRead<Tr>)
+    {
+        const uint32_t count = ReadCount(t, sizeof(V));
+        dynamic_array<V> values(kMemTempAlloc);
+        values.resize_uninitialized(count);
+        if (count != 0)
+            t.ReadBytes(values.data(), size_t(count) * sizeof(V));
+        t.Align();
+        CopyIntoFixedBuffer(info, context, values);
+    }
+    else if constexpr (kWrite<Tr>)
+    {
+        uint32_t count = FixedBufferCapacity<V>(info);
+        dynamic_array<V> values(kMemTempAlloc);
+        values.resize_initialized(count, V{});
+        if (context.object != nullptr && count != 0)
+            std::memcpy(values.data(), context.FieldAddress(info.offset), size_t(count) * sizeof(V));
+        t.Transfer(count, "size");
+        t.WriteTypelessBytes(count * uint32_t(sizeof(V)), count ? values.data() : nullptr);
+    }
+    else if constexpr (std::is_same_v<Tr, SafeBinaryRead>)
+    {
+        dynamic_array<V> values(kMemTempAlloc);
+        t.TransferWithTypeString(values, info.name, "vector");
+        if (t.DidReadLastField())
+            CopyIntoFixedBuffer(info, context, values);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Strings.
 
@@ -1073,6 +1135,7 @@ BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags = 0)
     e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
     e.single = &SafeValue<V>;
     e.array = &SafeValueArray<V>;
+    e.fixedBuffer = &FixedBuffer<SafeBinaryRead, V>;
     e.metaFlags = metaFlags;
     return e;
 }
@@ -1321,6 +1384,7 @@ BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
     e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
     e.single = &SingleValue<Tr, V>;
     e.array = &ValueArray<Tr, V>;
+    e.fixedBuffer = &FixedBuffer<Tr, V>;
     e.metaFlags = metaFlags;
     return e;
 }
@@ -1376,6 +1440,7 @@ TransferFunctionScriptingTraits* BuildPPtrRemapScriptingTraits()
     {
         e.single = &RemapNothing;
         e.array = &RemapNothingArray;
+        e.fixedBuffer = nullptr; // buffers of numbers hold no references
     }
     traits->callback = &RemapCallback;
     traits->collection = &RemapCollection;

@@ -1128,3 +1128,146 @@ TEST_F(ManagedReferenceTest, ConversionReadFindsReferencedObjectsByTheirHexadeci
     EXPECT_EQ(q->a, nullptr);
     EXPECT_EQ(q->b, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// Fixed-size buffers of primitives inside structures.
+
+namespace SerTest
+{
+struct IntBuffer
+{
+    int32_t FixedElementField;
+    int32_t rest[3];
+};
+struct ByteBuffer
+{
+    uint8_t FixedElementField;
+    uint8_t rest[2];
+};
+struct Buffers
+{
+    IntBuffer ints;
+    ByteBuffer bytes;
+    int32_t after;
+};
+struct FixedHolder : scriptruntime::Object
+{
+    Buffers buffers;
+    int32_t tail;
+};
+} // namespace SerTest
+
+QUELT_SCRIPT_CLASS(SerTest::IntBuffer, "Assembly-CSharp.dll", "SerTest", "IntBuffer")
+{
+    decl.Field<&SerTest::IntBuffer::FixedElementField>("FixedElementField");
+}
+QUELT_SCRIPT_CLASS(SerTest::ByteBuffer, "Assembly-CSharp.dll", "SerTest", "ByteBuffer")
+{
+    decl.Field<&SerTest::ByteBuffer::FixedElementField>("FixedElementField");
+}
+QUELT_SCRIPT_CLASS(SerTest::Buffers, "Assembly-CSharp.dll", "SerTest", "Buffers")
+{
+    const TypeRef fixedBuffer = TypeRef::Named("System.Runtime.CompilerServices", "FixedBufferAttribute");
+    decl.Flags(scriptruntime::kTypeAttrSerializable)
+        .Field<&SerTest::Buffers::ints>("ints")
+        .FieldAttribute(fixedBuffer)
+        .Field<&SerTest::Buffers::bytes>("bytes")
+        .FieldAttribute(fixedBuffer)
+        .Field<&SerTest::Buffers::after>("after");
+}
+QUELT_SCRIPT_CLASS(SerTest::FixedHolder, "Assembly-CSharp.dll", "SerTest", "FixedHolder")
+{
+    decl.Field<&SerTest::FixedHolder::buffers>("buffers").Field<&SerTest::FixedHolder::tail>("tail");
+}
+
+namespace
+{
+// A stored layout with longer and shorter arrays under the buffers' names.
+struct StoredBuffers
+{
+    dynamic_array<int32_t> ints;
+    dynamic_array<uint8_t> bytes;
+    int32_t after = 55;
+    static const char* GetTypeString() { return "Buffers"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(ints, "ints");
+        t.Transfer(bytes, "bytes");
+        t.Align();
+        t.Transfer(after, "after");
+    }
+};
+struct StoredFixedHolder
+{
+    StoredBuffers buffers;
+    int32_t tail = 66;
+    static const char* GetTypeString() { return "FixedHolder"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(buffers, "buffers");
+        t.Transfer(tail, "tail");
+    }
+};
+
+SerTest::FixedHolder* PrefilledFixedHolder(SerTest::FixedHolder* h)
+{
+    h->buffers.ints = {-1, {-1, -1, -1}};
+    h->buffers.bytes = {7, {7, 7}};
+    return h;
+}
+} // namespace
+
+TEST_F(ScriptFieldSerializationTest, FixedBuffersStoreTheirWholeCapacityAndReadNoMoreThanIt)
+{
+    auto* source = New<SerTest::FixedHolder>();
+    source->buffers.ints = {1, {2, 3, 4}};
+    source->buffers.bytes = {5, {6, 7}};
+    source->buffers.after = 8;
+    source->tail = 9;
+    const dynamic_array<uint8_t> bytes = Write(source);
+    // ints: count 4 and 16 bytes; bytes: count 3, 3 bytes, padding; after; tail.
+    ASSERT_EQ(bytes.size(), 36u);
+    EXPECT_EQ(bytes[0], 4);
+    EXPECT_EQ(bytes[20], 3);
+    auto* copy = New<SerTest::FixedHolder>();
+    EXPECT_EQ(Read(copy, bytes), bytes.size());
+    EXPECT_EQ(std::memcmp(&copy->buffers, &source->buffers, sizeof(SerTest::Buffers)), 0);
+    EXPECT_EQ(copy->tail, 9);
+
+    // Declared like collections of the element type, flagged as fixed buffers
+    // (the flag reaches the members too).
+    const std::vector<std::string> rows = TreeRows(copy, Class<SerTest::FixedHolder>(), "FixedHolder");
+    const std::vector<std::string> expected = {"FixedHolder Base 8000", " Buffers buffers 8000", "  vector ints 8008000",
+                                               "   Array Array 8004000", "    int size 8000000", "    int data 8000000",
+                                               "  vector bytes 800c000", "   Array Array 8004000", "    int size 8000000",
+                                               "    UInt8 data 8000000", "  int after 0", " int tail 0"};
+    EXPECT_EQ(rows, expected);
+
+    // Stored arrays longer than the buffer fill it; shorter ones change only
+    // their elements; through the stored tree as well as the binary stream.
+    StoredFixedHolder stored;
+    for (int32_t v : {11, 12, 13, 14, 15, 16})
+        stored.buffers.ints.push_back(v);
+    stored.buffers.bytes.push_back(21);
+    stored.buffers.bytes.push_back(22);
+    TypeTree tree;
+    const dynamic_array<uint8_t> storedBytes = StoredForm(stored, tree);
+    for (bool throughTree : {false, true})
+    {
+        auto* h = PrefilledFixedHolder(New<SerTest::FixedHolder>());
+        if (throughTree)
+            ReadThroughTree(h, Class<SerTest::FixedHolder>(), tree, storedBytes);
+        else
+            EXPECT_EQ(Read(h, storedBytes), storedBytes.size());
+        const SerTest::IntBuffer ints = h->buffers.ints;
+        EXPECT_EQ(ints.FixedElementField, 11) << throughTree;
+        EXPECT_EQ(ints.rest[2], 14) << throughTree;
+        EXPECT_EQ(h->buffers.bytes.FixedElementField, 21) << throughTree;
+        EXPECT_EQ(h->buffers.bytes.rest[0], 22) << throughTree;
+        EXPECT_EQ(h->buffers.bytes.rest[1], 7) << throughTree << ": past the stored count the buffer keeps its value";
+        EXPECT_EQ(h->buffers.after, 55) << throughTree;
+        EXPECT_EQ(h->tail, 66) << throughTree;
+    }
+}
