@@ -5,7 +5,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Jobs/AtomicStack.h"
+#include "Runtime/Threads/Atomic128.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -24,10 +25,79 @@ struct alignas(64) ManagedTempMemBlock
 
 namespace
 {
+// One 16-byte compare-and-swap, inline where the processor has one.
+inline bool SwapHead(AtomicWord128* head, AtomicWord128& expected, AtomicWord128 desired)
+{
+#if defined(__x86_64__)
+    bool swapped;
+    __asm__ __volatile__("lock cmpxchg16b %1"
+                         : "=@ccz"(swapped), "+m"(*head), "+a"(expected.lo), "+d"(expected.hi)
+                         : "b"(desired.lo), "c"(desired.hi)
+                         : "memory");
+    return swapped;
+#else
+    return AtomicCompareExchange128(head, expected, desired);
+#endif
+}
+
+// The pool's lock-free stack: the head pointer with a change counter beside it,
+// swapped together (a block popped and pushed again between a read and the
+// swap cannot corrupt the stack). The head is read as two plain words; a torn
+// read only fails the swap, which then retries with the value it found.
+class BlockStack
+{
+public:
+    BlockStack() { AtomicStore128(&m_Head, AtomicWord128{0, 0}); }
+
+    void Push(AtomicNode* node)
+    {
+        AtomicWord128 current = Read();
+        for (;;)
+        {
+            node->SetNext(reinterpret_cast<AtomicNode*>(current.lo));
+            if (SwapHead(&m_Head, current, AtomicWord128{uint64_t(node), current.hi + 1}))
+                return;
+        }
+    }
+
+    // Blocks stay readable while the pool lives, so reading a head's link
+    // that another thread took meanwhile is harmless: the swap then fails.
+    AtomicNode* Pop()
+    {
+        AtomicWord128 current = Read();
+        for (;;)
+        {
+            AtomicNode* head = reinterpret_cast<AtomicNode*>(current.lo);
+            if (head == nullptr)
+                return nullptr;
+            if (SwapHead(&m_Head, current, AtomicWord128{uint64_t(head->Next()), current.hi + 1}))
+                return head;
+        }
+    }
+
+    AtomicNode* PopAll()
+    {
+        AtomicWord128 current = Read();
+        while (!SwapHead(&m_Head, current, AtomicWord128{0, current.hi + 1}))
+        {
+        }
+        return reinterpret_cast<AtomicNode*>(current.lo);
+    }
+
+private:
+    AtomicWord128 Read() const
+    {
+        const uint64_t hi = __atomic_load_n(&m_Head.hi, __ATOMIC_ACQUIRE);
+        const uint64_t lo = __atomic_load_n(&m_Head.lo, __ATOMIC_ACQUIRE);
+        return AtomicWord128{lo, hi};
+    }
+
+    alignas(16) AtomicWord128 m_Head;
+};
+
 struct ManagedTempMemPool
 {
-    AtomicStack freeBlocks;
-    std::atomic<size_t> pooled{0};
+    BlockStack freeBlocks;
     std::atomic<size_t> created{0};
 
     ~ManagedTempMemPool() { Drain(); }
@@ -35,10 +105,7 @@ struct ManagedTempMemPool
     ManagedTempMemBlock* Take()
     {
         if (AtomicNode* node = freeBlocks.Pop())
-        {
-            pooled.fetch_sub(1, std::memory_order_relaxed);
             return reinterpret_cast<ManagedTempMemBlock*>(node);
-        }
         void* memory = MallocWithLabel(sizeof(ManagedTempMemBlock), alignof(ManagedTempMemBlock), kMemPoolAlloc,
                                        kAllocateOptionNone, __FILE__, __LINE__);
         created.fetch_add(1, std::memory_order_relaxed);
@@ -47,7 +114,6 @@ struct ManagedTempMemPool
 
     void Give(ManagedTempMemBlock* block)
     {
-        pooled.fetch_add(1, std::memory_order_relaxed);
         freeBlocks.Push(&block->node);
     }
 
@@ -60,7 +126,7 @@ struct ManagedTempMemPool
             ManagedTempMemBlock* block = reinterpret_cast<ManagedTempMemBlock*>(node);
             block->~ManagedTempMemBlock();
             FreeWithLabel(block, kMemPoolAlloc);
-            pooled.fetch_sub(1, std::memory_order_relaxed);
+            created.fetch_sub(1, std::memory_order_relaxed);
             node = next;
         }
     }
@@ -68,16 +134,23 @@ struct ManagedTempMemPool
 
 RuntimeStatic<ManagedTempMemPool> s_Pool(kMemUtility, "ManagedTempMemScope", "BlockPool");
 
-thread_local ManagedTempMemScope* t_Current = nullptr;
-thread_local int t_Depth = 0;
+// The engine's libraries are loaded with the program, so their thread-locals
+// are reached without a call.
+struct ThreadScopes
+{
+    ManagedTempMemScope* current = nullptr;
+    int depth = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local ThreadScopes t_Scopes;
 } // namespace
 
 ManagedTempMemScope::ManagedTempMemScope()
     : m_Block(s_Pool->Take())
-    , m_Previous(t_Current)
+    , m_Previous(t_Scopes.current)
 {
-    t_Current = this;
-    ++t_Depth;
+    ThreadScopes& scopes = t_Scopes;
+    scopes.current = this;
+    ++scopes.depth;
 }
 
 ManagedTempMemScope::~ManagedTempMemScope()
@@ -88,8 +161,9 @@ ManagedTempMemScope::~ManagedTempMemScope()
     if (m_Allocations != nullptr)
         FreeWithLabel(m_Allocations, kMemDynamicArray);
     allocator.ReleaseAll();
-    t_Current = m_Previous;
-    --t_Depth;
+    ThreadScopes& scopes = t_Scopes;
+    scopes.current = m_Previous;
+    --scopes.depth;
     s_Pool->Give(m_Block);
 }
 
@@ -119,18 +193,12 @@ StackAllocator& ManagedTempMemScope::GetAllocator() const
 
 int ManagedTempMemScope::Depth()
 {
-    return t_Depth;
+    return t_Scopes.depth;
 }
 
 ManagedTempMemScope* ManagedTempMemScope::Current()
 {
-    return t_Current;
-}
-
-size_t ManagedTempMemScope::PooledBlockCount()
-{
-    ManagedTempMemPool* pool = s_Pool.GetPointer();
-    return pool ? pool->pooled.load(std::memory_order_relaxed) : 0;
+    return t_Scopes.current;
 }
 
 size_t ManagedTempMemScope::CreatedBlockCount()

@@ -86,8 +86,7 @@ public:
     static int Depth();
     // The innermost open scope of the calling thread, or null.
     static ManagedTempMemScope* Current();
-    // Blocks waiting in the pool, and blocks ever made (tests, statistics).
-    static size_t PooledBlockCount();
+    // Blocks made and not yet freed by ReleasePool (tests, statistics).
     static size_t CreatedBlockCount();
     // Frees every pooled block (the runtime clean-up step).
     static void ReleasePool();

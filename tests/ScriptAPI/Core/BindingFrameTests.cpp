@@ -149,7 +149,6 @@ TEST(ManagedTempMemScopeTest, ScopesNestPerThreadAndBlocksAreReused)
         s.Allocate(64);
     }
     EXPECT_EQ(ManagedTempMemScope::CreatedBlockCount(), created);
-    EXPECT_GE(ManagedTempMemScope::PooledBlockCount(), 2u);
 }
 
 namespace
