@@ -13,6 +13,14 @@ inline constexpr const char* kNativeBridgeComponentClassName = "ZTNativeBridgeCo
 
 struct ZTNativeBridgeComponent : QueltEngine::MonoBehaviour {
     void OnNativeCall(scriptruntime::String* text);
+
+    // Makes sure the running game has the receiver: when none is loaded, the
+    // application plays and this is the main thread, adds the component to a
+    // new game object "ZTNativeBridgeManager" kept across scene loads (one
+    // placed in a scene is used as it is). Otherwise nothing.
+    static void EnsureInScene();
+    // The receiver in use, or null.
+    static ZTNativeBridgeComponent* Current();
 };
 
 } // namespace game

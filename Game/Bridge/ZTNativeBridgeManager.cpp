@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Game/Bridge/NativeMessageQueue.h"
+#include "Game/Bridge/ZTNativeBridgeComponent.h"
 #include "Game/Core/GameLog.h"
 
 namespace game {
@@ -26,6 +27,8 @@ void ZTNativeBridgeManager::Call(const std::string& funcName, const std::optiona
     GameLog::Info("native call " + funcName + (data ? " with " + std::to_string(data->size()) + " bytes of data" : ""));
     if (callback)
         callbacks_[funcName] = std::move(callback);
+    // Answers come back to the scene object "ZTNativeBridgeManager".
+    ZTNativeBridgeComponent::EnsureInScene();
     NativeEntry entry = g_Entry.load();
     if (entry == nullptr)
         entry = ZTCallNative;
