@@ -1271,3 +1271,97 @@ TEST_F(ScriptFieldSerializationTest, FixedBuffersStoreTheirWholeCapacityAndReadN
         EXPECT_EQ(h->tail, 66) << throughTree;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Big-endian stored data read through the stored tree.
+
+namespace SerTest
+{
+struct Endian : scriptruntime::Object
+{
+    bool flag;
+    int16_t s16;
+    int32_t i32;
+    int64_t i64;
+    double d;
+    String* text;
+    Array* ints;
+    Array* shorts;
+};
+} // namespace SerTest
+
+QUELT_SCRIPT_CLASS(SerTest::Endian, "Assembly-CSharp.dll", "SerTest", "Endian")
+{
+    using E = SerTest::Endian;
+    decl.Field<&E::flag>("flag").Field<&E::s16>("s16").Field<&E::i32>("i32").Field<&E::i64>("i64").Field<&E::d>("d")
+        .Field<&E::text>("text")
+        .Field("ints", TypeRef::ArrayOf(TypeOf<int32_t>()), scriptruntime::kFieldAttrPublic, MemberOffset(&E::ints))
+        .Field("shorts", TypeRef::ArrayOf(TypeOf<int16_t>()), scriptruntime::kFieldAttrPublic, MemberOffset(&E::shorts));
+}
+
+namespace
+{
+struct EndianRoot
+{
+    ScriptingObjectPtr object;
+    ScriptingClassPtr klass;
+    static const char* GetTypeString() { return "Endian"; }
+    template<class T>
+    void Transfer(T& t) { TransferScriptObject(t, object, klass); }
+};
+} // namespace
+
+TEST_F(ScriptFieldSerializationTest, BigEndianStoredDataReadsTheSameValues)
+{
+    auto* source = New<SerTest::Endian>();
+    source->flag = true;
+    source->s16 = -2;
+    source->i32 = 0x01020304;
+    source->i64 = -5000000000;
+    source->d = 2.5;
+    source->text = Str("abc");
+    source->ints = reinterpret_cast<Array*>(IntArray({7, -8}));
+    ScriptingArrayPtr shorts = Scripting::NewArray(ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "Int16"), 2, 3);
+    const int16_t shortValues[] = {3, -4, 5};
+    std::memcpy(ScriptingArrayElementAddress(shorts, 0, 2), shortValues, sizeof shortValues);
+    source->shorts = reinterpret_cast<Array*>(shorts);
+
+    TypeTree tree;
+    {
+        TypeTreeTransfer declare(tree, 0, source, size_t(ScriptingClassGetInstanceSize(Class<SerTest::Endian>())));
+        declare.BeginNode("Base", "Endian", source, 0);
+        TransferScriptObject(declare, source, Class<SerTest::Endian>());
+        declare.EndNode();
+    }
+    dynamic_array<uint8_t> bytes = Write(source);
+    ASSERT_EQ(bytes.size(), 60u);
+    // The same stream as a big-endian writer lays it out: every value, count
+    // and string length byte-swapped in place.
+    const std::pair<size_t, size_t> swaps[] = {{4, 2},  {8, 4},  {12, 8}, {20, 8}, {28, 4}, {36, 4}, {40, 4},
+                                               {44, 4}, {48, 4}, {52, 2}, {54, 2}, {56, 2}};
+    for (const auto& [at, size] : swaps)
+        std::reverse(bytes.data() + at, bytes.data() + at + size);
+
+    auto* read = New<SerTest::Endian>();
+    EndianRoot root{read, Class<SerTest::Endian>()};
+    MemoryCacheReader cache(bytes);
+    SafeBinaryRead reader;
+    reader.InitRead(tree.Root(), 0, bytes.size(), kSwapEndianess).InitRead(cache, 0, bytes.size());
+    reader.Transfer(root, "Base");
+    reader.GetCachedReader().End();
+
+    EXPECT_TRUE(read->flag);
+    EXPECT_EQ(read->s16, -2);
+    EXPECT_EQ(read->i32, 0x01020304);
+    EXPECT_EQ(read->i64, -5000000000);
+    EXPECT_EQ(read->d, 2.5);
+    EXPECT_EQ(Text(read->text), "abc");
+    ASSERT_NE(read->ints, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(read->ints)), 2);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(read->ints), 1, 4)), -8);
+    ASSERT_NE(read->shorts, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(reinterpret_cast<ScriptingArrayPtr>(read->shorts)), 3);
+    EXPECT_EQ(std::memcmp(ScriptingArrayElementAddress(reinterpret_cast<ScriptingArrayPtr>(read->shorts), 0, 2), shortValues,
+                          sizeof shortValues),
+              0);
+}
