@@ -42,10 +42,6 @@ protected:
     void SetUp() override
     {
         ScriptComponentsTest::SetUp();
-        InstallScriptComponentHooks();
-        ScriptingClassPtr klass = GameClass("ZTNativeBridgeComponent");
-        if (MonoScript::FindByClass(GetRuntimeScriptList(), klass) == nullptr)
-            MonoScript::CreateForClass(klass);
         ZTNativeBridgeManager::SetNativeEntry(&NativeEntry);
         g_Calls.clear();
         g_Kept = 0;
@@ -56,7 +52,6 @@ protected:
         SdkApi::Instance()->Login(nullptr);
         for (QueltEngine::Component* c : so::FindAll(GameClass("ZTNativeBridgeComponent")))
             Scripting::DestroyObjectChecked(static_cast<::Component*>(c->m_CachedPtr)->GetGameObjectPtr());
-        SetScriptComponentHooks(ScriptComponentHooks());
         ScriptComponentsTest::TearDown();
     }
     // What the engine's native message queue does with an answer.

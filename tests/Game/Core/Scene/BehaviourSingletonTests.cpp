@@ -15,7 +15,6 @@
 #include "Game/Core/Scene/BehaviourSingleton.h"
 #include "Game/Core/Scene/HierarchyUtil.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 
@@ -100,13 +99,7 @@ protected:
     void SetUp() override
     {
         ScriptComponentsTest::SetUp();
-        InstallScriptComponentHooks();
         Kept().clear();
-        // The player's data carries a script asset for every component class
-        // of the game; these test classes get theirs here.
-        for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings", "MainThreadDispatcher"})
-            if (MonoScript::FindByClass(GetRuntimeScriptList(), GameClass(name)) == nullptr)
-                MonoScript::CreateForClass(GameClass(name));
     }
     void TearDown() override
     {
@@ -114,7 +107,6 @@ protected:
         for (const char* name : {"Cache", "Bridge", "Guarded", "Registering", "Settings", "MainThreadDispatcher"})
             for (QueltEngine::Component* c : so::FindAll(GameClass(name)))
                 Scripting::DestroyObjectChecked(static_cast<::Component*>(c->m_CachedPtr)->GetGameObjectPtr());
-        SetScriptComponentHooks(ScriptComponentHooks());
         game::GameTime::SetSource(nullptr);
         ScriptComponentsTest::TearDown();
     }

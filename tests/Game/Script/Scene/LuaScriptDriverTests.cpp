@@ -38,10 +38,6 @@ protected:
     void SetUp() override
     {
         ScriptComponentsTest::SetUp();
-        InstallScriptComponentHooks();
-        ScriptingClassPtr klass = GameClass("LuaScriptComponent");
-        if (MonoScript::FindByClass(GetRuntimeScriptList(), klass) == nullptr)
-            MonoScript::CreateForClass(klass);
         root = std::filesystem::temp_directory_path() / ("lua_driver_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "Lua");
         std::ofstream(root / "Lua" / "main.lua") << "frames = 0\n"
@@ -55,7 +51,6 @@ protected:
             Scripting::DestroyObjectChecked(static_cast<::Component*>(c->m_CachedPtr)->GetGameObjectPtr());
         GameAssets::Set(nullptr);
         std::filesystem::remove_all(root);
-        SetScriptComponentHooks(ScriptComponentHooks());
         ScriptComponentsTest::TearDown();
     }
     std::filesystem::path root;
