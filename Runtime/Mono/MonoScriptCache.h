@@ -79,6 +79,8 @@ public:
     dynamic_array<ScriptingMethodPtr> methods{kMemDynamicArray};
     int32_t scriptType = kScriptTypeNotInitialized;
     int32_t executionOrder = 0;
+    // The script runtime's flags word of the class's script cache.
+    int32_t flags = 0;
     // The class's entry in the serialization command cache, remembered by the
     // first transfer of an instance; a clear of that cache forgets it here too.
     SerializationCache::CacheEntry* serializationCacheEntry = nullptr;

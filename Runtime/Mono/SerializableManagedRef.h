@@ -25,6 +25,8 @@ public:
     int32_t GetScriptType() const { return m_ScriptCache ? m_ScriptCache->scriptType : kScriptTypeNotInitialized; }
     // The cache's execution order (0 without a cache).
     int32_t GetCacheOrder() const { return m_ScriptCache ? m_ScriptCache->executionOrder : 0; }
+    // The cache's flags word (-1 without a cache).
+    int32_t GetCacheFlags() const { return m_ScriptCache ? m_ScriptCache->flags : -1; }
     // The slot in which the class's command-list entry is remembered between
     // transfers (none without a cache).
     SerializationCache::CacheEntry** GetSerializationCacheSlot() const

@@ -165,6 +165,7 @@ TEST_F(ScriptInstanceHostTest, TheBaseHostAcceptsClassesDerivingFromNeitherScrip
     m_Created.push_back(owner->GetInstanceID());
     ObjectStoredSerializableManagedRef host;
     EXPECT_EQ(host.GetCacheOrder(), 0);
+    EXPECT_EQ(host.GetCacheFlags(), -1) << "no cache yet";
     host.SetScriptByClass(*owner, GameClass("HostPlainData"), nullptr);
     ScriptingObjectPtr instance = host.GetInstance(*owner);
     ASSERT_NE(instance, nullptr);
