@@ -429,15 +429,16 @@ ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, Scri
     q.direction = 1;
     return GameObjectScripting::FindComponentsOrRaise(q);
 }
-void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+// The options are not consulted: nobody receiving a message is no error.
+void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::SendMessage(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
 }
-void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::SendMessageUpwards(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
 }
-void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::BroadcastMessage(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
 }
@@ -448,15 +449,15 @@ GameObject& GameObjectOf(ScriptingObjectPtr self)
         Scripting::RaiseNullReferenceException();
     return c.GetGameObject();
 }
-void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::SendMessage(GameObjectOf(self), NameOf(name).c_str(), value);
 }
-void Component_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void Component_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::SendMessageUpwards(GameObjectOf(self), NameOf(name).c_str(), value);
 }
-void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::BroadcastMessage(GameObjectOf(self), NameOf(name).c_str(), value);
 }

@@ -43,6 +43,27 @@ struct SphericalHarmonicsL2 {
 
 struct GameObject;
 struct Transform;
+
+// How an object is kept out of view and out of saving (7 bits of the native flags).
+enum class HideFlags : int32_t {
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,
+    HideAndDontSave = 61,
+};
+// Passed with messages; the engine does not consult it.
+enum class SendMessageOptions : int32_t {
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+enum class PrimitiveType : int32_t { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
+// Which layout values another object drives; nothing records them in this build.
+enum class DrivenTransformProperties : int32_t { None = 0 };
 struct Scene {
     int32_t m_Handle;
 };
@@ -115,9 +136,12 @@ struct Component : Object {
     String* get_tag();
     void set_tag(String* value);
     bool CompareTag(String* tag);
-    void SendMessage(String* methodName, scriptruntime::Object* value);
-    void SendMessageUpwards(String* methodName, scriptruntime::Object* value);
-    void BroadcastMessage(String* methodName, scriptruntime::Object* value);
+    void SendMessage(String* methodName, scriptruntime::Object* value = nullptr,
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void SendMessageUpwards(String* methodName, scriptruntime::Object* value = nullptr,
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void BroadcastMessage(String* methodName, scriptruntime::Object* value = nullptr,
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
     // The first component of T's script class, through the fast path.
     template<class T>
     T* GetComponent()
@@ -172,7 +196,12 @@ struct GameObject : Object {
     static GameObject* FindGameObjectWithTag(String* tag);
     static scriptruntime::Array* FindGameObjectsWithTag(String* tag);
     static GameObject* Find(String* name);
-    void SendMessage(String* methodName, scriptruntime::Object* value);
+    void SendMessage(String* methodName, scriptruntime::Object* value = nullptr,
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void SendMessageUpwards(String* methodName, scriptruntime::Object* value = nullptr,
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void BroadcastMessage(String* methodName, scriptruntime::Object* value = nullptr,
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
 };
 
 // Engine calls fill script lists through these without a new array per call.
@@ -181,6 +210,14 @@ struct NoAllocHelpers : scriptruntime::Object {
     // its first `size` (zeroed) elements its content.
     static void ResizeList(System::List* list, int32_t size, scriptruntime::Class* elementClass);
     static scriptruntime::Array* ExtractArrayFromList(scriptruntime::Object* list);
+    // The backing array as an array of the element type.
+    template<class T>
+    static T* ExtractArrayFromListT(System::List* list, int32_t* length)
+    {
+        scriptruntime::Array* items = ExtractArrayFromList(list);
+        *length = SafeLength(items);
+        return items ? static_cast<T*>(scriptruntime::ArrayElements(items)) : nullptr;
+    }
     static int32_t SafeLength(scriptruntime::Array* values);
 };
 

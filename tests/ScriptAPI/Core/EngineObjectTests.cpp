@@ -23,12 +23,13 @@ struct Mover : QE::MonoBehaviour
 {
     int32_t steps;
     sr::Object* Walk() { return nullptr; }
+    void Step() { ++steps; }
 };
 } // namespace scriptapitests
 
 QUELT_SCRIPT_CLASS(ScriptApiTests::Mover, "Assembly-CSharp.dll", "ScriptApiTests", "Mover")
 {
-    decl.Parent<QueltEngine::MonoBehaviour>().Field<&ScriptApiTests::Mover::steps>("steps").Method<&ScriptApiTests::Mover::Walk>("Walk");
+    decl.Parent<QueltEngine::MonoBehaviour>().Field<&ScriptApiTests::Mover::steps>("steps").Method<&ScriptApiTests::Mover::Walk>("Walk").Method<&ScriptApiTests::Mover::Step>("Step");
 }
 
 namespace
@@ -281,4 +282,24 @@ TEST_F(ScriptApiTest, ListsAreResizedAndFilledWithoutNewArrays)
     auto resize = QUELT_SCRIPT_ICALL(void (*)(sr::Object*, int32_t), "QueltEngine.NoAllocHelpers::Internal_ResizeList");
     EXPECT_EQ(Raised([&] { resize(list, 6); }).first, "System.ArgumentException");
     EXPECT_EQ(list->_size, 0);
+}
+
+TEST_F(ScriptApiTest, MessagesReachTheObjectItsParentsOrItsDescendants)
+{
+    QE::GameObject* root = NewGameObject("root");
+    QE::GameObject* child = NewGameObject("child", root->get_transform());
+    Mover* top = AddMover(root);
+    Mover* below = AddMover(child);
+    top->steps = below->steps = 0;
+    root->SendMessage(Text("Step"));
+    EXPECT_EQ(top->steps, 1);
+    EXPECT_EQ(below->steps, 0);
+    below->SendMessageUpwards(Text("Step"), nullptr, QE::SendMessageOptions::DontRequireReceiver);
+    EXPECT_EQ(top->steps, 2);
+    EXPECT_EQ(below->steps, 1);
+    root->BroadcastMessage(Text("Step"));
+    EXPECT_EQ(top->steps, 3);
+    EXPECT_EQ(below->steps, 2);
+    root->SendMessage(Text("NobodyHasThis"));
+    EXPECT_TRUE(Logged().empty()) << "no receiver is no error";
 }
