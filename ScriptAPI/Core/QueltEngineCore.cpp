@@ -299,19 +299,22 @@ bool Component::CompareTag(String* tag)
     return GameObjectOrRaise(this)->CompareTag(tag);
 }
 
-void Component::SendMessage(String* methodName, sr::Object* value)
+void Component::SendMessage(String* methodName, sr::Object* value, SendMessageOptions options)
 {
-    QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*), "QueltEngine.Component::SendMessage")(this, methodName, value);
+    QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*, SendMessageOptions), "QueltEngine.Component::SendMessage")(this, methodName, value,
+                                                                                                                    options);
 }
 
-void Component::SendMessageUpwards(String* methodName, sr::Object* value)
+void Component::SendMessageUpwards(String* methodName, sr::Object* value, SendMessageOptions options)
 {
-    QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*), "QueltEngine.Component::SendMessageUpwards")(this, methodName, value);
+    QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*, SendMessageOptions), "QueltEngine.Component::SendMessageUpwards")(this, methodName, value,
+                                                                                                                    options);
 }
 
-void Component::BroadcastMessage(String* methodName, sr::Object* value)
+void Component::BroadcastMessage(String* methodName, sr::Object* value, SendMessageOptions options)
 {
-    QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*), "QueltEngine.Component::BroadcastMessage")(this, methodName, value);
+    QUELT_SCRIPT_ICALL(void (*)(Component*, String*, sr::Object*, SendMessageOptions), "QueltEngine.Component::BroadcastMessage")(this, methodName, value,
+                                                                                                                    options);
 }
 
 bool Behaviour::get_enabled()
@@ -539,9 +542,20 @@ GameObject* GameObject::Find(String* name)
     return QUELT_SCRIPT_ICALL(GameObject* (*)(String*), "QueltEngine.GameObject::Find(System.String)")(name);
 }
 
-void GameObject::SendMessage(String* methodName, sr::Object* value)
+void GameObject::SendMessage(String* methodName, sr::Object* value, SendMessageOptions options)
 {
-    QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*, sr::Object*), "QueltEngine.GameObject::SendMessage")(this, methodName, value);
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*, sr::Object*, SendMessageOptions), "QueltEngine.GameObject::SendMessage")(this, methodName, value,
+                                                                                                                      options);
+}
+void GameObject::SendMessageUpwards(String* methodName, sr::Object* value, SendMessageOptions options)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*, sr::Object*, SendMessageOptions), "QueltEngine.GameObject::SendMessageUpwards")(this, methodName, value,
+                                                                                                                      options);
+}
+void GameObject::BroadcastMessage(String* methodName, sr::Object* value, SendMessageOptions options)
+{
+    QUELT_SCRIPT_ICALL(void (*)(GameObject*, String*, sr::Object*, SendMessageOptions), "QueltEngine.GameObject::BroadcastMessage")(this, methodName, value,
+                                                                                                                      options);
 }
 
 void NoAllocHelpers::ResizeList(System::List* list, int32_t size, sr::Class* elementClass)
@@ -869,9 +883,9 @@ QUELT_SCRIPT_CLASS(QueltEngine::Component, "QueltEngine.CoreModule.dll", "QueltE
         .Method<&C::GetComponentsInParent>("GetComponentsInParent", {"t", "includeInactive"})
         .Method<&C::GetComponents>("GetComponents", {"type"})
         .Method<static_cast<sr::Object* (C::*)(sr::Object*)>(&C::GetComponent)>("GetComponent", {"type"})
-        .Method<&C::SendMessage>("SendMessage", {"methodName", "value"})
-        .Method<&C::SendMessageUpwards>("SendMessageUpwards", {"methodName", "value"})
-        .Method<&C::BroadcastMessage>("BroadcastMessage", {"methodName", "parameter"});
+        .Method<&C::SendMessage>("SendMessage", {"methodName", "value", "options"})
+        .Method<&C::SendMessageUpwards>("SendMessageUpwards", {"methodName", "value", "options"})
+        .Method<&C::BroadcastMessage>("BroadcastMessage", {"methodName", "parameter", "options"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::GameObject, "QueltEngine.CoreModule.dll", "QueltEngine", "GameObject")
 {
@@ -902,7 +916,9 @@ QUELT_SCRIPT_CLASS(QueltEngine::GameObject, "QueltEngine.CoreModule.dll", "Quelt
         .Method<&G::FindGameObjectsWithTag>("FindGameObjectsWithTag", {"tag"})
         .Method<&G::Find>("Find", {"name"})
         .Method<static_cast<sr::Object* (G::*)(sr::Object*)>(&G::GetComponent)>("GetComponent", {"type"})
-        .Method<&G::SendMessage>("SendMessage", {"methodName", "value"});
+        .Method<&G::SendMessage>("SendMessage", {"methodName", "value", "options"})
+        .Method<&G::SendMessageUpwards>("SendMessageUpwards", {"methodName", "value", "options"})
+        .Method<&G::BroadcastMessage>("BroadcastMessage", {"methodName", "parameter", "options"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::Behaviour, "QueltEngine.CoreModule.dll", "QueltEngine", "Behaviour")
 {
@@ -993,3 +1009,7 @@ QUELT_SCRIPT_CLASS(QueltEngine::DefaultExecutionOrder, "QueltEngine.CoreModule.d
 // Parameter classes the engine's messages and image effects name.
 QUELT_SCRIPT_METADATA_CLASS("QueltEngine.CoreModule.dll", "QueltEngine", "Texture") { decl.Parent<QueltEngine::Object>(); }
 QUELT_SCRIPT_METADATA_CLASS("QueltEngine.CoreModule.dll", "QueltEngine", "RenderTexture") { decl.Parent("QueltEngine", "Texture"); }
+QUELT_SCRIPT_CLASS(QueltEngine::HideFlags, "QueltEngine.CoreModule.dll", "QueltEngine", "HideFlags") {}
+QUELT_SCRIPT_CLASS(QueltEngine::SendMessageOptions, "QueltEngine.CoreModule.dll", "QueltEngine", "SendMessageOptions") {}
+QUELT_SCRIPT_CLASS(QueltEngine::PrimitiveType, "QueltEngine.CoreModule.dll", "QueltEngine", "PrimitiveType") {}
+QUELT_SCRIPT_CLASS(QueltEngine::DrivenTransformProperties, "QueltEngine.CoreModule.dll", "QueltEngine", "DrivenTransformProperties") {}
