@@ -429,11 +429,19 @@ JobReflectionData* CreateJobReflectionData(ScriptingObjectPtr wrapperType, Scrip
                                            ScriptingObjectPtr delegate0, ScriptingObjectPtr delegate1,
                                            ScriptingObjectPtr delegate2)
 {
-    core::string error;
-    JobReflectionData* record = BuildJobReflectionData(wrapperType, userJobType, jobType, delegate0, delegate1, delegate2, error);
-    if (record == nullptr)
-        Scripting::RaiseManagedException(Scripting::CreateInvalidOperationException("%s", error.c_str()));
-    return record;
+    // The error text holds script type names: it is copied, cut to the
+    // message buffer, and passed as an argument, never as the format.
+    char message[Scripting::kExceptionMessageBufferSize];
+    {
+        core::string error;
+        JobReflectionData* record = BuildJobReflectionData(wrapperType, userJobType, jobType, delegate0, delegate1, delegate2, error);
+        if (record != nullptr)
+            return record;
+        const size_t length = error.size() < sizeof(message) - 1 ? error.size() : sizeof(message) - 1;
+        std::memcpy(message, error.c_str(), length);
+        message[length] = '\0';
+    }
+    Scripting::RaiseManagedException(Scripting::CreateInvalidOperationException("%s", message));
 }
 
 void ClearAllJobReflectionData()

@@ -321,3 +321,16 @@ TEST_F(ScriptApiTest, TheCoreClassesRegisterExactlyTheirTableOfInternalCalls)
     EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
     EXPECT_TRUE(extra.empty()) << "outside the table or twice: " << ::testing::PrintToString(extra);
 }
+
+TEST_F(ScriptApiTest, AJobReflectionErrorIsRaisedAsTextNeverAsAFormat)
+{
+    sr::ClassDecl decl("Assembly-CSharp.dll", "ScriptApiTests", "Job%s%n%x");
+    decl.ValueType();
+    decl.Field("label", sr::TypeRef::Primitive(sr::ElementType::String), sr::kFieldAttrPublic);
+    sr::Object* type = sr::ClassGetTypeObject(sr::DeclareClass(std::move(decl)));
+    auto create = QUELT_SCRIPT_ICALL(void* (*)(sr::Object*, sr::Object*, int32_t, sr::Object*, sr::Object*, sr::Object*),
+                                     "Quelt.Jobs.LowLevel.Unsafe.JobsUtility::CreateJobReflectionData");
+    const auto raised = Raised([&] { create(type, type, 0, nullptr, nullptr, nullptr); });
+    EXPECT_EQ(raised.first, "System.InvalidOperationException");
+    EXPECT_NE(raised.second.find("Job%s%n%x"), std::string::npos) << raised.second;
+}
