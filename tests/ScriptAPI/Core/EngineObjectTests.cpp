@@ -303,3 +303,45 @@ TEST_F(ScriptApiTest, MessagesReachTheObjectItsParentsOrItsDescendants)
     root->SendMessage(Text("NobodyHasThis"));
     EXPECT_TRUE(Logged().empty()) << "no receiver is no error";
 }
+
+TEST_F(ScriptApiTest, InvokesRunOnceOrRepeatUntilCancelled)
+{
+    QE::GameObject* go = NewGameObject("invoker");
+    Mover* mover = AddMover(go);
+    mover->steps = 0;
+    mover->Invoke(Text("Step"), 0.0f);
+    EXPECT_TRUE(mover->IsInvoking(Text("Step")));
+    Frame();
+    Frame();
+    EXPECT_EQ(mover->steps, 1);
+    EXPECT_FALSE(mover->IsInvoking(Text("Step"))) << "a one-shot invoke that ran is no longer pending";
+
+    mover->InvokeRepeating(Text("Step"), 0.0f, 0.5f);
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_GE(mover->steps, 3);
+    mover->CancelInvoke(Text("NotPending"));
+    EXPECT_TRUE(mover->IsInvoking(nullptr));
+    mover->CancelInvoke(Text("Step"));
+    const int32_t after = mover->steps;
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_EQ(mover->steps, after);
+    EXPECT_FALSE(mover->IsInvoking(nullptr));
+}
+
+TEST_F(ScriptApiTest, TextAssetsAndTheSplashScreenState)
+{
+    QE::TextAsset* empty = QE::TextAsset::New(Text(""));
+    sr::Array* bytes = empty->get_bytes();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(bytes->maxLength), 0u);
+    QE::TextAsset* text = QE::TextAsset::New(Text("h\xc3\xa9"));
+    EXPECT_EQ(static_cast<uint32_t>(text->get_bytes()->maxLength), 3u);
+    EXPECT_EQ(Utf8(text->get_text()), "h\xc3\xa9");
+    QE::Object::DestroyImmediate(empty);
+    QE::Object::DestroyImmediate(text);
+    EXPECT_EQ(Raised([&] { text->get_text(); }).first, "System.NullReferenceException");
+    // Without player settings that ask for a splash screen it counts as finished.
+    EXPECT_TRUE(QUELT_SCRIPT_ICALL(bool (*)(), "QueltEngine.Rendering.SplashScreen::get_isFinished()")());
+}
