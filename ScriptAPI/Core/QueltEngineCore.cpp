@@ -1,4 +1,5 @@
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "ScriptAPI/Core/QueltEngineDebug.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -600,21 +601,46 @@ WaitForEndOfFrame* WaitForEndOfFrame::New()
     return static_cast<WaitForEndOfFrame*>(sr::NewObject(sr::ClassOf<WaitForEndOfFrame>::Get()));
 }
 
+namespace {
+// Coroutine entry points check their argument first, then that the object is
+// a script component (a destroyed one raises the null-reference error there),
+// before the engine is asked to do anything.
+void CheckScriptComponent(MonoBehaviour* self)
+{
+    if (!QUELT_SCRIPT_ICALL(bool (*)(MonoBehaviour*), "QueltEngine.MonoBehaviour::IsObjectMonoBehaviour")(self))
+        sr::Throw("System", "ArgumentException", "Coroutines can only be started on a MonoBehaviour");
+}
+
+void CheckRoutine(sr::Object* routine)
+{
+    if (routine == nullptr)
+        sr::Throw("System", "NullReferenceException", "routine is null");
+}
+} // namespace
+
 Coroutine* MonoBehaviour::StartCoroutine(String* methodName)
 {
     return StartCoroutineWithArgument(methodName, nullptr);
 }
 
+void MonoBehaviour::print(sr::Object* message)
+{
+    Debug::Log(message);
+}
+
 Coroutine* MonoBehaviour::StartCoroutineWithArgument(String* methodName, sr::Object* value)
 {
+    if (methodName == nullptr || methodName->length == 0)
+        sr::Throw("System", "NullReferenceException", "methodName is null or empty");
+    CheckScriptComponent(this);
     return QUELT_SCRIPT_ICALL(Coroutine* (*)(MonoBehaviour*, String*, sr::Object*), "QueltEngine.MonoBehaviour::StartCoroutineManaged")(
         this, methodName, value);
 }
 
 Coroutine* MonoBehaviour::StartCoroutineEnumerator(sr::Object* routine)
 {
-    if (routine == nullptr)
-        sr::Throw("System", "NullReferenceException", "routine is null");
+    CheckRoutine(routine);
+    CheckScriptComponent(this);
     return QUELT_SCRIPT_ICALL(Coroutine* (*)(MonoBehaviour*, sr::Object*), "QueltEngine.MonoBehaviour::StartCoroutineManaged2")(this, routine);
 }
 
@@ -625,11 +651,15 @@ void MonoBehaviour::StopCoroutine(String* methodName)
 
 void MonoBehaviour::StopCoroutineEnumerator(sr::Object* routine)
 {
+    CheckRoutine(routine);
+    CheckScriptComponent(this);
     QUELT_SCRIPT_ICALL(void (*)(MonoBehaviour*, sr::Object*), "QueltEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged")(this, routine);
 }
 
 void MonoBehaviour::StopCoroutineCoroutine(Coroutine* routine)
 {
+    CheckRoutine(routine);
+    CheckScriptComponent(this);
     QUELT_SCRIPT_ICALL(void (*)(MonoBehaviour*, Coroutine*), "QueltEngine.MonoBehaviour::StopCoroutineManaged")(this, routine);
 }
 
@@ -646,7 +676,7 @@ void MonoBehaviour::Invoke(String* methodName, float time)
 void MonoBehaviour::InvokeRepeating(String* methodName, float time, float repeatRate)
 {
     if (repeatRate <= 0.00001f && repeatRate != 0.0f)
-        sr::Throw("QueltEngine", "QueltException", "Invoke repeat rate has to be larger than 0.00001F)");
+        RaiseCore(sr::FindImage(kCore), "QueltEngine", "QueltException", "Invoke repeat rate has to be larger than 0.00001F");
     QUELT_SCRIPT_ICALL(void (*)(MonoBehaviour*, String*, float, float), "QueltEngine.MonoBehaviour::InvokeDelayed")(
         this, methodName, time, repeatRate);
 }
@@ -941,6 +971,8 @@ QUELT_SCRIPT_CLASS(QueltEngine::MonoBehaviour, "QueltEngine.CoreModule.dll", "Qu
         .Method<&M::StartCoroutine>("StartCoroutine", {"methodName"})
         .Method<&M::StartCoroutineWithArgument>("StartCoroutine", {"methodName", "value"})
         .Method<&M::StartCoroutineEnumerator>("StartCoroutine", {"routine"})
+        .Method<&M::StartCoroutineEnumerator>("StartCoroutine_Auto", {"routine"})
+        .Method<&M::print>("print", {"message"})
         .Method<&M::StopCoroutine>("StopCoroutine", {"methodName"})
         .Method<&M::StopCoroutineEnumerator>("StopCoroutine", {"routine"})
         .Method<&M::StopCoroutineCoroutine>("StopCoroutine", {"routine"})

@@ -355,6 +355,8 @@ struct MonoBehaviour : Behaviour {
     bool IsInvoking(String* methodName);
     bool get_useGUILayout();
     void set_useGUILayout(bool value);
+    // Logs the message as Debug.Log does.
+    static void print(scriptruntime::Object* message);
 };
 
 struct ScriptableObject : Object {};
