@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Profiler/TimeSinceStartup.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -102,6 +104,73 @@ ScriptingObjectPtr WrapFinishedOperation(AsyncOperation* operation)
     ScriptingObjectPtr wrapper = Scripting::NewObject(klass);
     *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + ScriptingFieldGetOffset(pointerField)) = operation;
     return wrapper;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The advertising identifier: requests wait in a list (each delegate held by
+// a strong handle) and are all answered at once with the identifier, fetched
+// again from the host when it is older than two minutes.
+
+namespace
+{
+struct AdsIdHandler
+{
+    std::mutex mutex;
+    std::vector<uint32_t> pending;
+    bool fetched = false;
+    double fetchedAt = 0.0;
+    std::string identifier;
+    bool trackingEnabled = false;
+    int32_t state = 0; // 1: the host has no identifier service
+
+    bool RequestAdsIdAsync(ScriptingObjectPtr callback)
+    {
+        std::vector<uint32_t> callbacks;
+        std::string id;
+        bool tracking = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (callback != nullptr)
+                pending.push_back(scriptruntime::GCHandleNew(callback, false));
+            const double now = GetTimeSinceStartup();
+            if (!fetched || now - fetchedAt > 120.0)
+            {
+                AdvertisingIdentifierRecord record;
+                GetAdvertisingIdentifier(record);
+                identifier = record.identifier;
+                trackingEnabled = record.trackingEnabled;
+                fetched = true;
+                fetchedAt = now;
+            }
+            callbacks.swap(pending);
+            id = identifier;
+            tracking = trackingEnabled;
+        }
+        for (uint32_t handle : callbacks)
+        {
+            auto* d = static_cast<scriptruntime::DelegateObject*>(scriptruntime::GCHandleGetTarget(handle));
+            ScriptingStringPtr idText = Scripting::NewStringWithLength(id.data(), id.size());
+            ScriptingStringPtr errorText = Scripting::NewStringUTF8("");
+            void* args[] = { idText, &tracking, errorText };
+            try
+            {
+                scriptruntime::DelegateInvoke(d, args);
+            }
+            catch (const scriptruntime::ManagedException& e)
+            {
+                Scripting::LogException(e.Get(), 0, nullptr, true);
+            }
+            scriptruntime::GCHandleFree(handle);
+        }
+        return state != 1;
+    }
+};
+
+AdsIdHandler& GetAdsIdHandler()
+{
+    static AdsIdHandler* handler = new AdsIdHandler();
+    return *handler;
 }
 } // namespace
 
@@ -300,6 +369,10 @@ struct Application
         if (platform::UIApplication::sharedApplication().openURL(target) && g_LaunchSystemOpener)
             LaunchWithSystemOpener(target);
     }
+    static bool RequestAdvertisingIdentifierAsync(ScriptingObjectPtr delegateMethod)
+    {
+        return GetAdsIdHandler().RequestAdsIdAsync(delegateMethod);
+    }
     static void SetLogCallbackDefined(bool defined) { ::SetLogCallbackDefined(defined); }
     static int32_t get_stackTraceLogType() { return ::GetStackTraceLogType(LogType_Log); }
     static void set_stackTraceLogType(int32_t kind) { ::SetStackTraceLogType(LogType_Log, kind); }
@@ -345,6 +418,7 @@ QUELT_INTERNAL_CALL("QueltEngine.Application::get_cloudProjectId", &App::Applica
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_submitAnalytics", &App::Application::get_submitAnalytics);
 QUELT_INTERNAL_CALL("QueltEngine.Application::OpenURL", &App::Application::OpenURL);
 QUELT_INTERNAL_CALL("QueltEngine.Application::SetLogCallbackDefined", &App::Application::SetLogCallbackDefined);
+QUELT_INTERNAL_CALL("QueltEngine.Application::RequestAdvertisingIdentifierAsync", &App::Application::RequestAdvertisingIdentifierAsync);
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_stackTraceLogType", &App::Application::get_stackTraceLogType);
 QUELT_INTERNAL_CALL("QueltEngine.Application::set_stackTraceLogType", &App::Application::set_stackTraceLogType);
 QUELT_INTERNAL_CALL("QueltEngine.Application::GetStackTraceLogType", &App::Application::GetStackTraceLogType);

@@ -13,6 +13,7 @@
 #include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/ExportBindings.h"
+#include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/GUID.h"
 #include "ScriptAPI/Core/QueltEngineApplication.h"
@@ -57,6 +58,10 @@ struct Listener : sr::Object
     void RenderLateToo() { g_Calls.push_back("render 10 b"); }
     void Focus(bool focus) { g_Calls.push_back(focus ? "focus on" : "focus off"); }
     void Link(sr::String* url) { g_Calls.push_back("link " + sr::StringToUtf8(url)); }
+    void AdsId(sr::String* id, bool tracking, sr::String* error)
+    {
+        g_Calls.push_back("ads [" + sr::StringToUtf8(id) + "] " + (tracking ? "tracking" : "not tracking") + " [" + sr::StringToUtf8(error) + "]");
+    }
 };
 } // namespace AppTestScripts
 
@@ -88,7 +93,14 @@ QUELT_SCRIPT_CLASS(AppTestScripts::Listener, "Assembly-CSharp.dll", "AppTest", "
         .Method<&L::RenderLateToo>("RenderLateToo")
         .MethodAttribute(OrderAttribute(), Order(10))
         .Method<&L::Focus>("Focus")
-        .Method<&L::Link>("Link");
+        .Method<&L::Link>("Link")
+        .Method<&L::AdsId>("AdsId");
+}
+
+void RegisterInternalCallsForTest()
+{
+    sr::Initialize();
+    RegisterInternalCalls();
 }
 
 namespace
@@ -319,4 +331,56 @@ TEST_F(ApplicationTest, OutsideURLsReachTheHostOnlyWithAnAllowedSchemeAndAsOneAr
     EXPECT_NE(access((std::string(dir) + "/pwned").c_str(), F_OK), 0);
     EXPECT_FALSE(LaunchWithSystemOpener(url, "/nonexistent/opener"));
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+}
+
+TEST_F(ApplicationTest, AdvertisingIdentifierRequestsAreAnsweredAtOnce)
+{
+    sr::Class* callback = sr::ClassOf<Application::AdvertisingIdentifierCallback>::Get();
+    EXPECT_TRUE(Application::RequestAdvertisingIdentifierAsync(Handler(callback, "AdsId")));
+    EXPECT_TRUE(Application::RequestAdvertisingIdentifierAsync(Handler(callback, "AdsId")));
+    ASSERT_EQ(g_Calls.size(), 2u);
+    EXPECT_EQ(g_Calls[0], g_Calls[1]);
+    EXPECT_NE(g_Calls[0].find("[]", g_Calls[0].size() - 2), std::string::npos);    // no error text
+}
+
+TEST(ApplicationCallTable, EveryNameOfTheElevenClassesIsBound)
+{
+    RegisterInternalCallsForTest();
+    const char* const kNames[] = {
+        "Application::CanStreamedLevelBeLoaded", "Application::CancelQuit", "Application::GetBuildTags", "Application::GetStackTraceLogType",
+        "Application::GetValueForARGV", "Application::HasARGV", "Application::HasProLicense", "Application::HasUserAuthorization",
+        "Application::Internal_ExternalCall", "Application::IsPlaying", "Application::OpenURL", "Application::Quit",
+        "Application::RequestAdvertisingIdentifierAsync", "Application::RequestUserAuthorization", "Application::SetBuildTags",
+        "Application::SetLogCallbackDefined", "Application::SetStackTraceLogType", "Application::Unload", "Application::get_absoluteURL",
+        "Application::get_backgroundLoadingPriority", "Application::get_buildGUID", "Application::get_cloudProjectId",
+        "Application::get_companyName", "Application::get_consoleLogPath", "Application::get_dataPath", "Application::get_genuine",
+        "Application::get_genuineCheckAvailable", "Application::get_identifier", "Application::get_installMode",
+        "Application::get_installerName", "Application::get_internetReachability", "Application::get_isBatchMode",
+        "Application::get_isFocused", "Application::get_isHumanControllingUs", "Application::get_isLoadingLevel",
+        "Application::get_isPlaying", "Application::get_isTestRun", "Application::get_persistentDataPath", "Application::get_platform",
+        "Application::get_productName", "Application::get_queltVersion", "Application::get_runInBackground", "Application::get_sandboxType",
+        "Application::get_stackTraceLogType", "Application::get_streamingAssetsPath", "Application::get_submitAnalytics",
+        "Application::get_systemLanguage", "Application::get_targetFrameRate", "Application::get_temporaryCachePath",
+        "Application::get_version", "Application::set_backgroundLoadingPriority", "Application::set_runInBackground",
+        "Application::set_stackTraceLogType", "Application::set_targetFrameRate",
+        "Debug::Break", "Debug::ClearDeveloperConsole", "Debug::DebugBreak", "Debug::DrawLine_Injected", "Debug::GetDiagnosticSwitch",
+        "Debug::GetDiagnosticSwitches", "Debug::OpenConsoleFile", "Debug::SetDiagnosticSwitch", "Debug::get_developerConsoleVisible",
+        "Debug::get_isDebugBuild", "Debug::set_developerConsoleVisible",
+        "DebugLogHandler::Internal_Log", "DebugLogHandler::Internal_LogException",
+        "PlayerConnectionInternal::DisconnectAll", "PlayerConnectionInternal::Initialize", "PlayerConnectionInternal::IsConnected",
+        "PlayerConnectionInternal::PollInternal", "PlayerConnectionInternal::RegisterInternal", "PlayerConnectionInternal::SendMessage",
+        "PlayerConnectionInternal::TrySendMessage", "PlayerConnectionInternal::UnregisterInternal",
+        "QueltLogWriter::WriteStringToQueltLogImpl", "UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
+        "Diagnostics.Utils::ForceCrash", "Profiling.Profiler::BeginSampleImpl", "Profiling.Profiler::EndSample",
+        "Profiling.Profiler::GetTotalAllocatedMemoryLong", "SceneManagement.Scene::GetBuildIndexInternal",
+        "SceneManagement.Scene::GetNameInternal", "SceneManagement.SceneManager::GetActiveScene_Injected",
+        "SceneManagement.SceneManager::GetSceneAt_Injected", "SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected",
+        "SceneManagement.SceneManager::UnloadSceneNameIndexInternal", "SceneManagement.SceneManager::get_sceneCount",
+        "SceneManagement.SceneManager::get_sceneCountInBuildSettings", "AsyncOperation::InternalDestroy",
+        "AsyncOperation::get_allowSceneActivation", "AsyncOperation::get_isDone", "AsyncOperation::get_priority",
+        "AsyncOperation::get_progress", "AsyncOperation::set_allowSceneActivation", "AsyncOperation::set_priority",
+    };
+    EXPECT_EQ(sizeof(kNames) / sizeof(kNames[0]), 96u);
+    for (const char* name : kNames)
+        EXPECT_NE(sr::LookupInternalCall(std::string("QueltEngine.") + name), nullptr) << name;
 }
