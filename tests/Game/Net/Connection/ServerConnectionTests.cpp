@@ -269,9 +269,9 @@ TEST_F(ServerConnectionTest, ConnectWhileConnectedClosesTheOldClientWithoutAnEve
     ASSERT_NO_FATAL_FAILURE(ConnectTo(first));
     first.Write(Frames({{0x02, 0x01, 'a'}}));
     ASSERT_TRUE(WaitUntil([&] { return m_Conn.ReceivedPayloads() == 1; }));
-    SocketClient* old = m_Conn.Client();
     ASSERT_NO_FATAL_FAILURE(ConnectTo(second)); // asserts the only event is the new connect
-    EXPECT_NE(m_Conn.Client(), old);
+    EXPECT_EQ(m_Conn.Client()->Port(), second.Port());
+    EXPECT_TRUE(first.ReadExactly(1).empty()); // the old connection was closed
     EXPECT_TRUE(m_Delivered.empty()); // the old connection's payload was dropped with it
     for (int i = 0; i < 5; ++i)
         m_Conn.Update();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -230,7 +231,16 @@ TEST(SocketClientTest, ConnectAskedWhileAnotherIsInFlightTakesTheNewTarget)
     EXPECT_FALSE(client.IsConnected());
     busy.Accept(); // a free slot lets the first attempt complete on its retry
     target.Accept();
-    ASSERT_TRUE(rec.WaitFor([&] { return !rec.connects.empty() && client.IsConnected() && client.Port() == target.Port(); }));
+    // Polled outside the recorder's lock: the client raises its events under
+    // its own lock, so asking the client while holding the recorder's would
+    // take the two locks in the opposite order.
+    bool reached = false;
+    for (int i = 0; i < 1000 && !reached; ++i) {
+        reached = client.IsConnected() && client.Port() == target.Port();
+        if (!reached)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(reached);
     EXPECT_EQ(client.Host(), "127.0.0.1");
     client.Send({0x01, 0x02}, false);
     EXPECT_EQ(target.ReadExactly(8), BuildFrame({0x01, 0x02}, false));
