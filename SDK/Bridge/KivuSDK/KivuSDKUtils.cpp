@@ -426,28 +426,35 @@ void KivuSDKUtils::Send(Value params, std::string url, ResponseHandler handler, 
                         hud->removeFromSuperViewOnHide = true;
                         hud->hideAnimated(true);
                     });
-                if (!handler)
-                    return;
-                bool hasBody = data && !data->empty();
-                long status = response ? response->statusCode : 0;
-                if (!error && hasBody && status >= 200 && status <= 299) {
-                    ztbridge::ConsoleLog(std::string(ad ? "KivuSDK ad response url = " : "KivuSDK response url = ") + url);
-                    Value answer = Value::parse(*data, nullptr, false);
-                    if (answer.is_discarded() || !(answer.is_object() || answer.is_array())) {
-                        handler(response, std::nullopt,
-                                platform::NSError::errorWithDomain(
-                                    platform::NSCocoaErrorDomain, 3840,
-                                    {{platform::NSLocalizedDescriptionKey,
-                                      "The data couldn't be read because it isn't in the correct format."}}));
-                        return;
-                    }
-                    handler(response, std::move(answer), nullptr);
-                } else if (!error && hasBody) {
-                    handler(response, std::nullopt, nullptr);
-                } else {
-                    handler(response, std::nullopt, error);
-                }
+                DeliverKivuSDKAnswer(handler, data, response, error, url, ad);
             });
         });
     task->resume();
+}
+
+void KivuSDKUtils::DeliverKivuSDKAnswer(const ResponseHandler& handler, const std::optional<std::string>& data,
+                                        std::shared_ptr<platform::NSHTTPURLResponse> response, platform::NSErrorPtr error,
+                                        const std::string& url, bool ad)
+{
+    if (!handler)
+        return;
+    bool hasBody = data && !data->empty();
+    long status = response ? response->statusCode : 0;
+    if (!error && hasBody && status >= 200 && status <= 299) {
+        ztbridge::ConsoleLog(std::string(ad ? "KivuSDK ad response url = " : "KivuSDK response url = ") + url);
+        Value answer = Value::parse(*data, nullptr, false);
+        if (answer.is_discarded() || !(answer.is_object() || answer.is_array())) {
+            handler(response, std::nullopt,
+                    platform::NSError::errorWithDomain(
+                        platform::NSCocoaErrorDomain, 3840,
+                        {{platform::NSLocalizedDescriptionKey,
+                          "The data couldn't be read because it isn't in the correct format."}}));
+            return;
+        }
+        handler(response, std::move(answer), nullptr);
+    } else if (!error && hasBody) {
+        handler(response, std::nullopt, nullptr);
+    } else {
+        handler(response, std::nullopt, error);
+    }
 }

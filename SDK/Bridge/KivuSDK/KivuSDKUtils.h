@@ -95,6 +95,13 @@ public:
     // unsigned fields, the signature under KivuSDKsign.
     static void SignKivuSDKParams(platform::Value& params, const platform::Value& unsignedFields);
     static void SetKivuSDKField(platform::Value& params, const std::string& tableKey, platform::Value value);
+    // Hands one finished transfer to the handler: a 2xx answer with a body
+    // is parsed (JSON object or array, else a parse error), another status
+    // with a body gives neither answer nor error, an error or an empty body
+    // the error.
+    static void DeliverKivuSDKAnswer(const ResponseHandler& handler, const std::optional<std::string>& data,
+                                     std::shared_ptr<platform::NSHTTPURLResponse> response, platform::NSErrorPtr error,
+                                     const std::string& url, bool ad);
     static void useSessionConfiguration(const platform::NSURLSessionConfiguration& configuration);
     // RFC 3986 reference resolution.
     static std::string ResolveURL(const std::string& base, const std::string& reference);
