@@ -6,7 +6,7 @@
 #include "Game/Core/GameLog.h"
 #include "Game/Net/Codec/GameMessages.h"
 #include "Game/Net/Codec/MessageFactory.h"
-#include "Game/Net/Socket/CodecRegistry.h"
+#include "Game/Net/Codec/CodecRegistry.h"
 
 namespace game::net {
 

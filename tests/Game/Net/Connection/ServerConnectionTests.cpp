@@ -15,7 +15,7 @@
 #include "Game/Net/Codec/GameMessages.h"
 #include "Game/Net/Codec/MessageFactory.h"
 #include "Game/Net/Connection/ServerConnection.h"
-#include "Game/Net/Socket/CodecRegistry.h"
+#include "Game/Net/Codec/CodecRegistry.h"
 #include "Game/Net/Socket/WireFrame.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Net/Socket/CodecRegistry.h"
+#include "Game/Net/Codec/CodecRegistry.h"
 
 #include <cstring>
 #include <string>

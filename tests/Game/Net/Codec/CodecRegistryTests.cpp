@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "../Codec/CodecTestSupport.h"
+#include "CodecTestSupport.h"
 #include "Game/Core/GameLog.h"
 #include "Game/Net/Codec/ByteCodec.h"
-#include "Game/Net/Socket/CodecRegistry.h"
+#include "Game/Net/Codec/CodecRegistry.h"
 #include "Platform/ScriptRuntime/ClassDecl.h"
 
 namespace registrytest {
