@@ -62,7 +62,8 @@ namespace
 constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
 } // namespace
 
-JSONRead::JSONRead(const char* text, size_t length, uint32_t transferFlags) : TransferBase(transferFlags)
+JSONRead::JSONRead(const char* text, size_t length, uint32_t transferFlags)
+    : TransferBase(transferFlags), m_Document(nullptr, 1024, &m_StackAllocator)
 {
     m_Levels.reserve(64);
     m_Levels.push_back(Level{-1, 0});
@@ -70,7 +71,8 @@ JSONRead::JSONRead(const char* text, size_t length, uint32_t transferFlags) : Tr
     FinishParse();
 }
 
-JSONRead::JSONRead(char* text, size_t length, uint32_t transferFlags, bool inPlace) : TransferBase(transferFlags)
+JSONRead::JSONRead(char* text, size_t length, uint32_t transferFlags, bool inPlace)
+    : TransferBase(transferFlags), m_Document(nullptr, 1024, &m_StackAllocator)
 {
     m_Levels.reserve(64);
     m_Levels.push_back(Level{-1, 0});

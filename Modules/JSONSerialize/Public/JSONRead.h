@@ -8,6 +8,7 @@
 
 #include <rapidjson/document.h>
 
+#include "Modules/JSONSerialize/Public/JSONAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -33,7 +34,12 @@ const JSONCompositeShape* FindJSONCompositeShape(const char* name);
 class JSONRead : public TransferBase
 {
 public:
-    typedef rapidjson::GenericValue<rapidjson::UTF8<>> Value;
+    // The document lives in the engine's temporary memory ("TempAlloc"), in
+    // chunks released together: a deeply nested document is freed without
+    // walking its values.
+    typedef rapidjson::MemoryPoolAllocator<JSONAllocator> ValueAllocator;
+    typedef rapidjson::GenericValue<rapidjson::UTF8<>, ValueAllocator> Value;
+    typedef rapidjson::GenericDocument<rapidjson::UTF8<>, ValueAllocator, JSONAllocator> Document;
 
     // Parses `text`; a text that does not parse leaves an empty document
     // (every field then reads as absent) and IsValid false.
@@ -124,7 +130,8 @@ private:
     void ReadMembers(const JSONCompositeShape& shape, uint8_t* value);
     uint32_t LevelFlags() const { return m_Levels.back().metaFlags; }
 
-    rapidjson::Document m_Document;
+    JSONAllocator m_StackAllocator;
+    Document m_Document;
     bool m_Valid = false;
     void* m_Registry = nullptr;
     int32_t m_DeclaredVersion = 1;
