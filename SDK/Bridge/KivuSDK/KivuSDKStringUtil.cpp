@@ -100,7 +100,7 @@ std::optional<Value> KivuSDKStringUtil::ReadUncached(const std::string& path)
     return table;
 }
 
-std::optional<Value> KivuSDKStringUtil::readKivuSDKTxt()
+const Value* KivuSDKStringUtil::CurrentTableLocked()
 {
     std::string path = platform::NSBundle::mainBundle().bundlePath() + "/" + kFileName;
     KivuSDKTableSettings s = KivuSDKTableSettings::current();
@@ -108,38 +108,43 @@ std::optional<Value> KivuSDKStringUtil::readKivuSDKTxt()
     bool exists = ::stat(path.c_str(), &st) == 0;
     long long size = exists ? static_cast<long long>(st.st_size) : -1;
     long long mtime = exists ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec : -1;
-    std::lock_guard<std::mutex> lock(m_Mutex);
     // The bundle file does not change while the program runs; the table is
     // read again only when the file (or the cipher settings) did change.
     if (exists && m_Cached && m_CachedPath == path && m_CachedSize == size && m_CachedMTime == mtime &&
         m_CachedKey == s.key && m_CachedIV == s.iv)
-        return m_Cached;
+        return &*m_Cached;
+    m_Cached.reset();
     if (!exists) {
         ztbridge::ConsoleLog("文件不存在！！！！！!");
-        m_Cached.reset();
-        return std::nullopt;
+        return nullptr;
     }
-    auto table = ReadUncached(path);
-    if (table) {
-        m_Cached = table;
-        m_CachedPath = path;
-        m_CachedSize = size;
-        m_CachedMTime = mtime;
-        m_CachedKey = s.key;
-        m_CachedIV = s.iv;
-    } else {
-        m_Cached.reset();
-    }
-    return table;
+    m_Cached = ReadUncached(path);
+    if (!m_Cached)
+        return nullptr;
+    m_CachedPath = path;
+    m_CachedSize = size;
+    m_CachedMTime = mtime;
+    m_CachedKey = s.key;
+    m_CachedIV = s.iv;
+    return &*m_Cached;
+}
+
+std::optional<Value> KivuSDKStringUtil::readKivuSDKTxt()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const Value* table = CurrentTableLocked();
+    return table ? std::optional<Value>(*table) : std::nullopt;
 }
 
 std::optional<Value> KivuSDKStringUtil::StrKivuSDK(const std::string& key)
 {
-    auto table = readKivuSDKTxt();
     std::optional<Value> value;
-    if (table)
-        if (auto it = table->find(key); it != table->end())
-            value = *it;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (const Value* table = CurrentTableLocked())
+            if (auto it = table->find(key); it != table->end())
+                value = *it;
+    }
     if (IsSecretKey(key))
         ztbridge::ConsoleLog("KivuSDK res[" + key + "]");
     else

@@ -49,6 +49,8 @@ public:
 private:
     KivuSDKStringUtil() = default;
     std::optional<platform::Value> ReadUncached(const std::string& path);
+    // The current table (read again when the file changed); m_Mutex held.
+    const platform::Value* CurrentTableLocked();
 
     mutable std::mutex m_Mutex;
     platform::Value m_Dic;
