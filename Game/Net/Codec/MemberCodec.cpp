@@ -3,6 +3,7 @@
 // field descriptions.
 #include <cstring>
 
+#include "Game/Net/Codec/CodecRegistry.h"
 #include "Game/Net/Codec/GameTextEncoding.h"
 #include "Game/Net/Codec/MessageFactory.h"
 
@@ -138,10 +139,11 @@ private:
         sr::ElementType ek = KindOfClass(element);
         bool records = element && !element->valueType && ek != sr::ElementType::String;
         if (*slot == nullptr) {
-            sr::Array* made = sr::NewArray(element, uintptr_t(length));
-            if (records)
-                for (int32_t i = 0; i < length; ++i)
-                    static_cast<sr::Object**>(sr::ArrayElements(made))[i] = sr::NewObject(element);
+            // A missing array is written as the registry's default elements;
+            // an element type without a row writes nothing more.
+            sr::Array* made = element ? CodecRegistry::Instance().CreateArray(element, length) : nullptr;
+            if (made == nullptr)
+                return;
             sr::WriteBarrier(slot, made);
         }
         if (ArrayLength(*slot) < length)
@@ -201,8 +203,8 @@ private:
             return;
         }
         case sr::ElementType::SzArray: {
-            sr::Array* a = Array(t.klass, length, depth);
-            sr::WriteBarrier(isStatic ? static_cast<void*>(&scratchRef) : slot, a);
+            if (sr::Array* a = Array(t.klass, length))
+                sr::WriteBarrier(isStatic ? static_cast<void*>(&scratchRef) : slot, a);
             return;
         }
         case sr::ElementType::Class: {
@@ -234,27 +236,25 @@ private:
         }
     }
 
-    sr::Array* Array(sr::Class* element, int32_t length, int depth)
+    // Arrays by element type: bytes and 16-, 32- and 64-bit integers through
+    // the byte codec's array readers, everything else (records, booleans,
+    // floats) through the codec registry; null when the registry has no row
+    // for the element type (nothing is read). Counts are checked against the
+    // bytes left before anything is made.
+    sr::Array* Array(sr::Class* element, int32_t length)
     {
-        sr::ElementType ek = KindOfClass(element);
-        bool records = element && !element->valueType && ek != sr::ElementType::String;
-        int width = records ? 1 : NumberWidth(ek);
-        // The count is checked against the bytes left before the array is made.
-        size_t left = m_Pos < 0 || size_t(m_Pos) > m_B.size() ? 0 : m_B.size() - size_t(m_Pos);
-        if (width == 0 || size_t(length) > left / size_t(width))
-            RaiseCodecError("ArgumentException", "array length " + std::to_string(length) + " exceeds the data");
-        sr::Array* a = sr::NewArray(element, uintptr_t(length));
-        char* items = static_cast<char*>(sr::ArrayElements(a));
-        for (int32_t i = 0; i < length; ++i) {
-            if (records) {
-                sr::Object* item = sr::NewObject(element);
-                Object(item, depth + 1);
-                sr::WriteBarrier(&reinterpret_cast<sr::Object**>(items)[i], item);
-            } else {
-                Number(items + size_t(i) * size_t(element->elementSize ? element->elementSize : width), ek);
-            }
+        switch (KindOfClass(element)) {
+        case sr::ElementType::U1: return ReadNumberArray<uint8_t>(m_B, m_Pos, length);
+        case sr::ElementType::I2: return ReadNumberArray<int16_t>(m_B, m_Pos, length);
+        case sr::ElementType::U2: return ReadNumberArray<uint16_t>(m_B, m_Pos, length);
+        case sr::ElementType::I4: return ReadNumberArray<int32_t>(m_B, m_Pos, length);
+        case sr::ElementType::U4: return ReadNumberArray<uint32_t>(m_B, m_Pos, length);
+        case sr::ElementType::I8: return ReadNumberArray<int64_t>(m_B, m_Pos, length);
+        case sr::ElementType::U8: return ReadNumberArray<uint64_t>(m_B, m_Pos, length);
+        default:
+            return element ? CodecRegistry::Instance().ReadArray(element, m_B.data(), m_B.size(), m_Pos, length)
+                           : nullptr;
         }
-        return a;
     }
 
     ByteSpan m_B;
@@ -329,6 +329,15 @@ sr::Object* MessageFactory::ReadFields(const uint8_t* data, size_t size, int32_t
 {
     if (target == nullptr)
         return nullptr;
+    // Records inside arrays come back here through the codec registry; the
+    // depth across those calls is bounded like a nested object's.
+    static thread_local int depth = 0;
+    if (depth > kMaxDepth)
+        RaiseCodecError("ArgumentException", "objects nest deeper than the codec follows");
+    struct DepthGuard {
+        DepthGuard() { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard;
     Reader r(data, size, position);
     ScriptRead([&] { r.Object(target, 0); });
     position = r.Position();

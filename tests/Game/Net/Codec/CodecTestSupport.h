@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Net/Codec/CodecRegistry.h"
 #include "Game/Net/Codec/GameMessages.h"
 #include "Game/Net/Codec/MessageFactory.h"
 
@@ -20,6 +21,9 @@ protected:
     {
         sr::Initialize();
         sr::CreateRootDomain("codec");
+        // The registry's table, filled once as the connection's start-up does.
+        if (game::net::CodecRegistry::Instance().Rows().empty())
+            game::net::CodecRegistry::Instance().Init();
     }
     void TearDown() override
     {

@@ -16,7 +16,8 @@ struct MemberSample : sr::Object {
     int32_t count;
     sr::Array* values;    // u32[2]
     MemberInner* inner;   // nested object
-    sr::Array* items;     // length-prefixed array of objects
+    sr::Array* items;     // length-prefixed array of registered records
+    sr::Array* others;    // array of unregistered objects
     bool flag;
     int32_t unmarked;     // no marker: not written
 };
@@ -45,9 +46,12 @@ QUELT_SCRIPT_CLASS(codectest::MemberSample, "CodecTests.dll", "CodecTests", "Mem
     game::net::MarkMessageField(decl, 2);
     decl.Field<&S::inner>("inner");
     game::net::MarkMessageField(decl, 1);
-    decl.Field("items", s::TypeRef::ArrayOf(s::TypeRef::Named("CodecTests", "MemberInner")), s::kFieldAttrPublic,
+    decl.Field("items", s::TypeRef::ArrayOf(s::TypeRef::Named("", "WireRecordE")), s::kFieldAttrPublic,
                s::detail::MemberOffset(&S::items));
     game::net::MarkMessageField(decl, 0);
+    decl.Field("others", s::TypeRef::ArrayOf(s::TypeRef::Named("CodecTests", "MemberInner")), s::kFieldAttrPublic,
+               s::detail::MemberOffset(&S::others));
+    game::net::MarkMessageField(decl, 1);
     decl.Field<&S::flag>("flag");
     game::net::MarkMessageField(decl, 1);
     decl.Field<&S::unmarked>("unmarked");
@@ -68,7 +72,9 @@ TEST_F(CodecTest, MemberCodecFollowsTheFormsOfEachMember)
     obj->flag = true;
     std::vector<uint8_t> b = MessageFactory::Serialize(obj);
     // name: 3 bytes and 45 zeros; note: length 3 then 3 bytes; count; values: two
-    // zero u32 (made); inner: u16 + text[4] (made); items: count 0; flag.
+    // zero u32 (made by the registry); inner: u16 + text[4] (made); items:
+    // count 0; others: an element type without a registry row, so a missing
+    // array writes nothing; flag.
     std::vector<uint8_t> expected = {'a', 'b', 'c'};
     expected.resize(48, 0);
     for (int v : std::initializer_list<int>{3, 0, 0, 0, 'a', 'b', 'c', 0xFE, 0xFF, 0xFF, 0xFF})
@@ -82,9 +88,9 @@ TEST_F(CodecTest, MemberCodecFollowsTheFormsOfEachMember)
     // Read back into a new object: every marked member, nested objects made anew.
     obj->inner->a = 7;
     obj->inner->label = Text(u"xy");
-    auto* item = static_cast<MemberInner*>(sr::NewObject(sr::ClassOf<MemberInner>::Get()));
-    item->a = 9;
-    obj->items = sr::NewArray(sr::ClassOf<MemberInner>::Get(), 1);
+    auto* item = New<WireRecordE>();
+    item->field3 = 9;
+    obj->items = sr::NewArray(sr::ClassOf<WireRecordE>::Get(), 1);
     static_cast<sr::Object**>(sr::ArrayElements(obj->items))[0] = item;
     b = MessageFactory::Serialize(obj);
     auto* back = static_cast<MemberSample*>(sr::NewObject(sr::ClassOf<MemberSample>::Get()));
@@ -97,7 +103,8 @@ TEST_F(CodecTest, MemberCodecFollowsTheFormsOfEachMember)
     EXPECT_EQ(back->inner->a, 7);
     EXPECT_EQ(sr::StringView(back->inner->label), u"xy");
     ASSERT_EQ(ArrayLength(back->items), 1);
-    EXPECT_EQ(static_cast<MemberInner**>(sr::ArrayElements(back->items))[0]->a, 9);
+    EXPECT_EQ(static_cast<WireRecordE**>(sr::ArrayElements(back->items))[0]->field3, 9);
+    EXPECT_EQ(back->others, nullptr); // nothing written, nothing read
     EXPECT_TRUE(back->flag);
     EXPECT_EQ(back->unmarked, 0);
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Game/Net/Codec/CodecRegistry.h"
 #include "Game/Net/Codec/MessageFactory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = [] {
         sr::Initialize();
         sr::CreateRootDomain("fuzz");
+        game::net::CodecRegistry::Instance().Init();
         return true;
     }();
     (void)ready;
