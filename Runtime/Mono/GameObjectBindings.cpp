@@ -71,25 +71,14 @@ bool CurrentThreadIsMainThread()
 // Under the global object lock: the id map, then files that are loaded; nothing is loaded.
 bool DoesObjectWithInstanceIDExist(int32_t instanceID)
 {
-    if (instanceID == 0)
-        return false;
-    LockObjectCreation();
-    const bool loaded = ::Object::IDToPointer(instanceID, true) != nullptr;
-    UnlockObjectCreation();
-    if (loaded)
-        return true;
     return ::Object::IsInstanceIDAvailable(instanceID);
 }
 
 // The id map is read under the global object lock, so an object another thread
-// deletes meanwhile is either still registered or already gone.
+// deletes meanwhile is either still registered or already gone; nothing loads.
 ScriptingObjectPtr FindObjectFromInstanceID(int32_t instanceID)
 {
-    if (instanceID == 0)
-        return nullptr;
-    LockObjectCreation();
-    ::Object* object = ::Object::IDToPointer(instanceID, true);
-    UnlockObjectCreation();
+    ::Object* object = ::Object::FindLoadedObject(instanceID);
     return object != nullptr ? Wrap(object) : nullptr;
 }
 

@@ -163,9 +163,11 @@ void HookAcquireStrong(ObjectWrapperHandle& handle, void* wrapper)
     gc.AcquireStrong(static_cast<ScriptingObjectPtr>(wrapper));
     if (handle.handle != -1)
         scriptruntime::GCHandleFree(static_cast<uint32_t>(handle.handle));
-    handle.handle = static_cast<int32_t>(gc.m_Handle);
-    handle.kind = ScriptingGCHandle::kStrong;
-    handle.cachedWrapper = wrapper;
+    // Published handle last: a thread that reads the handle without the
+    // object lock (GetCachedScriptingObject) then sees the kind and wrapper.
+    __atomic_store_n(&handle.cachedWrapper, wrapper, __ATOMIC_RELAXED);
+    __atomic_store_n(&handle.kind, static_cast<int32_t>(ScriptingGCHandle::kStrong), __ATOMIC_RELAXED);
+    __atomic_store_n(&handle.handle, static_cast<int32_t>(gc.m_Handle), __ATOMIC_RELEASE);
 }
 
 void* HookResolveTarget(int32_t handle)
@@ -177,8 +179,8 @@ void HookRelease(ObjectWrapperHandle& handle)
 {
     if (handle.handle != -1)
         scriptruntime::GCHandleFree(static_cast<uint32_t>(handle.handle));
-    handle.handle = -1;
-    handle.kind = 0;
+    __atomic_store_n(&handle.handle, -1, __ATOMIC_RELEASE);
+    __atomic_store_n(&handle.kind, 0, __ATOMIC_RELAXED);
 }
 
 void HookClearNativePointer(void* wrapper)

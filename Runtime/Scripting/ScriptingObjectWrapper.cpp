@@ -14,9 +14,18 @@ namespace
 {
 constexpr const char* kCoreModule = "QueltEngine.CoreModule.dll";
 
+// Read without the object lock by any thread that returns the object: the
+// handle is published last when a wrapper is bound (ScriptingManager's
+// strong-handle hook), so a handle seen set comes with its kind and wrapper.
 ScriptingObjectPtr LiveWrapper(::Object* object)
 {
-    return static_cast<ScriptingObjectPtr>(object->GetCachedScriptingObject());
+    const ObjectWrapperHandle& h = object->GetScriptingHandle();
+    const int32_t handle = __atomic_load_n(&h.handle, __ATOMIC_ACQUIRE);
+    if (handle == -1)
+        return nullptr;
+    if (__atomic_load_n(&h.kind, __ATOMIC_RELAXED) == ScriptingGCHandle::kStrong)
+        return static_cast<ScriptingObjectPtr>(__atomic_load_n(&h.cachedWrapper, __ATOMIC_RELAXED));
+    return ScriptingGCHandle::ResolveTarget(handle);
 }
 
 ScriptingClassPtr EngineClass(const char* name)

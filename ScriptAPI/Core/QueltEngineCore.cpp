@@ -20,19 +20,19 @@ int32_t Object::s_OffsetOfInstanceIdInCPlusPlusObject = -1;
 
 int32_t Object::GetInstanceID()
 {
-    if (m_CachedPtr == nullptr)
-        return 0;
-    if (s_OffsetOfInstanceIdInCPlusPlusObject == -1)
-        s_OffsetOfInstanceIdInCPlusPlusObject =
-            QUELT_SCRIPT_ICALL(int32_t (*)(), "QueltEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()")();
+    int32_t offset = __atomic_load_n(&s_OffsetOfInstanceIdInCPlusPlusObject, __ATOMIC_RELAXED);
+    if (offset == -1)
+    {
+        offset = QUELT_SCRIPT_ICALL(int32_t (*)(), "QueltEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()")();
+        __atomic_store_n(&s_OffsetOfInstanceIdInCPlusPlusObject, offset, __ATOMIC_RELAXED);
+    }
     if (CurrentThreadIsMainThread())
-        return *reinterpret_cast<const int32_t*>(static_cast<const char*>(m_CachedPtr) + s_OffsetOfInstanceIdInCPlusPlusObject);
+        return m_CachedPtr ? *reinterpret_cast<const int32_t*>(static_cast<const char*>(m_CachedPtr) + offset) : 0;
     // Another thread may destroy the object meanwhile: its wrapper is cleared
     // under the global object lock before the memory can be freed.
     LockObjectCreation();
-    const void* native = __atomic_load_n(&m_CachedPtr, __ATOMIC_ACQUIRE);
-    const int32_t id =
-        native ? *reinterpret_cast<const int32_t*>(static_cast<const char*>(native) + s_OffsetOfInstanceIdInCPlusPlusObject) : 0;
+    const void* native = m_CachedPtr;
+    const int32_t id = native ? *reinterpret_cast<const int32_t*>(static_cast<const char*>(native) + offset) : 0;
     UnlockObjectCreation();
     return id;
 }
