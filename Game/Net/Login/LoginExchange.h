@@ -128,3 +128,31 @@ public:
 void RegisterLoginHandlers();
 
 } // namespace game::net
+
+namespace game::net {
+
+// The category handler of ranking messages (category 0x20): a RankingMsg_16
+// with status 0 goes to the scripts' text command function as the prefix
+// followed by the message as JSON; any other status calls nothing.
+class doClientRankingCmd : public CategoryHandler {
+public:
+    // Fixed texts shared with the script side.
+    static constexpr const char* kPrefix = "ranking:";
+    static constexpr const char* kTextCommandFunction = "OnTextCommand";
+    // Where the text goes; by default the scripts' function through the Lua
+    // manager (nothing while the script environment does not exist).
+    using TextSink = std::function<void(const std::string& function, const std::string& text)>;
+    static void SetTextSink(TextSink sink);
+
+    doClientRankingCmd() : m_Prefix(kPrefix) {}
+    void Handle(const Bytes& payload) override;
+
+private:
+    std::string m_Prefix;
+};
+
+// A message or record object as a JSON object text: one member per field in
+// field order, nested records as objects, arrays as arrays.
+std::string MessageToJson(scriptruntime::Object* message);
+
+} // namespace game::net

@@ -321,4 +321,39 @@ TEST_F(LoginExchangeTest, SignalsAreAnsweredWithTheFlagFlippedAndUnknownLoginIds
     EXPECT_EQ(server.Received().size(), received);
 }
 
+TEST_F(LoginExchangeTest, RankingListsGoToTheScriptsAsJsonOnlyWithStatusZero)
+{
+    std::vector<std::pair<std::string, std::string>> calls;
+    doClientRankingCmd::SetTextSink([&](const std::string& f, const std::string& t) { calls.emplace_back(f, t); });
+    doClientRankingCmd ranking;
+    auto* msg = NewRecord<RankingMsg_16>();
+    msg->field2 = 7;
+    std::vector<uint8_t> empty = MessageFactory::SerializeBytes(msg);
+    ranking.Handle(empty);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, doClientRankingCmd::kTextCommandFunction);
+    const std::string prefix = doClientRankingCmd::kPrefix;
+    ASSERT_EQ(calls[0].second.compare(0, prefix.size(), prefix), 0);
+    EXPECT_NE(calls[0].second.find("\"field2\":7"), std::string::npos);
+    EXPECT_NE(calls[0].second.find("\"field6\":[]"), std::string::npos);
+
+    // One record: its texts and numbers as a nested object.
+    auto* row = NewRecord<RankingRecordA>();
+    row->field1 = sr::NewStringUtf8("hero", 4);
+    row->field5 = -5;
+    msg->field6 = sr::NewArray(sr::ClassOf<RankingRecordA>::Get(), 1);
+    ArrayData<RankingRecordA*>(msg->field6)[0] = row;
+    ranking.Handle(MessageFactory::SerializeBytes(msg));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[1].second.find("[{\"field1\":\"hero\""), std::string::npos);
+    EXPECT_NE(calls[1].second.find("\"field5\":-5"), std::string::npos);
+
+    // Another status, or another id of the category, calls nothing.
+    msg->field1 = 1;
+    ranking.Handle(MessageFactory::SerializeBytes(msg));
+    ranking.Handle({0x20, 0x17, 0, 0});
+    EXPECT_EQ(calls.size(), 2u);
+    doClientRankingCmd::SetTextSink(nullptr);
+}
+
 } // namespace
