@@ -205,7 +205,7 @@ void ZTWebViewController::showWeb(const std::string& url)
 {
     if (g_Page)
         return;
-    g_Page = std::make_shared<ZTWebViewController>(url);
+    g_Page = initWithUrl(url);
     g_PagePending = true;
     platform::DispatchMainAfter(0.1, [] {
         if (!g_Page || !g_PagePending)

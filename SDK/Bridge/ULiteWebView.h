@@ -61,6 +61,10 @@ public:
     static std::shared_ptr<ZTWebViewController> Current();
 
     explicit ZTWebViewController(std::string url) : url(std::move(url)) {}
+    static std::shared_ptr<ZTWebViewController> initWithUrl(const std::string& url)
+    {
+        return std::make_shared<ZTWebViewController>(url);
+    }
     void viewDidLoad() override;
     void closeWebView();
     bool shouldAutorotate() const { return false; }

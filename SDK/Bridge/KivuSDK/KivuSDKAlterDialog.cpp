@@ -1,6 +1,7 @@
 #include "SDK/Bridge/KivuSDK/KivuSDKAlterDialog.h"
 
 #include "Platform/UIKit/UIWindow.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKStringKeys.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKStringUtil.h"
 
 #include <algorithm>
@@ -211,8 +212,8 @@ std::shared_ptr<KivuSDKNoticeView> KivuSDKNoticeView::initKivuSDKNoticeViewWithS
             return {};
         return it->is_string() ? it->get<std::string>() : it->dump();
     };
-    std::string title = entry("KivuSDKnoticetitle");
-    std::string content = entry("KivuSDKnoticecontent");
+    std::string title = entry(KivuSDKKey::KivuSDKnoticetitle);
+    std::string content = entry(KivuSDKKey::KivuSDKnoticecontent);
 
     CGRect screen = UIScreen::mainScreen().bounds();
     view->KivuSDKNoticeAlertView = std::make_shared<UIView>(
@@ -247,7 +248,7 @@ std::shared_ptr<KivuSDKNoticeView> KivuSDKNoticeView::initKivuSDKNoticeViewWithS
     card.addSubview(view->scrollView);
 
     view->sureButton = std::make_shared<UIButton>(CGRectMake(0, 280, 320, 40));
-    view->sureButton->setTitle(KivuStr("KivuSDKsure"), UIControlStateNormal);
+    view->sureButton->setTitle(KivuStr(KivuSDKKey::KivuSDKsure), UIControlStateNormal);
     view->sureButton->titleLabel().font = UIFont::systemFontOfSize(18);
     view->sureButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     view->sureButton->backgroundColor = UIColor::colorWithRed(1, 0.45, 0, 1);

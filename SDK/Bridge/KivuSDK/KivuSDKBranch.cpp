@@ -4,6 +4,7 @@
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "SDK/Bridge/BridgeConsole.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKStringKeys.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKStringUtil.h"
 #include "SDK/Bridge/ZTSdkProxyUtility.h"
 
@@ -25,7 +26,7 @@ KivuSDKBranch* KivuSDKBranch::getSharedInstance()
     }
     std::string channelName;
     Value params = platform::NSBundle::mainBundle().objectForInfoDictionaryKey("KivuSDKParams");
-    std::string nameKey = KivuStr("KivuSDKChannelName");
+    std::string nameKey = KivuStr(KivuSDKKey::KivuSDKChannelName);
     if (params.is_object() && !nameKey.empty()) {
         auto channel = params.find("ChannelParams");
         if (channel != params.end() && channel->is_object()) {

@@ -1,3 +1,4 @@
+#include "SDK/Bridge/KivuSDK/KivuSDKStringKeys.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKStringUtil.h"
 
 #include "Platform/Foundation/NSBundle.h"
@@ -49,7 +50,7 @@ void KivuSDKTableSettings::reset()
     g_Settings.reset();
 }
 
-bool KivuSDKStringUtil::IsSecretKey(const std::string& key) { return key == "KivuSDKAdSecret"; }
+bool KivuSDKStringUtil::IsSecretKey(const std::string& key) { return key == KivuSDKKey::KivuSDKAdSecret; }
 
 KivuSDKStringUtil& KivuSDKStringUtil::instance()
 {

@@ -7,6 +7,7 @@
 #include "SDK/Bridge/BridgeConsole.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKBranch.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKSecurity/KivuSDKSecurityUtil.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKStringKeys.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKStringUtil.h"
 
 #include <cctype>
@@ -309,7 +310,7 @@ void KivuSDKUtils::SignKivuSDKParams(Value& params, const Value& unsignedFields)
     if (unsignedFields.is_object())
         for (auto it = unsignedFields.begin(); it != unsignedFields.end(); ++it)
             params[it.key()] = it.value();
-    SetKivuSDKField(params, "KivuSDKsign", sign);
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKsign, sign);
 }
 
 std::optional<std::string> KivuSDKUtils::getKivuSDKSecret()
@@ -324,7 +325,8 @@ std::optional<std::string> KivuSDKUtils::getKivuSDKSecret()
             return text;
     }
     platform::DispatchMainAsync([] {
-        KivuSDKUtils::getSharedInstance().showKivuSDKToastMsg(KivuStr("KivuSDKSecretError"), KivuSDKCurrentView());
+        KivuSDKUtils::getSharedInstance().showKivuSDKToastMsg(LanguageKivuSDK(KivuStr(KivuSDKKey::KivuSDKSecretError)),
+                                                              KivuSDKCurrentView());
     });
     return std::nullopt;
 }
@@ -353,38 +355,38 @@ void KivuSDKUtils::KivuSDKSetNewParamsUtils(const Value& packageId, const Value&
 
 void KivuSDKUtils::addKivuSDKDeviceFields(Value& params)
 {
-    SetKivuSDKField(params, "KivuSDKdevicename", getKivuSDKDeviceModel());
-    SetKivuSDKField(params, "KivuSDKpackage_id", getKivuSDKInfoPlist_PackageId());
-    SetKivuSDKField(params, "KivuSDKidfa", getKivuSDKIdfa());
-    SetKivuSDKField(params, "KivuSDKidfv", getKivuSDKIdfv().value_or(std::string()));
-    SetKivuSDKField(params, "KivuSDKuuid", getKivuSDKUUID().value_or(std::string()));
-    SetKivuSDKField(params, "KivuSDKimei", "");
-    SetKivuSDKField(params, "KivuSDKmac", getKivuSDKMac());
-    SetKivuSDKField(params, "KivuSDKplatform", "1");
-    SetKivuSDKField(params, "KivuSDKVersion", getKivuSDKSystemVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKdevicename, getKivuSDKDeviceModel());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKpackage_id, getKivuSDKInfoPlist_PackageId());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKidfa, getKivuSDKIdfa());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKidfv, getKivuSDKIdfv().value_or(std::string()));
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKuuid, getKivuSDKUUID().value_or(std::string()));
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKimei, "");
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKmac, getKivuSDKMac());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKplatform, "1");
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKVersion, getKivuSDKSystemVersion());
 }
 
 void KivuSDKUtils::addKivuSDKAppFields(Value& params)
 {
-    SetKivuSDKField(params, "KivuSDKbundleid", getKivuSDKBundleId());
-    SetKivuSDKField(params, "KivuSDKdeviceusername", getKivuSDKPhoneUserName());
-    SetKivuSDKField(params, "KivuSDKappname", getKivuSDKAppName());
-    SetKivuSDKField(params, "KivuSDKappversion", getKivuSDKAppVersion());
-    SetKivuSDKField(params, "KivuSDKappbuildversion", getKivuSDKAppBuildVersion());
-    SetKivuSDKField(params, "KivuSDKSdkVersion", getKivuSDKVersion());
-    SetKivuSDKField(params, "KivuSDKChannelVersion", getKivuSDKChannelSdkVersion());
-    SetKivuSDKField(params, "KivuSDKNetIsp", getKivuSDKNetIsp());
-    SetKivuSDKField(params, "KivuSDKNetStatus", getKivuSDKNetworktype());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKbundleid, getKivuSDKBundleId());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKdeviceusername, getKivuSDKPhoneUserName());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKappname, getKivuSDKAppName());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKappversion, getKivuSDKAppVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKappbuildversion, getKivuSDKAppBuildVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKSdkVersion, getKivuSDKVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKChannelVersion, getKivuSDKChannelSdkVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKNetIsp, getKivuSDKNetIsp());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKNetStatus, getKivuSDKNetworktype());
 }
 
 void KivuSDKUtils::addKivuSDKShortAppFields(Value& params)
 {
-    SetKivuSDKField(params, "KivuSDKbundleid", getKivuSDKBundleId());
-    SetKivuSDKField(params, "KivuSDKappname", getKivuSDKAppName());
-    SetKivuSDKField(params, "KivuSDKappversion", getKivuSDKAppVersion());
-    SetKivuSDKField(params, "KivuSDKappbuildversion", getKivuSDKAppBuildVersion());
-    SetKivuSDKField(params, "KivuSDKSdkVersion", getKivuSDKVersion());
-    SetKivuSDKField(params, "KivuSDKChannelVersion", getKivuSDKChannelSdkVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKbundleid, getKivuSDKBundleId());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKappname, getKivuSDKAppName());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKappversion, getKivuSDKAppVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKappbuildversion, getKivuSDKAppBuildVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKSdkVersion, getKivuSDKVersion());
+    SetKivuSDKField(params, KivuSDKKey::KivuSDKChannelVersion, getKivuSDKChannelSdkVersion());
 }
 
 void KivuSDKUtils::sendKivuSDKHttpRequest(Value params, const std::string& path, ResponseHandler handler, bool showProgess)
@@ -407,8 +409,8 @@ void KivuSDKUtils::Send(Value params, std::string url, ResponseHandler handler, 
 
     platform::NSMutableURLRequest request(url);
     request.setHTTPMethod("POST");
-    std::string headerName = KivuStr("KivuSDKContentType");
-    std::string headerValue = KivuStr("KivuSDKContentTypeValue");
+    std::string headerName = KivuStr(KivuSDKKey::KivuSDKContentType);
+    std::string headerValue = KivuStr(KivuSDKKey::KivuSDKContentTypeValue);
     if (!headerName.empty())
         request.setValue(headerValue, headerName);
     request.setTimeoutInterval(kRequestTimeout);

@@ -25,6 +25,9 @@ class ProgressHUD;
 class UIView;
 } // namespace platform
 
+// The language step of user texts: this build shows the string table's texts as they are.
+inline std::string LanguageKivuSDK(const std::string& text) { return text; }
+
 class KivuSDKUtils {
 public:
     using ResponseHandler = std::function<void(std::shared_ptr<platform::NSHTTPURLResponse> response,

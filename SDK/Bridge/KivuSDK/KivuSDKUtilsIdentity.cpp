@@ -10,6 +10,7 @@
 #include "SDK/Bridge/KivuSDK/KivuSDKBranch.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKSecurity/KivuSDKKeyChain.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKSecurity/KivuSDKSecurityUtil.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKStringKeys.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKStringUtil.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKUtils.h"
 
@@ -99,24 +100,24 @@ std::string KivuSDKUtils::getKivuSDKPhoneUserName() const { return platform::Dev
 std::string KivuSDKUtils::getKivuSDKLocalPhoneModel() const { return platform::UIDevice::currentDevice().model; }
 
 // The platform layer has no telephony stand-in: the device reports no SIM.
-std::string KivuSDKUtils::getKivuSDKNetIsp() const { return KivuStr("KivuSDKNoCarrier"); }
+std::string KivuSDKUtils::getKivuSDKNetIsp() const { return KivuStr(KivuSDKKey::KivuSDKNoCarrier); }
 
 std::string KivuSDKUtils::getKivuSDKNetworktype() const
 {
-    auto probe = platform::Reachability::reachabilityWithHostName(KivuStr("KivuSDKAppleUrl"));
+    auto probe = platform::Reachability::reachabilityWithHostName(KivuStr(KivuSDKKey::KivuSDKAppleUrl));
     switch (probe->currentReachabilityStatus()) {
-    case platform::NetworkStatus::NotReachable: return KivuStr("KivuSDKNotReachable");
-    case platform::NetworkStatus::ReachableViaWiFi: return KivuStr("KivuSDKWifi");
-    case platform::NetworkStatus::ReachableViaWWAN: return KivuStr("KivuSDK34G");
+    case platform::NetworkStatus::NotReachable: return KivuStr(KivuSDKKey::KivuSDKNotReachable);
+    case platform::NetworkStatus::ReachableViaWiFi: return KivuStr(KivuSDKKey::KivuSDKWifi);
+    case platform::NetworkStatus::ReachableViaWWAN: return KivuStr(KivuSDKKey::KivuSDK34G);
     }
-    return KivuStr("KivuSDKunknown");
+    return KivuStr(KivuSDKKey::KivuSDKunknown);
 }
 
-std::string KivuSDKUtils::getKivuSDKBundleId() const { return InfoText(KivuStr("KivuSDKCFBundleIdentifier")); }
-std::string KivuSDKUtils::getKivuSDKAppName() const { return InfoText(KivuStr("KivuSDKCFBundleDisplayName")); }
-std::string KivuSDKUtils::getKivuSDKAppVersion() const { return InfoText(KivuStr("KivuSDKCFBundleShortVersionString")); }
-std::string KivuSDKUtils::getKivuSDKAppBuildVersion() const { return InfoText(KivuStr("KivuSDKCFBundleVersion")); }
-std::string KivuSDKUtils::getKivuSDKVersion() const { return KivuStr("KivuSDK411"); }
+std::string KivuSDKUtils::getKivuSDKBundleId() const { return InfoText(KivuStr(KivuSDKKey::KivuSDKCFBundleIdentifier)); }
+std::string KivuSDKUtils::getKivuSDKAppName() const { return InfoText(KivuStr(KivuSDKKey::KivuSDKCFBundleDisplayName)); }
+std::string KivuSDKUtils::getKivuSDKAppVersion() const { return InfoText(KivuStr(KivuSDKKey::KivuSDKCFBundleShortVersionString)); }
+std::string KivuSDKUtils::getKivuSDKAppBuildVersion() const { return InfoText(KivuStr(KivuSDKKey::KivuSDKCFBundleVersion)); }
+std::string KivuSDKUtils::getKivuSDKVersion() const { return KivuStr(KivuSDKKey::KivuSDK411); }
 
 std::string KivuSDKUtils::getKivuSDKChannelSdkVersion() const
 {
@@ -150,11 +151,11 @@ bool KivuSDKUtils::getKivuSDKInfoPlist_Landscape() const
     return false;
 }
 
-std::string KivuSDKUtils::getKivuSDKTimeFormate() const { return FormatDate(KivuStr("KivuSDKYYYYMMdd"), std::time(nullptr)); }
+std::string KivuSDKUtils::getKivuSDKTimeFormate() const { return FormatDate(KivuStr(KivuSDKKey::KivuSDKYYYYMMdd), std::time(nullptr)); }
 
 long KivuSDKUtils::getKivuSDKTimeDay() const
 {
-    return std::strtol(FormatDate(KivuStr("KivuSDKHH"), std::time(nullptr)).c_str(), nullptr, 10);
+    return std::strtol(FormatDate(KivuStr(KivuSDKKey::KivuSDKHH), std::time(nullptr)).c_str(), nullptr, 10);
 }
 
 std::string KivuSDKUtils::getKivuSDKTimestamp() const
@@ -173,14 +174,14 @@ bool KivuSDKUtils::needRequestKivuSDKTrackingAuthorization(const std::string& ve
 void KivuSDKUtils::initKivuSDKIDFA(const std::optional<std::string>& minimumVersion,
                                    std::function<void(const Value&)> callback)
 {
-    std::string zero = KivuStr("KivuSDKIdfaZero");
+    std::string zero = KivuStr(KivuSDKKey::KivuSDKIdfaZero);
     setKivuSDKIdfa(zero);
     ztbridge::ConsoleLog("KivuSDK iosversion = " + minimumVersion.value_or("(null)"));
     auto finish = [this, callback](const std::string& idfa) {
         setKivuSDKIdfa(idfa);
         Value result = Value::object();
-        SetKivuSDKField(result, "KivuSDKcode", "0");
-        SetKivuSDKField(result, "KivuSDKmessage", idfa);
+        SetKivuSDKField(result, KivuSDKKey::KivuSDKcode, "0");
+        SetKivuSDKField(result, KivuSDKKey::KivuSDKmessage, idfa);
         if (callback)
             callback(result);
     };
@@ -212,7 +213,7 @@ void KivuSDKUtils::initKivuSDKIDFA(const std::optional<std::string>& minimumVers
 
 std::string KivuSDKUtils::InstalledFlagPath()
 {
-    return platform::NSHomeDirectory() + "/Documents/" + getKivuSDKInfoPlist_PackageId() + KivuStr("KivuSDKPlistType");
+    return platform::NSHomeDirectory() + "/Documents/" + getKivuSDKInfoPlist_PackageId() + KivuStr(KivuSDKKey::KivuSDKPlistType);
 }
 
 bool KivuSDKUtils::checkKivuSDKInstalled()
@@ -220,7 +221,7 @@ bool KivuSDKUtils::checkKivuSDKInstalled()
     auto dict = platform::PropertyListFromFile(InstalledFlagPath());
     if (!dict || !dict->is_object())
         return false;
-    auto it = dict->find(KivuStr("KivuSDKInstallLow"));
+    auto it = dict->find(KivuStr(KivuSDKKey::KivuSDKInstallLow));
     if (it == dict->end())
         return false;
     if (it->is_number_integer())
@@ -236,7 +237,7 @@ void KivuSDKUtils::saveKivuSDKInstalledFlag()
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     Value dict = Value::object();
-    dict[KivuStr("KivuSDKInstallLow")] = "1";
+    dict[KivuStr(KivuSDKKey::KivuSDKInstallLow)] = "1";
     if (!platform::PropertyListWriteFile(path, dict, platform::PropertyListFormat::XML))
         ztbridge::ConsoleLog("KivuSDK installed flag not written");
 }

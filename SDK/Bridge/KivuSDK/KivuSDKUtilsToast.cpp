@@ -3,6 +3,7 @@
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/UIKit/ProgressHUD.h"
 #include "SDK/Bridge/BridgeConsole.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKStringKeys.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKStringUtil.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKUtils.h"
 
@@ -36,7 +37,7 @@ void KivuSDKUtils::ShowSharedHUD(const std::string& message, platform::UIView* v
     hud->label().text = message;
     hud->label().font = platform::UIFont::systemFontOfSize(11);
     hud->mode = platform::ProgressHUD::Mode::CustomView;
-    std::string imageName = KivuStr("KivuSDKCheckmark");
+    std::string imageName = KivuStr(KivuSDKKey::KivuSDKCheckmark);
     hud->customView = std::make_shared<platform::UIImageView>(std::make_shared<platform::UIImage>(platform::CGSize{}, 1.0, imageName));
     // The message goes away when its time is up, unless a later message took the HUD over.
     platform::DispatchMainAfter(seconds, [this, hud, generation] {
@@ -61,7 +62,7 @@ void KivuSDKUtils::AnimateWaiting(std::uint64_t generation, std::string message,
                 return;
             hud = m_Process;
         }
-        hud->label().text = message + KivuStr("KivuSDKPoint" + std::to_string(step % kWaitingSuffixes + 1));
+        hud->label().text = message + KivuStr(KivuSDKKey::KivuSDKPoints[step % kWaitingSuffixes]);
         AnimateWaiting(generation, message, step + 1);
     });
 }
