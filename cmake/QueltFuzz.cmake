@@ -22,7 +22,8 @@ if(QUELT_FUZZ)
   if(QUELT_TSAN)
     message(FATAL_ERROR "QUELT_FUZZ and QUELT_TSAN cannot be combined")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link
+    -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/cmake/FuzzUndefinedIgnore.txt)
   add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION=1)
 endif()
 
