@@ -46,9 +46,10 @@ quelt_pkg(bullet bullet)
 add_library(dep::mbedtls INTERFACE IMPORTED GLOBAL)
 target_link_libraries(dep::mbedtls INTERFACE mbedtls mbedx509 mbedcrypto)
 
-# Test-only: the loopback HTTP/HTTPS server that request-layer tests start on
-# 127.0.0.1 (cpp-httplib over OpenSSL). Nothing in the product links it.
-if(QUELT_BUILD_TESTS)
+# Tests and benchmarks only: the loopback HTTP/HTTPS server that request-layer
+# tests and download benchmarks start on 127.0.0.1 (cpp-httplib over OpenSSL).
+# Nothing in the product links it.
+if(QUELT_BUILD_TESTS OR QUELT_BUILD_BENCH)
   pkg_check_modules(PC_httplib IMPORTED_TARGET GLOBAL cpp-httplib openssl)
   if(PC_httplib_FOUND)
     add_library(dep::httplib INTERFACE IMPORTED GLOBAL)
