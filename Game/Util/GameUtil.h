@@ -95,6 +95,7 @@ public:
     // anything else gives the zero vector.
     static QueltEngine::Vector3 ParseVector3(std::string_view text, char separator);
     static std::string FormatId(uint64_t id);
+    static std::string FormatIdCopy(uint64_t id) { return FormatId(id); } // the same under its second name
     static uint64_t ParseId(std::string_view text);               // std::invalid_argument for a bad piece
     static uint32_t HighByte(uint32_t value) { return (value >> 8) & 0xFF; }
     static uint32_t LowByte(uint32_t value) { return value & 0xFF; }

@@ -114,6 +114,7 @@ T ParseNumber(std::string_view text, T fallback, const char* prefix)
 } // namespace
 
 uint8_t ByteCodec::ParseByte(std::string_view t, uint8_t d) { return ParseNumber<uint8_t>(t, d, "ParseByte: not a byte: "); }
+int32_t ByteCodec::ParseInt(std::string_view t, int32_t d) { return ParseNumber<int32_t>(t, d, "ParseInt: not an int: "); }
 int16_t ByteCodec::ParseShort(std::string_view t, int16_t d) { return ParseNumber<int16_t>(t, d, "ParseShort: not a short: "); }
 uint16_t ByteCodec::ParseUShort(std::string_view t, uint16_t d) { return ParseNumber<uint16_t>(t, d, "ParseUShort: not a ushort: "); }
 uint32_t ByteCodec::ParseUInt(std::string_view t, uint32_t d) { return ParseNumber<uint32_t>(t, d, "ParseUInt: not a uint: "); }

@@ -75,6 +75,7 @@ public:
     // Decimal text (blanks around it and a sign allowed) or the default; a
     // text that does not convert is logged as an error.
     static uint8_t ParseByte(std::string_view text, uint8_t fallback);
+    static int32_t ParseInt(std::string_view text, int32_t fallback);
     static int16_t ParseShort(std::string_view text, int16_t fallback);
     static uint16_t ParseUShort(std::string_view text, uint16_t fallback);
     static uint32_t ParseUInt(std::string_view text, uint32_t fallback);
@@ -86,6 +87,8 @@ public:
     // an error and gives the default. Out of range gives an infinity.
     static float ParseFloat(std::string_view text, float fallback);
     static std::string ParseText(std::string_view text, std::string_view fallback);
+    // True when the text has at least one character.
+    static bool IsNotEmpty(std::string_view text) { return !text.empty(); }
     // Empty, "False" or any text lower-casing to "false" is false.
     static bool ParseBool(std::string_view text);
 

@@ -14,7 +14,7 @@ namespace game::net {
 namespace {
 const GameTextEncoding& Resolve(const GameTextEncoding* given)
 {
-    return given ? *given : BytesUtil::GetTextEncoding();
+    return given ? *given : BytesUtil::get_TextEncoding();
 }
 
 std::array<uint8_t, 4> FirstFourAddressBytes(const std::string& address)

@@ -37,8 +37,8 @@ public:
     // The game's text encoding, through which every message text goes;
     // replaceable (by the scripts) for every later encode and decode.
     // (the codec's current encoding, so message decoders see the same one).
-    static const GameTextEncoding& GetTextEncoding() { return GameTextEncoding::Current(); }
-    static void SetTextEncoding(std::shared_ptr<const GameTextEncoding> encoding)
+    static const GameTextEncoding& get_TextEncoding() { return GameTextEncoding::Current(); }
+    static void set_TextEncoding(std::shared_ptr<const GameTextEncoding> encoding)
     {
         GameTextEncoding::SetCurrent(std::move(encoding));
     }

@@ -61,6 +61,7 @@ TEST(GameUtilTest, IdsNumbersAndPackedValues)
         EXPECT_EQ(GameUtil::ParseId(GameUtil::FormatId(id)), id) << id;
     }
     EXPECT_EQ(GameUtil::FormatId(0), "0");
+    EXPECT_EQ(GameUtil::FormatIdCopy(0x100000002ull), GameUtil::FormatId(0x100000002ull));
     EXPECT_EQ(GameUtil::FormatId(0x1200000abcull), "abc_12");
     EXPECT_EQ(GameUtil::ParseId("ABC_12"), 0x1200000abcull);
     EXPECT_EQ(GameUtil::ParseId("a_b_c"), 0u);

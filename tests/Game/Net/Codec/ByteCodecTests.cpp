@@ -89,8 +89,12 @@ TEST(ByteCodecTest, ParsersFallBackToTheDefaultAndLogBadTexts)
     EXPECT_EQ(ByteCodec::ParseULong("18446744073709551615", 0), UINT64_MAX);
     EXPECT_EQ(ByteCodec::ParseUInt("-3", 7), 7u);
     EXPECT_EQ(ByteCodec::ParseLong("12x", 9), 9);
+    EXPECT_EQ(ByteCodec::ParseInt(" -2147483648 ", 1), INT32_MIN);
+    EXPECT_EQ(ByteCodec::ParseInt("2147483648", 1), 1);
     game::GameLog::SetSink({});
-    EXPECT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors.size(), 4u);
+    EXPECT_TRUE(ByteCodec::IsNotEmpty("x"));
+    EXPECT_FALSE(ByteCodec::IsNotEmpty(""));
     EXPECT_NE(errors[0].find("70000"), std::string::npos);
 
     EXPECT_EQ(ByteCodec::ParseText("", "d"), "d");

@@ -14,10 +14,10 @@ TEST(BytesUtilTest, TextsAreCutAtTheFirstNulAndEncodeWithoutTerminator)
     EXPECT_EQ(BytesUtil::GetBytes(u"AB"), (Bytes{0x41, 0x42}));
     // A replaced encoding is used by every later call.
     auto custom = GameTextEncoding::FromPairs({{0x41, u'Z'}});
-    BytesUtil::SetTextEncoding(custom);
+    BytesUtil::set_TextEncoding(custom);
     EXPECT_EQ(BytesUtil::GetString(Bytes{0x41}), u"Z");
     EXPECT_EQ(GameTextEncoding::Current().CharOf(0x41), u'Z'); // one encoding for all message texts
-    BytesUtil::SetTextEncoding(nullptr);
+    BytesUtil::set_TextEncoding(nullptr);
     EXPECT_EQ(BytesUtil::GetString(Bytes{0x41}), u"A");
 }
 
