@@ -334,3 +334,45 @@ TEST_F(ScriptApiTest, AJobReflectionErrorIsRaisedAsTextNeverAsAFormat)
     EXPECT_EQ(raised.first, "System.InvalidOperationException");
     EXPECT_NE(raised.second.find("Job%s%n%x"), std::string::npos) << raised.second;
 }
+
+namespace
+{
+struct ScriptHit
+{
+    float distance;
+    sr::Object* collider;
+    int32_t face;
+};
+struct NativeHit
+{
+    float distance;
+    ::Object* collider;
+    int32_t face;
+};
+} // namespace
+
+TEST_F(ScriptApiTest, StructuresWithObjectFieldsAndObjectArraysCrossAsWrappers)
+{
+    QE::GameObject* go = NewGameObject("hit");
+    ::GameObject* native = static_cast<::GameObject*>(go->m_CachedPtr);
+    ::Transform* t = native->QueryComponent<::Transform>();
+    ScriptHit hit{1.5f, go, 3};
+    {
+        Marshalling::ByRefStructArgument<ScriptHit, NativeHit> arg(&hit, {offsetof(ScriptHit, collider)});
+        NativeHit* n = arg.ToNative();
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->collider, native);
+        EXPECT_EQ(n->distance, 1.5f);
+        n->collider = t;
+        n->face = 4;
+    }
+    EXPECT_EQ(hit.collider, go->get_transform());
+    EXPECT_EQ(hit.face, 4);
+
+    ::Object* objects[3] = {native, nullptr, t};
+    sr::Array* array = Marshalling::ObjectArrayResult::ToScript(objects, 3, sr::ClassOf<QE::Object>::Get());
+    ASSERT_EQ(static_cast<uint32_t>(array->maxLength), 3u);
+    EXPECT_EQ(ScriptingArrayGetObject(array, 0), go);
+    EXPECT_EQ(ScriptingArrayGetObject(array, 1), nullptr);
+    EXPECT_EQ(ScriptingArrayGetObject(array, 2), go->get_transform());
+}
