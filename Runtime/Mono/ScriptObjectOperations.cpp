@@ -366,40 +366,48 @@ std::string NameOf(ScriptingStringPtr s)
     return std::string(c.c_str(), c.size());
 }
 
-void Object_Destroy(ScriptingObjectPtr obj, float t)
+namespace ScriptBindings::QueltEngine::Object
+{
+void Destroy(ScriptingObjectPtr obj, float t)
 {
     Scripting::DestroyObjectFromScript(Scripting::GetInstanceIDFromScriptingWrapper(obj), t);
 }
-void Object_DestroyImmediate(ScriptingObjectPtr obj)
+void DestroyImmediate(ScriptingObjectPtr obj, bool /*allowDestroyingAssets: not consulted*/)
 {
     ScriptingExceptionPtr exception = nullptr;
     Scripting::DestroyObjectFromScriptImmediate(static_cast<::Object*>(ScriptingObjectGetCachedPtr(obj)), &exception);
 }
-ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
+ScriptingArrayPtr FindObjectsOfType(ScriptingObjectPtr type)
 {
     return Scripting::FindAllObjectsOfType(type, Scripting::kFindSceneObjects);
 }
-ScriptingArrayPtr Object_FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type)
+ScriptingArrayPtr FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type)
 {
     return Scripting::FindAllObjectsOfType(type, Scripting::kFindIncludingAssets);
 }
-ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr type)
+} // namespace ScriptBindings::QueltEngine::Object
+namespace ScriptBindings::QueltEngine::Resources
+{
+ScriptingArrayPtr FindObjectsOfTypeAll(ScriptingObjectPtr type)
 {
     return Scripting::FindAllObjectsOfType(type, Scripting::kFindAll);
 }
-void Resources_UnloadAsset(ScriptingObjectPtr obj)
+void UnloadAsset(ScriptingObjectPtr obj)
 {
     Scripting::UnloadAssetFromScript(static_cast<::Object*>(ScriptingObjectGetCachedPtr(obj)));
 }
-ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+} // namespace ScriptBindings::QueltEngine::Resources
+namespace ScriptBindings::QueltEngine::GameObject
 {
-    return GameObjectScripting::GetComponentByName(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str());
+ScriptingObjectPtr GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return GameObjectScripting::GetComponentByName(Scripting::GetNativeOrRaise<::GameObject>(self), NameOf(name).c_str());
 }
-ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool useSearchTypeAsArrayReturnType,
+ScriptingObjectPtr GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool useSearchTypeAsArrayReturnType,
                                                     bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
 {
     ComponentQuery q;
-    q.gameObject = &Scripting::GetNativeOrRaise<GameObject>(self);
+    q.gameObject = &Scripting::GetNativeOrRaise<::GameObject>(self);
     q.systemType = type;
     q.resultList = resultList;
     q.recursive = recursive;
@@ -408,20 +416,20 @@ ScriptingObjectPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Scr
     q.elementClassFromType = useSearchTypeAsArrayReturnType;
     return GameObjectScripting::FindComponentsOrRaise(q);
 }
-ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
+ScriptingObjectPtr GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
 {
     ComponentQuery q;
-    q.gameObject = &Scripting::GetNativeOrRaise<GameObject>(self);
+    q.gameObject = &Scripting::GetNativeOrRaise<::GameObject>(self);
     q.systemType = type;
     q.recursive = true;
     q.firstOnly = true;
     q.includeInactive = includeInactive;
     return GameObjectScripting::FindComponentsOrRaise(q);
 }
-ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
+ScriptingObjectPtr GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type, bool includeInactive)
 {
     ComponentQuery q;
-    q.gameObject = &Scripting::GetNativeOrRaise<GameObject>(self);
+    q.gameObject = &Scripting::GetNativeOrRaise<::GameObject>(self);
     q.systemType = type;
     q.recursive = true;
     q.firstOnly = true;
@@ -429,19 +437,23 @@ ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, Scri
     q.direction = 1;
     return GameObjectScripting::FindComponentsOrRaise(q);
 }
+} // namespace ScriptBindings::QueltEngine::GameObject
 // The options are not consulted: nobody receiving a message is no error.
-void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+namespace ScriptBindings::QueltEngine::GameObject
 {
-    GameObjectScripting::SendMessage(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
-}
-void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+void SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
-    GameObjectScripting::SendMessageUpwards(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
+    GameObjectScripting::SendMessage(Scripting::GetNativeOrRaise<::GameObject>(self), NameOf(name).c_str(), value);
 }
-void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+void SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
-    GameObjectScripting::BroadcastMessage(Scripting::GetNativeOrRaise<GameObject>(self), NameOf(name).c_str(), value);
+    GameObjectScripting::SendMessageUpwards(Scripting::GetNativeOrRaise<::GameObject>(self), NameOf(name).c_str(), value);
 }
+void BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+{
+    GameObjectScripting::BroadcastMessage(Scripting::GetNativeOrRaise<::GameObject>(self), NameOf(name).c_str(), value);
+}
+} // namespace ScriptBindings::QueltEngine::GameObject
 GameObject& GameObjectOf(ScriptingObjectPtr self)
 {
     Component& c = Scripting::GetNativeOrRaise<Component>(self);
@@ -449,128 +461,140 @@ GameObject& GameObjectOf(ScriptingObjectPtr self)
         Scripting::RaiseNullReferenceException();
     return c.GetGameObject();
 }
-void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+namespace ScriptBindings::QueltEngine::Component
+{
+void SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::SendMessage(GameObjectOf(self), NameOf(name).c_str(), value);
 }
-void Component_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+void SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::SendMessageUpwards(GameObjectOf(self), NameOf(name).c_str(), value);
 }
-void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+void BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     GameObjectScripting::BroadcastMessage(GameObjectOf(self), NameOf(name).c_str(), value);
 }
-ScriptingObjectPtr ScriptableObject_CreateScriptableObjectInstanceFromType(ScriptingObjectPtr type, bool applyDefaultsAndReset)
+} // namespace ScriptBindings::QueltEngine::Component
+namespace ScriptBindings::QueltEngine::ScriptableObject
+{
+ScriptingObjectPtr CreateScriptableObjectInstanceFromType(ScriptingObjectPtr type, bool applyDefaultsAndReset)
 {
     return Scripting::CreateScriptableObjectInstanceFromType(type, applyDefaultsAndReset);
 }
-void ScriptableObject_CreateScriptableObject(ScriptingObjectPtr self)
+void CreateScriptableObject(ScriptingObjectPtr self)
 {
     Scripting::CreateScriptableObjectForManagedInstance(self);
 }
-void MonoBehaviour_InvokeDelayed(ScriptingObjectPtr self, ScriptingStringPtr name, float time, float repeatRate)
+} // namespace ScriptBindings::QueltEngine::ScriptableObject
+namespace ScriptBindings::QueltEngine::MonoBehaviour
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).InvokeDelayed(NameOf(name).c_str(), time, repeatRate);
-}
-void MonoBehaviour_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
+void InvokeDelayed(ScriptingObjectPtr self, ScriptingStringPtr name, float time, float repeatRate)
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).CancelInvoke(NameOf(name).c_str());
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).InvokeDelayed(NameOf(name).c_str(), time, repeatRate);
 }
-void MonoBehaviour_CancelInvokeAll(ScriptingObjectPtr self)
+void CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).CancelInvoke(nullptr);
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).CancelInvoke(NameOf(name).c_str());
 }
-bool MonoBehaviour_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Internal_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).IsInvoking(NameOf(name).c_str());
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).CancelInvoke(nullptr);
 }
-bool MonoBehaviour_IsInvokingAll(ScriptingObjectPtr self)
+bool IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).IsInvoking(nullptr);
+    return Scripting::GetNativeOrRaise<::MonoBehaviour>(self).IsInvoking(NameOf(name).c_str());
 }
-bool MonoBehaviour_GetUseGUILayout(ScriptingObjectPtr self)
+bool Internal_IsInvokingAll(ScriptingObjectPtr self)
 {
-    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).GetUseGUILayout();
+    return Scripting::GetNativeOrRaise<::MonoBehaviour>(self).IsInvoking(nullptr);
 }
-void MonoBehaviour_SetUseGUILayout(ScriptingObjectPtr self, bool value)
+bool get_useGUILayout(ScriptingObjectPtr self)
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).SetUseGUILayout(value);
+    return Scripting::GetNativeOrRaise<::MonoBehaviour>(self).GetUseGUILayout();
 }
-bool MonoBehaviour_IsObjectMonoBehaviour(ScriptingObjectPtr obj)
+void set_useGUILayout(ScriptingObjectPtr self, bool value)
+{
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).SetUseGUILayout(value);
+}
+bool IsObjectMonoBehaviour(ScriptingObjectPtr obj)
 {
     ::Object* o = static_cast<::Object*>(ScriptingObjectGetCachedPtr(obj));
-    return o != nullptr && o->GetInstanceID() != 0 && o->Is<MonoBehaviour>();
+    return o != nullptr && o->GetInstanceID() != 0 && o->Is<::MonoBehaviour>();
 }
-ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
+ScriptingStringPtr GetScriptClassName(ScriptingObjectPtr self)
 {
-    core::string name = Scripting::GetNativeOrRaise<MonoBehaviour>(self).GetScriptClassName();
+    core::string name = Scripting::GetNativeOrRaise<::MonoBehaviour>(self).GetScriptClassName();
     return Scripting::NewStringWithLength(name.c_str(), name.size());
 }
-ScriptingObjectPtr MonoBehaviour_StartCoroutineManaged(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
+ScriptingObjectPtr StartCoroutineManaged(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value)
 {
-    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).StartCoroutineManaged(NameOf(name).c_str(), value);
+    return Scripting::GetNativeOrRaise<::MonoBehaviour>(self).StartCoroutineManaged(NameOf(name).c_str(), value);
 }
-ScriptingObjectPtr MonoBehaviour_StartCoroutineManaged2(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    return Scripting::GetNativeOrRaise<MonoBehaviour>(self).StartCoroutineManaged2(enumerator);
+    return Scripting::GetNativeOrRaise<::MonoBehaviour>(self).StartCoroutineManaged2(enumerator);
 }
-void MonoBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
+void StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).StopCoroutine(NameOf(name).c_str());
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).StopCoroutine(NameOf(name).c_str());
 }
-void MonoBehaviour_StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+void StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).StopCoroutineFromEnumerator(enumerator);
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).StopCoroutineFromEnumerator(enumerator);
 }
-void MonoBehaviour_StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
+void StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
 {
-    MonoBehaviour& b = Scripting::GetNativeOrRaise<MonoBehaviour>(self);
+    ::MonoBehaviour& b = Scripting::GetNativeOrRaise<::MonoBehaviour>(self);
     if (coroutine != nullptr)
-        b.StopCoroutineManaged(static_cast<Coroutine*>(ScriptingObjectGetCachedPtr(coroutine)));
+        b.StopCoroutineManaged(static_cast<::Coroutine*>(ScriptingObjectGetCachedPtr(coroutine)));
 }
-void MonoBehaviour_StopAllCoroutines(ScriptingObjectPtr self)
+void StopAllCoroutines(ScriptingObjectPtr self)
 {
-    Scripting::GetNativeOrRaise<MonoBehaviour>(self).StopAllCoroutines();
+    Scripting::GetNativeOrRaise<::MonoBehaviour>(self).StopAllCoroutines();
 }
-void Coroutine_ReleaseCoroutine(void* record)
+} // namespace ScriptBindings::QueltEngine::MonoBehaviour
+namespace ScriptBindings::QueltEngine::Coroutine
 {
-    Coroutine::ReleaseCoroutine(static_cast<Coroutine*>(record));
+void ReleaseCoroutine(void* record)
+{
+    ::Coroutine::ReleaseCoroutine(static_cast<::Coroutine*>(record));
 }
+} // namespace ScriptBindings::QueltEngine::Coroutine
 } // namespace
 
-QUELT_INTERNAL_CALL("QueltEngine.Object::Destroy", &Object_Destroy);
-QUELT_INTERNAL_CALL("QueltEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
-QUELT_INTERNAL_CALL("QueltEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
-QUELT_INTERNAL_CALL("QueltEngine.Object::FindSceneObjectsOfType", &Object_FindObjectsOfType);
-QUELT_INTERNAL_CALL("QueltEngine.Object::FindObjectsOfTypeIncludingAssets", &Object_FindObjectsOfTypeIncludingAssets);
-QUELT_INTERNAL_CALL("QueltEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll);
-QUELT_INTERNAL_CALL("QueltEngine.Resources::UnloadAsset", &Resources_UnloadAsset);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentByName", &GameObject_GetComponentByName);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentInChildren", &GameObject_GetComponentInChildren);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentInParent", &GameObject_GetComponentInParent);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::SendMessage", &GameObject_SendMessage);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::SendMessageUpwards", &GameObject_SendMessageUpwards);
-QUELT_INTERNAL_CALL("QueltEngine.GameObject::BroadcastMessage", &GameObject_BroadcastMessage);
-QUELT_INTERNAL_CALL("QueltEngine.Component::SendMessage", &Component_SendMessage);
-QUELT_INTERNAL_CALL("QueltEngine.Component::SendMessageUpwards", &Component_SendMessageUpwards);
-QUELT_INTERNAL_CALL("QueltEngine.Component::BroadcastMessage", &Component_BroadcastMessage);
-QUELT_INTERNAL_CALL("QueltEngine.ScriptableObject::CreateScriptableObjectInstanceFromType", &ScriptableObject_CreateScriptableObjectInstanceFromType);
-QUELT_INTERNAL_CALL("QueltEngine.ScriptableObject::CreateScriptableObject", &ScriptableObject_CreateScriptableObject);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::InvokeDelayed", &MonoBehaviour_InvokeDelayed);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::CancelInvoke", &MonoBehaviour_CancelInvoke);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::Internal_CancelInvokeAll", &MonoBehaviour_CancelInvokeAll);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::IsInvoking", &MonoBehaviour_IsInvoking);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::Internal_IsInvokingAll", &MonoBehaviour_IsInvokingAll);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::get_useGUILayout", &MonoBehaviour_GetUseGUILayout);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_SetUseGUILayout);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::IsObjectMonoBehaviour", &MonoBehaviour_IsObjectMonoBehaviour);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::GetScriptClassName", &MonoBehaviour_GetScriptClassName);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StartCoroutineManaged", &MonoBehaviour_StartCoroutineManaged);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StartCoroutineManaged2", &MonoBehaviour_StartCoroutineManaged2);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_StopCoroutine);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged", &MonoBehaviour_StopCoroutineFromEnumeratorManaged);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopCoroutineManaged", &MonoBehaviour_StopCoroutineManaged);
-QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines);
-QUELT_INTERNAL_CALL("QueltEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine);
+QUELT_INTERNAL_CALL("QueltEngine.Object::Destroy", &ScriptBindings::QueltEngine::Object::Destroy);
+QUELT_INTERNAL_CALL("QueltEngine.Object::DestroyImmediate", &ScriptBindings::QueltEngine::Object::DestroyImmediate);
+QUELT_INTERNAL_CALL("QueltEngine.Object::FindObjectsOfType", &ScriptBindings::QueltEngine::Object::FindObjectsOfType);
+QUELT_INTERNAL_CALL("QueltEngine.Object::FindSceneObjectsOfType", &ScriptBindings::QueltEngine::Object::FindObjectsOfType);
+QUELT_INTERNAL_CALL("QueltEngine.Object::FindObjectsOfTypeIncludingAssets", &ScriptBindings::QueltEngine::Object::FindObjectsOfTypeIncludingAssets);
+QUELT_INTERNAL_CALL("QueltEngine.Resources::FindObjectsOfTypeAll", &ScriptBindings::QueltEngine::Resources::FindObjectsOfTypeAll);
+QUELT_INTERNAL_CALL("QueltEngine.Resources::UnloadAsset", &ScriptBindings::QueltEngine::Resources::UnloadAsset);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentByName", &ScriptBindings::QueltEngine::GameObject::GetComponentByName);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentsInternal", &ScriptBindings::QueltEngine::GameObject::GetComponentsInternal);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentInChildren", &ScriptBindings::QueltEngine::GameObject::GetComponentInChildren);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::GetComponentInParent", &ScriptBindings::QueltEngine::GameObject::GetComponentInParent);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::SendMessage", &ScriptBindings::QueltEngine::GameObject::SendMessage);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::SendMessageUpwards", &ScriptBindings::QueltEngine::GameObject::SendMessageUpwards);
+QUELT_INTERNAL_CALL("QueltEngine.GameObject::BroadcastMessage", &ScriptBindings::QueltEngine::GameObject::BroadcastMessage);
+QUELT_INTERNAL_CALL("QueltEngine.Component::SendMessage", &ScriptBindings::QueltEngine::Component::SendMessage);
+QUELT_INTERNAL_CALL("QueltEngine.Component::SendMessageUpwards", &ScriptBindings::QueltEngine::Component::SendMessageUpwards);
+QUELT_INTERNAL_CALL("QueltEngine.Component::BroadcastMessage", &ScriptBindings::QueltEngine::Component::BroadcastMessage);
+QUELT_INTERNAL_CALL("QueltEngine.ScriptableObject::CreateScriptableObjectInstanceFromType", &ScriptBindings::QueltEngine::ScriptableObject::CreateScriptableObjectInstanceFromType);
+QUELT_INTERNAL_CALL("QueltEngine.ScriptableObject::CreateScriptableObject", &ScriptBindings::QueltEngine::ScriptableObject::CreateScriptableObject);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::InvokeDelayed", &ScriptBindings::QueltEngine::MonoBehaviour::InvokeDelayed);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::CancelInvoke", &ScriptBindings::QueltEngine::MonoBehaviour::CancelInvoke);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::Internal_CancelInvokeAll", &ScriptBindings::QueltEngine::MonoBehaviour::Internal_CancelInvokeAll);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::IsInvoking", &ScriptBindings::QueltEngine::MonoBehaviour::IsInvoking);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::Internal_IsInvokingAll", &ScriptBindings::QueltEngine::MonoBehaviour::Internal_IsInvokingAll);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::get_useGUILayout", &ScriptBindings::QueltEngine::MonoBehaviour::get_useGUILayout);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::set_useGUILayout", &ScriptBindings::QueltEngine::MonoBehaviour::set_useGUILayout);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::IsObjectMonoBehaviour", &ScriptBindings::QueltEngine::MonoBehaviour::IsObjectMonoBehaviour);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::GetScriptClassName", &ScriptBindings::QueltEngine::MonoBehaviour::GetScriptClassName);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StartCoroutineManaged", &ScriptBindings::QueltEngine::MonoBehaviour::StartCoroutineManaged);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StartCoroutineManaged2", &ScriptBindings::QueltEngine::MonoBehaviour::StartCoroutineManaged2);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopCoroutine", &ScriptBindings::QueltEngine::MonoBehaviour::StopCoroutine);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged", &ScriptBindings::QueltEngine::MonoBehaviour::StopCoroutineFromEnumeratorManaged);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopCoroutineManaged", &ScriptBindings::QueltEngine::MonoBehaviour::StopCoroutineManaged);
+QUELT_INTERNAL_CALL("QueltEngine.MonoBehaviour::StopAllCoroutines", &ScriptBindings::QueltEngine::MonoBehaviour::StopAllCoroutines);
+QUELT_INTERNAL_CALL("QueltEngine.Coroutine::ReleaseCoroutine", &ScriptBindings::QueltEngine::Coroutine::ReleaseCoroutine);
