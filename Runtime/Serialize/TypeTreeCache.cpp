@@ -210,7 +210,8 @@ size_t GetCachedTreeCount()
 
 bool AddTypeTree(uint64_t scriptClassHash, uint32_t transferFlags, TypeTree& tree)
 {
-    if (scriptClassHash == 0)
+    // Without a started cache nothing would ever release the entry.
+    if (scriptClassHash == 0 || !s_Initialized)
         return false;
     const uint64_t key = Hash64(&scriptClassHash, 8, Hash64(&transferFlags, 4, 0));
     if (!s_TreeCache.Find(key).missing)

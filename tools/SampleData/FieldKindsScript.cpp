@@ -4,6 +4,7 @@ using scriptruntime::TypeOf;
 using scriptruntime::TypeRef;
 using scriptruntime::detail::MemberOffset;
 
+QUELT_SCRIPT_CLASS(QueltSample::FieldKindsMode, "Assembly-CSharp.dll", "QueltSample", "FieldKindsMode") {}
 QUELT_SCRIPT_CLASS(QueltSample::FieldKindsPair, "Assembly-CSharp.dll", "QueltSample", "FieldKindsPair")
 {
     using P = QueltSample::FieldKindsPair;
@@ -40,5 +41,12 @@ QUELT_SCRIPT_CLASS(QueltSample::FieldKinds, "Assembly-CSharp.dll", "QueltSample"
                MemberOffset(&F::items))
         .Field<&F::position>("position")
         .Field<&F::rotation>("rotation")
-        .Field<&F::bounds>("bounds");
+        .Field<&F::bounds>("bounds")
+        .Field<&F::color>("color")
+        .Field<&F::rect>("rect")
+        .Field<&F::mode>("mode")
+        .Field<&F::sharedA>("sharedA")
+        .FieldAttribute(TypeRef::Named("QueltEngine", "SerializeReference"))
+        .Field<&F::sharedB>("sharedB")
+        .FieldAttribute(TypeRef::Named("QueltEngine", "SerializeReference"));
 }

@@ -1,15 +1,23 @@
 #pragma once
 // QueltSample.FieldKinds: a script component with a serialized field of every
-// kind scenes store (numbers of each width, text, arrays, a nested value, a
-// nested class and an array of them, engine value types). Scene descriptions
+// kind scenes store (numbers of each width, an enumeration, text, arrays, a
+// nested value, a nested class and an array of them, engine value types, and
+// two [SerializeReference] fields sharing one object). Scene descriptions
 // that check the stored forms use it; the data builder links it.
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "ScriptAPI/Core/QueltEngineDebug.h"
 
 namespace QueltSample
 {
+enum class FieldKindsMode : int32_t
+{
+    Off = 0,
+    Slow = 1,
+    Fast = 2,
+};
 struct FieldKindsPair
 {
     int32_t count;
@@ -43,5 +51,10 @@ struct FieldKinds : QueltEngine::MonoBehaviour
     QueltEngine::Vector3 position;
     QueltEngine::Quaternion rotation;
     QueltEngine::Bounds bounds;
+    QueltEngine::Color color;
+    QueltEngine::Rect rect;
+    FieldKindsMode mode;
+    FieldKindsItem* sharedA;
+    FieldKindsItem* sharedB;
 };
 } // namespace QueltSample

@@ -1092,6 +1092,30 @@ void SafeReferenceArray(const TransferFieldInfo& info, CommandExecutionContext& 
 
 // The stored objects of the references section, one member per id named by
 // the id in eight upper-case hexadecimal digits.
+// The engine's own type trees declare the registry by its template entry
+// ("xxxxxxxx") alone, so a stored tree names no entry: the entries follow in
+// the binary writer's layout and are read in place with the binary reader
+// (not for byte-swapped data, whose layout that reader cannot follow).
+bool ReadTemplateReferences(SafeBinaryRead& t, ManagedReferenceRegistry& registry)
+{
+    const TypeTreeIterator first = t.GetCurrentStoredNode().FirstChild();
+    if (first.IsNull() || std::strcmp(first.Name(), "xxxxxxxx") != 0 || t.ConvertEndianess())
+        return false;
+    CachedReader& reader = t.GetCachedReader();
+    const size_t at = size_t(t.GetCurrentBytePosition());
+    const size_t end = reader.GetMaxPosition();
+    if (reader.GetSource() == nullptr || at >= end)
+        return false;
+    BinaryReadTransfer binary(t.GetFlags() & ~uint32_t(kSwapEndianess));
+    binary.GetCachedReader().InitRead(*reader.GetSource(), at, end - at);
+    binary.SetCallerContext(&registry);
+    CommandExecutionContext top;
+    top.transfer = &binary;
+    ReadReferences(registry, top, TransferKindKey{kScriptTransferBinaryRead, 0});
+    binary.GetCachedReader().End();
+    return true;
+}
+
 void SafeReadReferences(ManagedReferenceRegistry& registry, CommandExecutionContext& top, TransferKindKey key)
 {
     SafeBinaryRead& t = TransferOf<SafeBinaryRead>(top);
@@ -1099,6 +1123,11 @@ void SafeReadReferences(ManagedReferenceRegistry& registry, CommandExecutionCont
         return;
     if (t.EnterField("references", "ManagedReferencesRegistry", nullptr, 1) != SafeBinaryRead::kNotFound)
     {
+        if (ReadTemplateReferences(t, registry))
+        {
+            t.LeaveField();
+            return;
+        }
         for (size_t i = 0; i < registry.objects.size(); ++i)
         {
             char name[16];

@@ -281,6 +281,19 @@ TEST(SampleBundle, ScriptFieldsOfEveryKindLoadBackFromTheScene)
     const float expected[] = {1, 2, 3, 0, 0.5f, 0, 0.75f, 4, 5, 6, 0.5f, 1, 2};
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(placement[i], expected[i]) << i;
+    EXPECT_EQ(f->color.r, 0.25f);
+    EXPECT_EQ(f->color.g, 0.5f);
+    EXPECT_EQ(f->color.b, 0.75f);
+    EXPECT_EQ(f->color.a, 1.0f);
+    EXPECT_EQ(f->rect.m_XMin, -1.0f);
+    EXPECT_EQ(f->rect.m_YMin, -2.0f);
+    EXPECT_EQ(f->rect.m_Width, 30.0f);
+    EXPECT_EQ(f->rect.m_Height, 40.0f);
+    EXPECT_EQ(f->mode, QueltSample::FieldKindsMode::Fast);
+    ASSERT_NE(f->sharedA, nullptr);
+    EXPECT_EQ(f->sharedA, f->sharedB) << "two reference fields keep sharing one object";
+    EXPECT_EQ(f->sharedA->id, 7);
+    EXPECT_EQ(Text(f->sharedA->label), "shared");
 
     for (Object* o : loaded)
         if (MonoBehaviour* b = dynamic_cast<MonoBehaviour*>(o))

@@ -771,6 +771,32 @@ TEST_F(ManagedReferenceTest, TypeTreeDeclaresReferenceFieldsAndTheRegistry)
     TypeTreeCache::Cleanup();
 }
 
+// The engine's own trees declare the registry by its template entry only:
+// what the engine wrote reads back through that tree with its objects shared.
+TEST_F(ManagedReferenceTest, WrittenReferencesReadBackThroughTheDeclaredTree)
+{
+    SerTest::RefHolder* source = MakeHolder();
+    TypeTree tree;
+    {
+        TypeTreeTransfer declare(tree, 0, source, size_t(ScriptingClassGetInstanceSize(Class<SerTest::RefHolder>())));
+        declare.BeginNode("Base", "RefHolder", source, 0);
+        TransferScriptObject(declare, source, Class<SerTest::RefHolder>());
+        declare.EndNode();
+    }
+    const dynamic_array<uint8_t> bytes = Write(source);
+    auto* r = New<SerTest::RefHolder>();
+    ReadThroughTree(r, Class<SerTest::RefHolder>(), tree, bytes);
+    ASSERT_NE(r->a, nullptr);
+    EXPECT_EQ(r->a, r->b);
+    EXPECT_EQ(r->a->value, 1);
+    ASSERT_NE(r->a->next, nullptr);
+    EXPECT_EQ(r->a->next->value, 2);
+    EXPECT_EQ(r->none, nullptr);
+    ASSERT_NE(r->list, nullptr);
+    EXPECT_EQ(ScriptingArrayGetObject(reinterpret_cast<ScriptingArrayPtr>(r->list), 0), reinterpret_cast<ScriptingObjectPtr>(r->a->next));
+    EXPECT_EQ(r->tail, 77);
+}
+
 namespace SerTest
 {
 struct Receiver : scriptruntime::Object
