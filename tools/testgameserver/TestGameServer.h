@@ -26,7 +26,7 @@ struct ServerScript {
     uint32_t challenge[2] = {0x11223344, 0x55667788};
     int32_t refusal = 0;            // LoginMsg_02's refusal field
     int32_t loginResult = 0;        // LoginMsg_04's result when the digest matches
-    int32_t wrongPasswordResult = 3;
+    int32_t wrongPasswordResult = -103; // the wrong-password login result
     std::string roleName = "hero";
     uint32_t accountNumber = 4242;
     uint32_t sessionNumber = 77;

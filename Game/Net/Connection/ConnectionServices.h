@@ -42,6 +42,42 @@ public:
     std::string RoleName;
 };
 
+// The platform-SDK account record (least form): the login mode (0 and 1 log
+// in with account and password, anything else with the platform account),
+// the texts of the platform SDK's login answer and the device identity.
+struct SdkAccountInfo {
+    static SdkAccountInfo& Instance();
+    int32_t LoginMode = 0;
+    std::array<std::string, 4> LoginTexts;
+    std::string DeviceId;
+};
+
+// The SDK manager (least form): the platform SDK's own side installs what
+// Init and ReportServer do.
+class SdkManager {
+public:
+    static SdkManager& Instance();
+    bool UsesPlatformLogin() const
+    {
+        int32_t mode = SdkAccountInfo::Instance().LoginMode;
+        return mode != 0 && mode != 1;
+    }
+    // (Re)starts the platform SDK's initialisation.
+    void Init()
+    {
+        if (onInit)
+            onInit();
+    }
+    // Reports GameData.ServerNumber and GameData.ServerText to the platform SDK.
+    void ReportServer()
+    {
+        if (onReportServer)
+            onReportServer();
+    }
+    std::function<void()> onInit;
+    std::function<void()> onReportServer;
+};
+
 struct ConnectionServices {
     // SceneLoader.CurrentSceneId: the current scene's identifier, or -1 when
     // the loader has no current scene.
@@ -58,8 +94,6 @@ struct ConnectionServices {
     std::function<void()> loadStartScene;
     // NetWaitIndicator.SetVisible.
     std::function<void(bool)> setWaitIndicator;
-    // SdkManager.Instance, SdkManager.Init.
-    std::function<void()> reinitSdk;
     // NetRequest.SendText (command text).
     std::function<void(const std::string&)> sendText;
     // Copies the saved login settings from SettingsStore into GameData: the

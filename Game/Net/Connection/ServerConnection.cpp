@@ -42,6 +42,18 @@ GameData& GameData::Instance()
     return data;
 }
 
+SdkAccountInfo& SdkAccountInfo::Instance()
+{
+    static SdkAccountInfo info;
+    return info;
+}
+
+SdkManager& SdkManager::Instance()
+{
+    static SdkManager manager;
+    return manager;
+}
+
 ServerConnection& ServerConnection::Instance()
 {
     static ServerConnection* connection = [] {
@@ -359,8 +371,7 @@ void ServerConnection::RunAnswerWatch()
     if (n < 4) {
         HandleConnectionLost();
     } else {
-        if (m_Services.reinitSdk)
-            m_Services.reinitSdk();
+        SdkManager::Instance().Init();
         m_AnswerTimeouts = 0;
     }
 }

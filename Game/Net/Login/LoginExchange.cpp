@@ -143,11 +143,6 @@ std::string& LoginExchange::LastRoleName()
     return name;
 }
 
-std::string LoginExchange::LoginErrorText(int32_t code)
-{
-    return "Login failed (" + std::to_string(code) + ")";
-}
-
 // --- the connection flow ------------------------------------------------------
 
 ConnectionFlow& ConnectionFlow::Instance()
@@ -246,8 +241,7 @@ void LoginModule::ShowLoginError(int32_t code)
     std::function<void()> action;
     if (code == -102)
         action = [] {
-            if (LoginExchange::Services().reinitSdk)
-                LoginExchange::Services().reinitSdk();
+            SdkManager::Instance().Init();
         };
     else
         action = [] { LoginExchange::Connection().HandleConnectionLost(); };
@@ -395,11 +389,9 @@ void doClientLoginCmd::OnChallenge(const Bytes& payload)
         return;
     }
     GameData& data = GameData::Instance();
-    LoginServices& services = LoginExchange::Services();
     const LoginSettings& settings = LoginExchange::Settings();
-    int32_t mode = services.loginMode ? services.loginMode() : 0;
     try {
-        if (mode == 0 || mode == 1) {
+        if (!SdkManager::Instance().UsesPlatformLogin()) {
             auto* request = MessageFactory::Get<LoginMsg_03>();
             if (!request->field1)
                 sr::WriteBarrier(&request->field1, NewRecord<LoginRecordA>());
@@ -411,7 +403,7 @@ void doClientLoginCmd::OnChallenge(const Bytes& payload)
             std::memcpy(proof + 8, passwordMd5.data(), 16);
             std::array<uint8_t, 16> digest = Md5(proof, sizeof(proof));
             sr::WriteBarrier(&request->field2, NewBytes(digest.data(), digest.size()));
-            request->field3 = uint32_t(crc32(0L, password.data(), uInt(password.size())));
+            request->field3 = Crc32OfText(data.Password);
             request->field4 = 0;
             MessageFactory::Send(request, false);
         } else {
@@ -427,7 +419,8 @@ void doClientLoginCmd::OnChallenge(const Bytes& payload)
             auto* request = MessageFactory::Get<LoginMsg_03_2>();
             if (!request->field1)
                 sr::WriteBarrier(&request->field1, NewRecord<LoginRecordA>());
-            FillIdentity(request->field1, true, services.deviceId ? services.deviceId() : std::string());
+            SdkAccountInfo& account = SdkAccountInfo::Instance();
+            FillIdentity(request->field1, true, account.DeviceId);
             int32_t platformNumber = 0;
             if (!data.PlatformNumberText.empty())
                 platformNumber = int32_t(std::stol(data.PlatformNumberText));
@@ -443,17 +436,14 @@ void doClientLoginCmd::OnChallenge(const Bytes& payload)
             sr::WriteBarrier(&request->field11, Text(settings.fixedTexts[1]));
             sr::WriteBarrier(&request->field12, Text(settings.fixedTexts[2]));
             sr::WriteBarrier(&request->field13, Text(settings.fixedTexts[3]));
-            std::vector<std::string> values =
-                services.platformAccountTexts ? services.platformAccountTexts() : std::vector<std::string>();
-            values.resize(4);
+            std::vector<std::string> values(account.LoginTexts.begin(), account.LoginTexts.end());
             values.push_back(data.PlatformTexts[4]);
             std::string json = "{";
             for (size_t i = 0; i < 5; ++i)
                 json += (i ? "," : "") + JsonString(settings.jsonNames[i]) + ":" + JsonString(values[i]);
             json += "}";
             sr::WriteBarrier(&request->field14, Text(json));
-            if (services.reportServer)
-                services.reportServer();
+            SdkManager::Instance().ReportServer();
             GameLog::Error("Login: platform account request built");
             MessageFactory::Send(request, false);
         }
@@ -511,6 +501,12 @@ void doClientSignalCmd::Handle(const Bytes& payload)
     auto* signal = MessageFactory::Parse<SignalMsg_FE>(payload.data(), payload.size());
     signal->field1 = signal->field1 == 1 ? 0 : 1;
     MessageFactory::Send(signal, true);
+}
+
+uint32_t Crc32OfText(const std::string& text)
+{
+    Bytes bytes = GameBytes(text);
+    return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
 }
 
 void RegisterLoginHandlers()

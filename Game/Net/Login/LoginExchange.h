@@ -21,6 +21,10 @@ namespace game::net {
 struct LoginMsg_04;
 struct LoginMsg_08;
 
+// The server's login results and role-creation results, with their texts.
+enum class LoginError : int32_t {};
+enum class RoleCreateError : int32_t {};
+
 // Deployment settings of the login. Nothing secret is compiled in: the
 // platform-login signature key has no default, and without one the platform
 // login is refused.
@@ -41,13 +45,6 @@ struct LoginSettings {
 
 // The game services the exchange calls besides the connection's.
 struct LoginServices {
-    // SdkAccountInfo's login mode: 0 and 1 log in with the account and
-    // password, anything else with the platform account.
-    std::function<int32_t()> loginMode;
-    // SdkAccountInfo's four texts of the platform login answer.
-    std::function<std::vector<std::string>()> platformAccountTexts;
-    std::function<std::string()> deviceId;
-    std::function<void()> reportServer;             // SdkManager.ReportServer
     std::function<void()> openEntryWindow;          // SessionFlow.OpenEntryWindow
     std::function<void(bool keep)> requestRoleScene; // the scene change after a login
     std::function<void(const std::string& text, std::function<void()> first, std::function<void()> second,
@@ -56,7 +53,6 @@ struct LoginServices {
     std::function<void()> quit;                     // QueltEngine.Application::Quit
     std::function<void()> pingReply;                // PingMonitor.OnReply
     std::function<void(int32_t code)> loginErrorShown; // after ShowLoginError
-    std::function<void()> reinitSdk;                // SdkManager.Init
     std::function<void(scriptruntime::Object* message, uint16_t id)> other; // the login module's other cases
 };
 
@@ -69,9 +65,10 @@ public:
     static ServerConnection& Connection();
     // SettingsStore's remembered role name.
     static std::string& LastRoleName();
-    // The login error text of a code (LoginError's text; the code as text
-    // when the enumeration has no member of it).
+    // The LoginError text of a result code (empty for a code without one).
     static std::string LoginErrorText(int32_t code);
+    // The RoleCreateError text of a role-creation result byte.
+    static std::string RoleCreateErrorText(uint8_t result);
 };
 
 // The connection flow (its least form): connects to the login server, says
@@ -123,6 +120,10 @@ class doClientSignalCmd : public CategoryHandler {
 public:
     void Handle(const Bytes& payload) override;
 };
+
+// CRC-32 (zlib's reflected table-driven form) of the text's bytes in the
+// game text encoding: the login request's password checksum.
+uint32_t Crc32OfText(const std::string& text);
 
 // Registers the two handler classes by name with the handler registry.
 void RegisterLoginHandlers();

@@ -126,7 +126,7 @@ protected:
         s.resetSession = [this] { ++m_Calls.resets; };
         s.loadStartScene = [this] { ++m_Calls.startScenes; };
         s.setWaitIndicator = [this](bool v) { m_Calls.indicator.push_back(v); };
-        s.reinitSdk = [this] { ++m_Calls.sdkInits; };
+        SdkManager::Instance().onInit = [this] { ++m_Calls.sdkInits; };
         s.sendText = [this](const std::string& t) { m_Calls.sentTexts.push_back(t); };
         s.restoreSavedLogin = [this](bool withServer) { m_Calls.restores.push_back(withServer); };
         m_Conn.SetClock([this] { return m_Millis; });
@@ -134,6 +134,7 @@ protected:
     }
     void TearDown() override
     {
+        SdkManager::Instance().onInit = nullptr;
         game::GameLog::SetSink({});
         game::GameTime::SetSource({});
     }

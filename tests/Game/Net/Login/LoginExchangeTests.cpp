@@ -32,6 +32,7 @@ protected:
         sr::Initialize();
         sr::CreateRootDomain("login");
         GameData::Instance() = GameData{};
+        SdkAccountInfo::Instance() = SdkAccountInfo{};
         GameData& d = GameData::Instance();
         d.Account = "player";
         d.Password = "secret";
@@ -202,27 +203,53 @@ TEST_F(LoginExchangeTest, RefusalsAndBadNumbersEndTheLoginWithASessionReset)
         GameData::Instance().Password = "wrong";
         StartLogin(server);
         ASSERT_TRUE(RunUntil([&] { return !m_Prompts.empty(); }));
-        EXPECT_EQ(m_Prompts[0], LoginExchange::LoginErrorText(3));
+        EXPECT_EQ(m_Prompts[0], "\xE5\xAF\x86\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF"); // the wrong-password text
         m_Conn->HandleConnectionLost(); // the box's button
         RunUntil([] { return false; }, 5);
     }
     {
         // The platform login without a configured signature key is refused.
         TestGameServer server(Script());
-        LoginExchange::Services().loginMode = [] { return 2; };
+        SdkAccountInfo::Instance().LoginMode = 2;
         int before = m_Resets;
         StartLogin(server);
         ASSERT_TRUE(RunUntil([&] { return m_Resets == before + 1; }));
         EXPECT_EQ(server.Received(), std::vector<uint16_t>{0x0101});
-        LoginExchange::Services().loginMode = nullptr;
+        SdkAccountInfo::Instance().LoginMode = 0;
     }
+}
+
+TEST_F(LoginExchangeTest, ErrorTextsComeFromTheTaggedEnumerationsAndMinus102RestartsTheSdk)
+{
+    EXPECT_EQ(LoginExchange::LoginErrorText(-101), "\xE5\xB8\x90\xE5\x8F\xB7\xE5\xB7\xB2\xE7\x99\xBB\xE9\x99\x86");
+    EXPECT_EQ(LoginExchange::LoginErrorText(-123), "\xE7\x99\xBB\xE5\xBD\x95\xE9\xAA\x8C\xE8\xAF\x81\xE4\xB8\x8D\xE9\x80\x9A\xE8\xBF\x87");
+    EXPECT_EQ(LoginExchange::LoginErrorText(5), "");
+    EXPECT_EQ(LoginExchange::RoleCreateErrorText(255), "\xE6\x9C\x89\xE9\x9D\x9E\xE6\xB3\x95\xE5\xAD\x97\xE7\xAC\xA6");
+    EXPECT_EQ(LoginExchange::RoleCreateErrorText(243), "\xE5\x9B\xBD\xE5\xAE\xB6\xE4\xBF\xA1\xE6\x81\xAF\xE6\xB2\xA1\xE6\x9C\x89\xE6\x89\xBE\xE5\x88\xB0");
+
+    std::vector<std::function<void()>> actions;
+    m_Conn->Services().showOk = [&](const std::string&, std::function<void()> a, const std::string&) {
+        actions.push_back(std::move(a));
+    };
+    int inits = 0;
+    SdkManager::Instance().onInit = [&] { ++inits; };
+    LoginModule::ShowLoginError(-102);
+    LoginModule::ShowLoginError(-103);
+    ASSERT_EQ(actions.size(), 2u);
+    actions[0]();
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(m_Resets, 0);
+    actions[1]();
+    EXPECT_EQ(m_Resets, 1);
+    SdkManager::Instance().onInit = nullptr;
 }
 
 TEST_F(LoginExchangeTest, PlatformLoginSignsWithTheConfiguredKey)
 {
     ServerScript s = Script();
     TestGameServer server(s);
-    LoginExchange::Services().loginMode = [] { return 2; };
+    SdkAccountInfo::Instance().LoginMode = 2;
+    SdkAccountInfo::Instance().DeviceId = "device-1";
     LoginExchange::Settings().signatureKey = "deployment-key";
     StartLogin(server);
     ASSERT_TRUE(RunUntil([&] { return server.ReceivedPayloads(0x0301).size() == 1; }));
@@ -230,6 +257,7 @@ TEST_F(LoginExchangeTest, PlatformLoginSignsWithTheConfiguredKey)
     ASSERT_GE(request.size(), 2851u);
     EXPECT_EQ(request[2 + 1], 1); // the platform identity bytes 0, 1, 1, 0, 255
     EXPECT_EQ(request[2 + 3], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.data()) + 2 + 9), "device-1"); // after five bytes and the f32
     // The signature over account, time, server number and key.
     std::string time(reinterpret_cast<const char*>(request.data()) + 2 + 193 + 8);
     std::string signature(reinterpret_cast<const char*>(request.data()) + 2 + 193 + 8 + 48);
