@@ -20,12 +20,6 @@ QualitySettings& GetQualitySettings()
     return settings;
 }
 
-GraphicsCaps& GetGraphicsCaps()
-{
-    static GraphicsCaps caps;
-    return caps;
-}
-
 int GetActiveColorGamut()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();

@@ -1,6 +1,6 @@
 #pragma once
 // What the host layer needs of engine subsystems that are not built yet
-// (quality settings, graphics capabilities, the screen manager's base,
+// (quality settings, the screen manager's base,
 // cameras) in the least form the host relies on, under the names the engine
 // uses, plus the engine's start-up and frame steps as replaceable hooks. The
 // real subsystems take these names over when they land; until then the hooks
@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -35,37 +37,9 @@ struct QualitySettings
 };
 QualitySettings& GetQualitySettings();
 
-struct GraphicsCaps
-{
-    bool hasMemorylessSupport = false;
-    bool wideColorSupported = false;
-    // The back buffer has no sRGB write: copying a linear image to it needs
-    // the blit program's conversion.
-    bool blitNeedsLinearToSRGB = true;
-};
-GraphicsCaps& GetGraphicsCaps();
 // First gamut of the player settings' list that the device accepts: 0, or 3
 // when wide colour is supported.
 int GetActiveColorGamut();
-
-// A render surface as the display surfaces hand it to the engine.
-struct RenderSurfaceBase
-{
-    enum { kFlagMemoryless = 0x2000 };
-    bool colorSurface = true;
-    uint32_t width = 0, height = 0, samples = 1;
-    uint32_t glTexture = 0, glRenderbuffer = 0, glFramebuffer = 0;
-    uint32_t glFormat = 0;
-    uint32_t textureID = 0;
-    uint32_t flags = 0;
-    bool storageless = false;
-    std::shared_ptr<void> texture;        // Metal texture
-    std::shared_ptr<void> resolveTexture; // Metal resolve texture
-    std::shared_ptr<void> stencilTexture; // Metal stencil texture
-    void* owner = nullptr;                // display surface whose drawable it stands for
-    RenderSurfaceBase* backing = nullptr; // the surface a proxy stands for
-    RenderSurfaceBase* GetBackingSurface() { return backing ? backing : this; }
-};
 
 // Cameras, as far as display surfaces need them (a stand-in of its own
 // name: the engine's Camera component carries no render targets yet).

@@ -7,6 +7,9 @@
 #include "PlatformDependent/iPhonePlayer/IosGlesContext.h"
 #include "PlatformDependent/iPhonePlayer/QueltAppController.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -46,24 +49,39 @@ void SyncFirstScene()
     }
 }
 
-// The OpenGL ES device over the host's contexts; with Metal (a recording
-// stand-in here) or no rendering API, a device without one behind it.
+// Device creation through the device's start-up order; the host answers
+// which API it chose and creates the OpenGL ES device over its contexts. With
+// Metal (a stand-in here, no Metal backend yet) the device records without an
+// API behind it, reporting the Metal renderer.
+GfxDevice* CreateGLESDeviceForHost(int32_t renderer)
+{
+    GfxDeviceGLES* device = new GfxDeviceGLES(IosGlesContext::GetHooks(), GfxDeviceRenderer(renderer));
+    if (!device->Initialize())
+    {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+void InstallGraphicsJobsLoopHooks(bool install)
+{
+    PlayerLoopSlotTable& table = GetPlayerLoopSlotTable();
+    table.callbacks[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate] =
+        install ? [] { EndGraphicsJobsAtSyncPoint(kGraphicsJobsSyncPointAfterScriptUpdate); } : PlayerLoopCallback(nullptr);
+    table.callbacks[kPlayerLoop_PostLateUpdate_EndGraphicsJobsAfterScriptLateUpdate] =
+        install ? [] { EndGraphicsJobsAtSyncPoint(kGraphicsJobsSyncPointAfterScriptLateUpdate); } : PlayerLoopCallback(nullptr);
+}
+
 bool CreatePlayerGfxDevice()
 {
-    const int api = HostRenderingAPI();
-    if (api == apiOpenGLES2 || api == apiOpenGLES3)
-    {
-        GfxDeviceGLES* device = new GfxDeviceGLES(IosGlesContext::GetHooks());
-        if (!device->Initialize())
-        {
-            delete device;
-            return false;
-        }
-        SetGfxDevice(device);
-        return true;
-    }
-    SetGfxDevice(new GfxDevice());
-    return true;
+    GfxDeviceStartHooks& hooks = GetGfxDeviceStartHooks();
+    hooks.renderingAPI = [] { return int32_t(HostRenderingAPI()); };
+    hooks.createGLESDevice = &CreateGLESDeviceForHost;
+    hooks.createMetalDevice = []() -> GfxDevice* { return new GfxDeviceNull(kGfxRendererMetal); };
+    hooks.processorCount = [] { return int32_t(HostProcessorCount()); };
+    hooks.installLoopHooks = &InstallGraphicsJobsLoopHooks;
+    return InitializeGfxDevice() != nullptr;
 }
 } // namespace
 

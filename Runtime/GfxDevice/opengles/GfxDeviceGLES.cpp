@@ -2,7 +2,11 @@
 
 #include <GLES2/gl2.h>
 
-GfxDeviceGLES::GfxDeviceGLES(const GlesContextHooks& context) : m_Context(context) {}
+GfxDeviceGLES::GfxDeviceGLES(const GlesContextHooks& context, GfxDeviceRenderer renderer) : GfxDeviceNull(renderer), m_Context(context)
+{
+    // Programs are bound through the render thread's prepared parameters.
+    m_ThreadableShaderPath = true;
+}
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
@@ -35,19 +39,19 @@ void GfxDeviceGLES::BeginFrame()
 {
     if (m_Context.acquire)
         m_Context.acquire();
-    GfxDevice::BeginFrame();
+    GfxDeviceNull::BeginFrame();
 }
 
 void GfxDeviceGLES::EndFrame()
 {
     if (GetInsideFrame())
         glFlush();
-    GfxDevice::EndFrame();
+    GfxDeviceNull::EndFrame();
 }
 
 void GfxDeviceGLES::PresentFrame(int displayIndex)
 {
-    GfxDevice::PresentFrame(displayIndex);
+    GfxDeviceNull::PresentFrame(displayIndex);
     if (m_Context.present)
         m_Context.present();
 }
@@ -62,8 +66,55 @@ void GfxDeviceGLES::FinishRendering(int blocking)
 
 void GfxDeviceGLES::SetBackBufferActive()
 {
-    GfxDevice::SetBackBufferActive();
+    GfxDeviceNull::SetBackBufferActive();
     uint32_t framebuffer = 0;
     if (m_Context.getDefaultFramebuffer && m_Context.getDefaultFramebuffer(&framebuffer))
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (!m_Initialized)
+        return;
+    GLbitfield mask = 0;
+    if (clearFlags & kGfxClearColor)
+    {
+        glClearColor(color[0], color[1], color[2], color[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        glClearDepthf(depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        glClearStencil(stencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask != 0)
+        glClear(mask);
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    GfxDeviceNull::SetViewport(rect);
+    if (m_Initialized)
+        glViewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    GfxDeviceNull::SetScissorRect(rect);
+    if (!m_Initialized)
+        return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    GfxDeviceNull::DisableScissor();
+    if (m_Initialized)
+        glDisable(GL_SCISSOR_TEST);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The OpenGL ES device. The GL context belongs to the platform: the device
 // reaches it only through the context hooks the platform hands over (create,
-// acquire, release, present, default framebuffer, validity, destroy).
+// acquire, release, present, default framebuffer, validity, destroy). Clears,
+// viewport and scissor go to GL; the other operations keep the null device's
+// records until the backend issues them.
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 
 struct GlesContextHooks
 {
@@ -16,10 +18,10 @@ struct GlesContextHooks
     void (*present)() = nullptr;
 };
 
-class GfxDeviceGLES : public GfxDevice
+class GfxDeviceGLES : public GfxDeviceNull
 {
 public:
-    explicit GfxDeviceGLES(const GlesContextHooks& context);
+    explicit GfxDeviceGLES(const GlesContextHooks& context, GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x);
     ~GfxDeviceGLES() override;
 
     // Creates the platform context; false when there is none to render with.
@@ -32,6 +34,10 @@ public:
     void PresentFrame(int displayIndex = -1) override;
     void FinishRendering(int blocking) override;
     void SetBackBufferActive() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetViewport(const RectInt& rect) override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
 
 private:
     GlesContextHooks m_Context;

@@ -12,7 +12,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/UIKit/UIApplicationMain.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerHostHooks.h"
@@ -20,6 +20,7 @@
 #include "Runtime/Profiler/TimeSinceStartup.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
 
 #include <GLES3/gl3.h>
 
@@ -180,9 +181,31 @@ TEST_F(HostTest, PlayerRendersAndPresentsThroughTheGlesDevice)
     IosGlesContext::ResetForTests();
 }
 
+TEST_F(HostTest, WithoutARenderingAPIOnlyRunsWithoutGraphicsGetTheNullDevice)
+{
+    ASSERT_EQ(HostRenderingAPI(), 0) << "no API chosen";
+    InstallPlayerHostStartHooks();
+    struct Case
+    {
+        std::vector<const char*> argv;
+        bool created;
+    } cases[] = {{{"player"}, false}, {{"player", "-batchmode"}, true}, {{"player", "-nographics"}, true}};
+    for (const Case& c : cases)
+    {
+        SetupArgv(int(c.argv.size()), c.argv.data());
+        EXPECT_EQ(CreateGfxDevice(), c.created) << c.argv.back();
+        EXPECT_EQ(IsGfxDevice(), c.created);
+        if (IsGfxDevice())
+            EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererNull);
+        ReleaseGfxDevice();
+    }
+    SetupArgv(0, nullptr);
+    ResetHostEngineHooks();
+}
+
 TEST_F(HostTest, LoadingTheFirstSceneRestartsTheDevicesFrameStatistics)
 {
-    SetGfxDevice(new GfxDevice());
+    SetGfxDevice(new GfxDeviceNull());
     EXPECT_FALSE(GetGfxDevice().AreFrameStatsValid());
     const double before = GetTimeSinceStartup();
     HostLoadFirstScene();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace
@@ -77,7 +77,7 @@ TEST_F(GfxDeviceGLESTest, InvalidContextIsLostUntilItReportsValidAgain)
 TEST(GfxDevice, OwnershipAndFrameBookkeeping)
 {
     EXPECT_FALSE(IsGfxDevice());
-    GfxDevice* device = new GfxDevice();
+    GfxDevice* device = new GfxDeviceNull();
     SetGfxDevice(device);
     ASSERT_TRUE(IsGfxDevice());
     EXPECT_EQ(&GetGfxDevice(), device);
@@ -96,7 +96,7 @@ TEST(GfxDevice, OwnershipAndFrameBookkeeping)
     device->ResetFrameStats();
     EXPECT_EQ(device->GetFrameStats().framesBegun, 0u);
 
-    SetGfxDevice(new GfxDevice());    // replaces and destroys the first one
+    SetGfxDevice(new GfxDeviceNull());    // replaces and destroys the first one
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
 }

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -18,7 +18,7 @@ namespace
 {
 // A device that can be lost, recover or refuse to, and records what the
 // player asked of it.
-class FakeDevice : public GfxDevice
+class FakeDevice : public GfxDeviceNull
 {
 public:
     bool valid = true;
@@ -39,17 +39,17 @@ public:
     void BeginFrame() override
     {
         calls.push_back("begin");
-        GfxDevice::BeginFrame();
+        GfxDeviceNull::BeginFrame();
     }
     void EndFrame() override
     {
         calls.push_back("end");
-        GfxDevice::EndFrame();
+        GfxDeviceNull::EndFrame();
     }
     void PresentFrame(int display) override
     {
         calls.push_back("present " + std::to_string(display));
-        GfxDevice::PresentFrame(display);
+        GfxDeviceNull::PresentFrame(display);
     }
     GfxPresentTiming GetPresentTiming() const override { return timing; }
 };

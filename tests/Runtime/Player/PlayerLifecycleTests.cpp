@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Platform/Foundation/NSUserDefaults.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -135,7 +135,7 @@ TEST_F(PlayerLifecycleTest, MissingOrUnreadableGlobalManagersFailWithTheirConsol
 
 namespace
 {
-class OldGpu : public GfxDevice
+class OldGpu : public GfxDeviceNull
 {
 public:
     std::string GetUnsupportedGpuReason() const override { return "OpenGL ES 3.0 is required"; }
@@ -150,7 +150,7 @@ TEST_F(PlayerLifecycleTest, GraphicsStartFailsWithItsConsoleLines)
     EXPECT_EQ(g_Console.back(), "PlayerInitEngineGraphics: GPU not supported; OpenGL ES 3.0 is required\n");
 
     // A supported GPU goes on to the manager assets, which this folder lacks.
-    SetGfxDevice(new GfxDevice());
+    SetGfxDevice(new GfxDeviceNull());
     g_Console.clear();
     EXPECT_FALSE(PlayerInitEngineGraphics());
     ASSERT_FALSE(g_Console.empty());

@@ -1,0 +1,121 @@
+#include "Runtime/GfxDevice/GfxDeviceRecording.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void GfxDeviceRecording::Add(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    log.emplace_back(line);
+}
+
+namespace
+{
+// Surfaces are logged by size and kind: stable across runs, unlike addresses.
+std::string Surface(const RenderSurfaceBase* s)
+{
+    if (s == nullptr)
+        return "null";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s%ux%u%s", s->colorSurface ? "color" : "depth", s->width, s->height, s->backBuffer ? "(backbuffer)" : "");
+    return text;
+}
+} // namespace
+
+void GfxDeviceRecording::InvalidateState() { Add("InvalidateState()"); GfxDeviceNull::InvalidateState(); }
+void GfxDeviceRecording::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    Add("Clear(flags=%u color=(%g,%g,%g,%g) depth=%g stencil=%d)", clearFlags, color[0], color[1], color[2], color[3], depth, stencil);
+}
+void GfxDeviceRecording::SetBlendState(const DeviceBlendState* state) { Add("SetBlendState()"); GfxDeviceNull::SetBlendState(state); }
+void GfxDeviceRecording::SetRasterState(const DeviceRasterState* state)
+{
+    Add("SetRasterState(cull=%d)", state ? state->sourceState.cullMode : -1);
+    GfxDeviceNull::SetRasterState(state);
+}
+void GfxDeviceRecording::SetDepthState(const DeviceDepthState* state) { Add("SetDepthState()"); GfxDeviceNull::SetDepthState(state); }
+void GfxDeviceRecording::SetStencilState(const DeviceStencilState* state, int32_t stencilRef) { Add("SetStencilState(ref=%d)", stencilRef); GfxDeviceNull::SetStencilState(state, stencilRef); }
+void GfxDeviceRecording::SetInvertCulling(bool invert) { Add("SetInvertCulling(%d)", int(invert)); GfxDeviceNull::SetInvertCulling(invert); }
+void GfxDeviceRecording::SetBackfaceInvertFromTransform(bool odd) { Add("SetBackfaceInvertFromTransform(%d)", int(odd)); GfxDeviceNull::SetBackfaceInvertFromTransform(odd); }
+void GfxDeviceRecording::SetForceCullMode(int32_t mode) { Add("SetForceCullMode(%d)", mode); GfxDeviceNull::SetForceCullMode(mode); }
+void GfxDeviceRecording::SetViewport(const RectInt& r) { Add("SetViewport(%d,%d,%d,%d)", r.x, r.y, r.width, r.height); GfxDeviceNull::SetViewport(r); }
+void GfxDeviceRecording::SetScissorRect(const RectInt& r) { Add("SetScissorRect(%d,%d,%d,%d)", r.x, r.y, r.width, r.height); GfxDeviceNull::SetScissorRect(r); }
+void GfxDeviceRecording::DisableScissor() { Add("DisableScissor()"); GfxDeviceNull::DisableScissor(); }
+GfxBuffer* GfxDeviceRecording::CreateBuffer(const GfxBufferDesc& desc)
+{
+    Add("CreateBuffer(size=%zu target=%u stride=%u)", desc.size, desc.target, desc.stride);
+    return GfxDeviceNull::CreateBuffer(desc);
+}
+void GfxDeviceRecording::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    Add("UpdateBuffer(size=%zu)", buffer ? buffer->GetBufferSize() : 0);
+    GfxDeviceNull::UpdateBuffer(buffer, data, flags);
+}
+void* GfxDeviceRecording::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    Add("BeginBufferWrite(offset=%zu size=%zu)", offset, size);
+    return GfxDeviceNull::BeginBufferWrite(buffer, offset, size);
+}
+void GfxDeviceRecording::EndBufferWrite(GfxBuffer* buffer, size_t bytes) { Add("EndBufferWrite(%zu)", bytes); GfxDeviceNull::EndBufferWrite(buffer, bytes); }
+void GfxDeviceRecording::DeleteBuffer(GfxBuffer* buffer) { Add("DeleteBuffer(size=%zu)", buffer ? buffer->GetBufferSize() : 0); GfxDeviceNull::DeleteBuffer(buffer); }
+void GfxDeviceRecording::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) { Add("ResolveColorSurface(%s -> %s)", Surface(src).c_str(), Surface(dst).c_str()); }
+void GfxDeviceRecording::ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) { Add("ResolveDepthSurface(%s -> %s)", Surface(src).c_str(), Surface(dst).c_str()); }
+bool GfxDeviceRecording::CreateColorRenderSurfacePlatform(RenderSurfaceBase* s, int32_t format)
+{
+    Add("CreateColorRenderSurfacePlatform(%s format=%d)", Surface(s).c_str(), format);
+    return !failSurfaceCreation;
+}
+bool GfxDeviceRecording::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* s, int32_t format)
+{
+    Add("CreateDepthRenderSurfacePlatform(%s format=%d)", Surface(s).c_str(), format);
+    return !failSurfaceCreation;
+}
+void GfxDeviceRecording::DestroyRenderSurfacePlatform(RenderSurfaceBase* s) { Add("DestroyRenderSurfacePlatform(%s)", Surface(s).c_str()); GfxDeviceNull::DestroyRenderSurfacePlatform(s); }
+void GfxDeviceRecording::SetRenderSurfaceDynamicScale(RenderSurfaceBase* s, float x, float y) { Add("SetRenderSurfaceDynamicScale(%s %g %g)", Surface(s).c_str(), x, y); }
+void GfxDeviceRecording::AttachTextureToRenderSurface(RenderSurfaceBase* s, TextureID t) { Add("AttachTextureToRenderSurface(%s %u)", Surface(s).c_str(), t); }
+void GfxDeviceRecording::DeleteTexture(TextureID t) { Add("DeleteTexture(%u)", t); GfxDeviceNull::DeleteTexture(t); }
+void GfxDeviceRecording::BeginFrame() { Add("BeginFrame()"); GfxDeviceNull::BeginFrame(); }
+void GfxDeviceRecording::EndFrame() { Add("EndFrame()"); GfxDeviceNull::EndFrame(); }
+void GfxDeviceRecording::PresentFrame(int display) { Add("PresentFrame(%d)", display); GfxDeviceNull::PresentFrame(display); }
+void GfxDeviceRecording::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    std::string colors;
+    for (int i = 0; i < setup.colorCount && i < 8; ++i)
+    {
+        char actions[32];
+        std::snprintf(actions, sizeof(actions), "[load=%d store=%d]", setup.colorLoadAction[i], setup.colorStoreAction[i]);
+        colors += (i ? " " : "") + Surface(setup.color[i]) + actions;
+    }
+    char depthActions[32] = "";
+    if (setup.depth)
+        std::snprintf(depthActions, sizeof(depthActions), "[load=%d store=%d]", setup.depthLoadAction, setup.depthStoreAction);
+    Add("SetRenderTargets(colors={%s} depth=%s%s mip=%d face=%d slice=%d flags=%u)", colors.c_str(), Surface(setup.depth).c_str(), depthActions,
+        setup.mipLevel, setup.cubemapFace, setup.depthSlice, setup.flags);
+    GfxDeviceNull::SetRenderTargets(setup);
+}
+void GfxDeviceRecording::BeginRenderPass(const RenderPassSetup& setup)
+{
+    Add("BeginRenderPass(attachments=%d subpasses=%d depth=%d)", setup.attachmentCount, setup.subPassCount, setup.depthAttachmentIndex);
+    GfxDeviceNull::BeginRenderPass(setup);
+}
+void GfxDeviceRecording::NextSubPass() { Add("NextSubPass(%d)", GetCurrentSubPass()); GfxDeviceNull::NextSubPass(); }
+void GfxDeviceRecording::EndRenderPass() { Add("EndRenderPass()"); GfxDeviceNull::EndRenderPass(); }
+void GfxDeviceRecording::WaitForRenderJobs() { Add("WaitForRenderJobs()"); }
+void GfxDeviceRecording::EndGeometryJobs(int32_t count) { Add("EndGeometryJobs(%d)", count); }
+void GfxDeviceRecording::RunEndOfFrameCallbacks() { Add("RunEndOfFrameCallbacks()"); GfxDeviceNull::RunEndOfFrameCallbacks(); }
+uint32_t GfxDeviceRecording::InsertCPUFence()
+{
+    const uint32_t fence = GfxDeviceNull::InsertCPUFence();
+    Add("InsertCPUFence() -> %u", fence);
+    return fence;
+}
+void GfxDeviceRecording::BeginPluginEvent() { Add("BeginPluginEvent()"); GfxDeviceNull::BeginPluginEvent(); }
+void GfxDeviceRecording::EndPluginEvent() { Add("EndPluginEvent()"); GfxDeviceNull::EndPluginEvent(); }
+void GfxDeviceRecording::AcquireThreadOwnership() { Add("AcquireThreadOwnership()"); }
+void GfxDeviceRecording::ReleaseThreadOwnership() { Add("ReleaseThreadOwnership()"); }
+void GfxDeviceRecording::SetIsThreaded(bool threaded) { Add("SetIsThreaded(%d)", int(threaded)); GfxDeviceNull::SetIsThreaded(threaded); }
+void GfxDeviceRecording::SetRenderThreadID(std::thread::id) { Add("SetRenderThreadID()"); }

@@ -1,0 +1,67 @@
+#pragma once
+// A null device that logs each operation it receives, with its arguments, as
+// one text line ("SetRenderTargets(colors=1 ...)"). Its renderer is chosen
+// at construction; capabilities are the process-wide record's. Tests read the
+// log as the oracle of what the engine asked of the device.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+
+class GfxDeviceRecording : public GfxDeviceNull
+{
+public:
+    explicit GfxDeviceRecording(GfxDeviceRenderer renderer = kGfxRendererNull) : GfxDeviceNull(renderer) {}
+
+    std::vector<std::string> log;
+    void ClearLog() { log.clear(); }
+    // Makes the next platform creations of surfaces fail.
+    bool failSurfaceCreation = false;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetInvertCulling(bool invert) override;
+    void SetBackfaceInvertFromTransform(bool oddNegativeScale) override;
+    void SetForceCullMode(int32_t mode) override;
+    void SetViewport(const RectInt& rect) override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    void ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderSurfaceDynamicScale(RenderSurfaceBase* surface, float scaleX, float scaleY) override;
+    void AttachTextureToRenderSurface(RenderSurfaceBase* surface, TextureID texture) override;
+    void DeleteTexture(TextureID texture) override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame(int displayIndex = -1) override;
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void BeginRenderPass(const RenderPassSetup& setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+    void WaitForRenderJobs() override;
+    void EndGeometryJobs(int32_t count) override;
+    void RunEndOfFrameCallbacks() override;
+    uint32_t InsertCPUFence() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void SetIsThreaded(bool threaded) override;
+    void SetRenderThreadID(std::thread::id id) override;
+
+private:
+    void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The capability record of the graphics device: what the GPU and API offer,
+// filled by the device at creation and read by everything that renders.
+
+#include <cstdint>
+#include <string>
+
+struct GraphicsCaps
+{
+    // The API's clip depth runs -1..1 (OpenGL) rather than 0..1.
+    bool usesOpenGLDepthRange = false;
+    // Depth runs 1 (near) to 0 (far).
+    bool usesReverseZ = false;
+    bool hasGPUFences = false;
+    bool hasMipLevelLimit = false;
+    bool has32BitIndexBuffer = true;
+    bool hasFramebufferSRGB = false;
+    bool hasComputeShaders = false;
+    // Bit n set: GPU program type n can be created on this device.
+    uint32_t supportedProgramTypes = 0;
+    int32_t activeTier = 0;
+    int32_t shaderCapabilityFlags = 0;
+    // The shared description record (renderer, vendor, version, driver and
+    // shading-language texts); cleared when the device goes.
+    std::string rendererString, vendorString, versionString, driverString, shaderLanguageString;
+
+    bool hasMemorylessSupport = false;
+    bool wideColorSupported = false;
+    // The back buffer has no sRGB write: copying a linear image to it needs
+    // the blit program's conversion.
+    bool blitNeedsLinearToSRGB = true;
+};
+GraphicsCaps& GetGraphicsCaps();
