@@ -33,6 +33,7 @@ struct Active {
     mbedtls_sha256_context sha;
     bool overflow = false;
     int64_t maxMemoryBody = 0;
+    bool hashing = false; // only when a digest is to be checked
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -47,7 +48,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
     {
         if (std::fwrite(data, 1, n, active.file) != n)
             return 0;
-        mbedtls_sha256_update_ret(&active.sha, reinterpret_cast<const unsigned char*>(data), n);
+        if (active.hashing)
+            mbedtls_sha256_update_ret(&active.sha, reinterpret_cast<const unsigned char*>(data), n);
     }
     else
     {
@@ -120,6 +122,7 @@ struct HttpEngine::Impl {
         a->easy = curl_easy_init();
         mbedtls_sha256_init(&a->sha);
         mbedtls_sha256_starts_ret(&a->sha, 0);
+        a->hashing = !t->expectedSha256.empty();
         const HttpDefaults defaults = HttpDefaults::Snapshot();
         a->maxMemoryBody = defaults.maxMemoryBody;
         if (defaults.maxConnectionsPerHost != perHost)
