@@ -163,6 +163,52 @@ TEST_F(LoginExchangeTest, FullLoginReachesTheGameServerWithFramesWholeSplitOrCoa
     }
 }
 
+TEST_F(LoginExchangeTest, APooledRequestIsSetWholeBeforeItIsSent)
+{
+    // A request given back to the pool with other values is reused as a whole.
+    auto* stale = NewRecord<LoginMsg_03>();
+    stale->field1 = NewRecord<LoginRecordA>();
+    stale->field1->field1 = 9;
+    stale->field1->field5 = 7;
+    stale->field1->field7 = sr::NewStringUtf8("old-device", 10);
+    stale->field4 = 5;
+    ASSERT_TRUE(MessageFactory::Recycle(stale));
+    TestGameServer server(Script());
+    StartLogin(server);
+    ASSERT_TRUE(RunUntil([&] { return m_Entered; }));
+    testserver::Bytes request = server.ReceivedPayloads(0x0301).at(0);
+    const uint8_t identity[5] = {0, 0, 1, 1, 255};
+    EXPECT_TRUE(std::equal(identity, identity + 5, request.begin() + 2));
+    EXPECT_EQ(request[2 + 9], 0); // the device text is empty
+    EXPECT_EQ(request[2 + 193 + 16 + 4], 0);
+    EXPECT_EQ(MessageFactory::PooledCount(sr::ClassOf<LoginMsg_03>::Get()), 0u); // it was the one sent
+}
+
+TEST_F(LoginExchangeTest, ADropAtEachStepTakesTheScenesRecoveryPath)
+{
+    for (uint16_t step : {uint16_t(0x0101), uint16_t(0x0301), uint16_t(0x0701), uint16_t(0x0501)}) {
+        for (int32_t scene : {2, 5}) {
+            SCOPED_TRACE(std::to_string(step) + " in scene " + std::to_string(scene));
+            m_Scene = scene;
+            m_Prompts.clear();
+            int flows = m_FlowRestarts;
+            ConnectionFlow::Instance().Reset();
+            GameData::Instance().ServerHost = "127.0.0.1";
+            ServerScript s = Script();
+            s.dropOn = step;
+            TestGameServer server(s);
+            StartLogin(server);
+            if (scene == 2)
+                ASSERT_TRUE(RunUntil([&] { return m_FlowRestarts == flows + 1; }));
+            else
+                ASSERT_TRUE(RunUntil([&] { return m_Prompts.size() == 1; }));
+            EXPECT_EQ(server.Received().back(), step);
+            m_Conn->HandleConnectionLost(); // back to the start for the next case
+        }
+    }
+    EXPECT_EQ(m_Prompts, std::vector<std::string>{m_Conn->Texts().retryPrompt});
+}
+
 TEST_F(LoginExchangeTest, AReLoginEntersWithTheRememberedRoleByItself)
 {
     TestGameServer server(Script());
