@@ -5,6 +5,7 @@
 
 #include "Game/Assets/CoroutineHost.h"
 #include "Game/Core/GameLog.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 
 namespace game {
 namespace {
@@ -71,15 +72,29 @@ ResourceManager* ResourceManager::Instance()
     return Slot().get();
 }
 
+namespace {
+void OnLowMemory()
+{
+    if (ResourceManager* resources = ResourceManager::Instance())
+        resources->ClearAll();
+}
+} // namespace
+
 ResourceManager& ResourceManager::Create()
 {
     if (!Slot())
+    {
         Slot().reset(new ResourceManager());
+        // The engine's low-memory notification clears the cache (subscribed once).
+        GetGlobalCallbacks().LowMemory.Unregister(&OnLowMemory);
+        GetGlobalCallbacks().LowMemory.Register(&OnLowMemory);
+    }
     return *Slot();
 }
 
 void ResourceManager::Destroy()
 {
+    GetGlobalCallbacks().LowMemory.Unregister(&OnLowMemory);
     Slot().reset();
 }
 

@@ -13,6 +13,7 @@
 #include "Game/Assets/SdkSettings.h"
 #include "Game/Assets/UpdateManager.h"
 #include "Game/Script/ScriptArchive.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 
 using namespace game;
 using namespace assettest;
@@ -285,9 +286,13 @@ TEST(ResourceManager, CacheFlagsResidentNoCacheAndClearing)
     EXPECT_EQ(cleared, 1);
     ASSERT_EQ(f.resources->cache.size(), 1u); // only the resident entry
     EXPECT_EQ(f.resources->cache.begin()->first, (ResourceManager::Key{"icons", "logo"}));
+    f.resources->LoadAsset("ab", "c", count, LoadFlags::kSync);
+    GetGlobalCallbacks().LowMemory.Invoke(); // the engine's low-memory notification
+    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(f.resources->cache.size(), 1u);
     f.resources->RemoveClearListener(listener);
     f.resources->ClearAll();
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(cleared, 2);
     EXPECT_TRUE(f.resources->Remove("icons", "logo"));
     EXPECT_FALSE(f.resources->Remove("icons", "logo"));
 

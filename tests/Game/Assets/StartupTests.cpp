@@ -68,6 +68,23 @@ TEST(StartupUtil, StopwatchLogAndCanvasMatch)
     EXPECT_EQ(CanvasAspectMatch(1024, 768), 0.0f);
 }
 
+TEST(StartupUtil, PrefabSpawnerSpawnsItsAssetOnlyWhenPresent)
+{
+    AppFixture app;
+    AssetPaths::Init();
+    int spawned = 0;
+    PrefabSpawner::Start([&](const EngineAssetPtr&) { ++spawned; }); // no such bundle
+    EXPECT_EQ(spawned, 0);
+    ScriptArchive prefab;
+    prefab.Add(PrefabSpawner::kAsset, "root");
+    WriteFile(AssetPaths::builtinFolder + "startup.b", prefab.Serialize());
+    auto info = std::make_shared<BundleInfo>();
+    info->name = "startup.b";
+    BundleManager::Create().SetBundleInfos({{PrefabSpawner::kBundle, info}});
+    PrefabSpawner::Start([&](const EngineAssetPtr& asset) { spawned += asset->bytes == "root"; });
+    EXPECT_EQ(spawned, 1);
+}
+
 TEST(PipelineGameAssets, TheScriptBundleLoadsResidentAndSynchronously)
 {
     AppFixture app;
