@@ -92,7 +92,15 @@ public:
     {
         if (!HasInstance(host))
             return;
-        if constexpr (kTransfersScriptFieldsByCommands<TransferFunction>)
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        {
+            // Former field names of the script's fields are registered under its class's name.
+            const char* stored = transfer.GetCurrentTypeName();
+            transfer.SetCurrentTypeName(ScriptingClassGetName(GetClass()));
+            TransferScriptObject(transfer, GetInstance(host), GetClass(), GetSerializationCacheSlot());
+            transfer.SetCurrentTypeName(stored);
+        }
+        else if constexpr (kTransfersScriptFieldsByCommands<TransferFunction>)
             TransferScriptObject(transfer, GetInstance(host), GetClass(), GetSerializationCacheSlot());
     }
 

@@ -160,6 +160,8 @@ public:
         m_Cache.ReadAt(size_t(m_CurrentStackInfo->bytePosition), &v, sizeof(T));
         return ConvertEndianess() ? SwapEndianBytes(v) : v;
     }
+    // The type name that keys former field names inside the current entry.
+    const char* GetCurrentTypeName() const { return m_CurrentStackInfo ? m_CurrentStackInfo->currentTypeName : nullptr; }
     size_t GetStackDepth() const { return m_StackSize; }
     size_t GetArrayStackDepth() const { return m_ArraySize; }
 

@@ -13,6 +13,9 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "ScriptComponentsTestSupport.h"
 
@@ -248,5 +251,60 @@ TEST_F(ScriptInstanceHostTest, TransferPassesRemapTheScriptReferenceAndRunTheFie
     ASSERT_EQ(bytes.size(), 4u);
     EXPECT_EQ(bytes[0], 0x04);
     EXPECT_EQ(host.GetScriptCache()->serializationCacheEntry, SerializationCache::GetEntry(GameClass("HostPlainOther")));
+    host.DestroyInstance(*owner);
+}
+
+namespace
+{
+// A stored script component whose field had a former name.
+struct StoredRenamed
+{
+    int32_t formerValue = 31;
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template<class T>
+    void Transfer(T& t) { t.Transfer(formerValue, "formerValue"); }
+};
+struct HostFieldsRoot
+{
+    SerializableManagedRef* host;
+    Object* owner;
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template<class T>
+    void Transfer(T& t) { host->TransferInstanceFields(t, *owner); }
+};
+} // namespace
+
+// Read through a stored tree, the script's fields find former names
+// registered under the script class's name.
+TEST_F(ScriptInstanceHostTest, StoredFieldsFindFormerNamesRegisteredUnderTheScriptClass)
+{
+    TransferNameConversions::Get().Register("HostPlainData", "formerValue", "value");
+    TextAsset* owner = Object::Produce<TextAsset>();
+    m_Created.push_back(owner->GetInstanceID());
+    ObjectStoredSerializableManagedRef host;
+    host.SetScriptById(*owner, ScriptFor("HostPlainData")->GetInstanceID(), nullptr);
+    ASSERT_NE(host.GetInstance(*owner), nullptr);
+
+    StoredRenamed stored;
+    TypeTree tree;
+    {
+        TypeTreeTransfer declare(tree, 0, &stored, sizeof(stored));
+        declare.Transfer(stored, "Base");
+    }
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter memory(bytes);
+        BinaryWriteTransfer write;
+        write.GetCachedWriter().InitWrite(memory);
+        write.Transfer(stored, "Base");
+        write.GetCachedWriter().CompleteWriting();
+    }
+    HostFieldsRoot root{&host, owner};
+    MemoryCacheReader memory(bytes);
+    SafeBinaryRead reader;
+    reader.InitRead(tree.Root(), 0, bytes.size(), 0).InitRead(memory, 0, bytes.size());
+    reader.Transfer(root, "Base");
+    reader.GetCachedReader().End();
+    EXPECT_EQ(reinterpret_cast<TestScripts::HostPlainData*>(host.GetInstance(*owner))->value, 31);
     host.DestroyInstance(*owner);
 }
