@@ -19,6 +19,13 @@ struct GraphicsCaps
     // Bit n set: GPU program type n can be created on this device.
     uint32_t supportedProgramTypes = 0;
     int32_t activeTier = 0;
+    int32_t maxTextureSize = 4096;
+    // Graphics formats the device can sample (bit n of word n / 64).
+    uint64_t supportedGraphicsFormats[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+    bool IsFormatSupported(int32_t format) const
+    {
+        return format >= 0 && format < 256 && (supportedGraphicsFormats[format / 64] >> (format % 64)) & 1;
+    }
     int32_t shaderCapabilityFlags = 0;
     // The shared description record (renderer, vendor, version, driver and
     // shading-language texts); cleared when the device goes.
