@@ -295,11 +295,20 @@ std::vector<const sr::Field*> MessageFactory::GetMembers(sr::Class* klass)
     std::vector<const sr::Field*> members;
     if (klass == nullptr)
         return members;
+    constexpr uint16_t kAccess = 0x7;
+    // What the class lists with every binding: its own fields, then the
+    // non-private fields its bases add (static ones included)...
     for (const sr::Field* f : klass->fields)
         members.push_back(f);
     for (sr::Class* base = klass->parent; !IsStopClass(base); base = base->parent)
         for (const sr::Field* f : base->fields)
-            if (f->staticAddress == nullptr && (f->flags & sr::kFieldAttrPublic) != sr::kFieldAttrPublic)
+            if ((f->flags & kAccess) != sr::kFieldAttrPrivate)
+                members.push_back(f);
+    // ...then each base's non-public instance fields, so a protected field
+    // is listed (and written) again.
+    for (sr::Class* base = klass->parent; !IsStopClass(base); base = base->parent)
+        for (const sr::Field* f : base->fields)
+            if (f->staticAddress == nullptr && (f->flags & kAccess) != sr::kFieldAttrPublic)
                 members.push_back(f);
     return members;
 }

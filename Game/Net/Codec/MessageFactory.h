@@ -78,8 +78,10 @@ public:
     // Sets every instance member to its zero value; nested objects are reset
     // in place, arrays become absent.
     static void Reset(scriptruntime::Object* obj);
-    // The member order of a class: its own fields in declaration order, then
-    // the non-public instance fields of its base classes up to the root.
+    // The member order of a class (fields; the codec's classes mark no
+    // properties): its own fields in declaration order, the non-private
+    // fields its base classes add, then the bases' non-public instance fields,
+    // up to the root, MonoBehaviour or Object.
     static std::vector<const scriptruntime::Field*> GetMembers(scriptruntime::Class* klass);
 
     // Number of objects waiting in the class's queue.

@@ -22,7 +22,34 @@ struct MemberSample : sr::Object {
     int32_t unmarked;     // no marker: not written
 };
 
+// A base with a public, a protected and a private marked field, and a class
+// derived from it with one of its own.
+struct MemberBase : sr::Object {
+    uint8_t pub;
+    uint8_t prot;
+    uint8_t priv;
+};
+struct MemberDerived : MemberBase {
+    uint8_t own;
+};
+
 } // namespace codectest
+
+QUELT_SCRIPT_CLASS(codectest::MemberBase, "CodecTests.dll", "CodecTests", "MemberBase")
+{
+    using B = codectest::MemberBase;
+    decl.Field<&B::pub>("pub");
+    game::net::MarkMessageField(decl, 1);
+    decl.Field<&B::prot>("prot", 0x4);
+    game::net::MarkMessageField(decl, 1);
+    decl.Field<&B::priv>("priv", scriptruntime::kFieldAttrPrivate);
+    game::net::MarkMessageField(decl, 1);
+}
+QUELT_SCRIPT_CLASS(codectest::MemberDerived, "CodecTests.dll", "CodecTests", "MemberDerived")
+{
+    decl.Parent("CodecTests", "MemberBase").Field<&codectest::MemberDerived::own>("own");
+    game::net::MarkMessageField(decl, 1);
+}
 
 QUELT_SCRIPT_CLASS(codectest::MemberInner, "CodecTests.dll", "CodecTests", "MemberInner")
 {
@@ -128,6 +155,18 @@ TEST_F(CodecTest, MemberCodecFollowsTheFormsOfEachMember)
     obj->values = sr::NewArray(sr::PrimitiveClass(sr::ElementType::U4), 1);
     EXPECT_EQ(RaisedBy([&] { MessageFactory::Serialize(obj); }), "ArgumentException");
     EXPECT_EQ(RaisedBy([] { MessageFactory::Serialize(nullptr); }), "NullReferenceException");
+}
+
+TEST_F(CodecTest, InheritedMembersFollowTheMemberOrderAndProtectedOnesAreWrittenTwice)
+{
+    auto* obj = static_cast<MemberDerived*>(sr::NewObject(sr::ClassOf<MemberDerived>::Get()));
+    obj->own = 1;
+    obj->pub = 2;
+    obj->prot = 3;
+    obj->priv = 4;
+    // own; what the base adds that is not private (pub, prot); the base's
+    // non-public fields (prot, priv).
+    EXPECT_EQ(MessageFactory::Serialize(obj), (std::vector<uint8_t>{1, 2, 3, 3, 4}));
 }
 
 TEST_F(CodecTest, ResetClearsMembersAndNestedObjectsInPlace)
