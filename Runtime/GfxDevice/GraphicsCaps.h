@@ -20,6 +20,8 @@ struct GraphicsCaps
     uint32_t supportedProgramTypes = 0;
     int32_t activeTier = 0;
     int32_t maxTextureSize = 4096;
+    // Default render-texture formats: class 0 (LDR) and class 1 (HDR).
+    int32_t defaultGraphicsFormat[2] = {8, 48};
     // Graphics formats the device can sample (bit n of word n / 64).
     uint64_t supportedGraphicsFormats[4] = {~0ull, ~0ull, ~0ull, ~0ull};
     bool IsFormatSupported(int32_t format) const

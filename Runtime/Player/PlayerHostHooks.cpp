@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsUtilities.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -81,6 +82,10 @@ bool CreatePlayerGfxDevice()
     hooks.createMetalDevice = []() -> GfxDevice* { return new GfxDeviceNull(kGfxRendererMetal); };
     hooks.processorCount = [] { return int32_t(HostProcessorCount()); };
     hooks.installLoopHooks = &InstallGraphicsJobsLoopHooks;
+    SetActiveColorSpaceQuery([] {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        return settings != nullptr ? int32_t(settings->GetActiveColorSpace()) : int32_t(0);
+    });
     return InitializeGfxDevice() != nullptr;
 }
 } // namespace

@@ -196,7 +196,9 @@ TEST_F(HostTest, WithoutARenderingAPIOnlyRunsWithoutGraphicsGetTheNullDevice)
         EXPECT_EQ(CreateGfxDevice(), c.created) << c.argv.back();
         EXPECT_EQ(IsGfxDevice(), c.created);
         if (IsGfxDevice())
+        {
             EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererNull);
+        }
         ReleaseGfxDevice();
     }
     SetupArgv(0, nullptr);

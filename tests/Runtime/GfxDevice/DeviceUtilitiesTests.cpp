@@ -36,7 +36,9 @@ TEST(BuiltinShaderParamNames, NamesAliasesAndArraySizes)
         int index = -1;
         EXPECT_EQ(c.lookup(c.name, &index), c.index >= 0) << c.name;
         if (c.index >= 0)
+        {
             EXPECT_EQ(index, c.index) << c.name;
+        }
     }
     EXPECT_EQ(GetBuiltinVectorParamArraySize(0), 8);
     EXPECT_EQ(GetBuiltinVectorParamArraySize(3), 1);

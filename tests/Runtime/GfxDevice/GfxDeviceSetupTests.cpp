@@ -162,7 +162,9 @@ TEST_F(SetupTest, RenderersWithoutADeviceEndStartUp)
         EXPECT_EQ(device != nullptr, c.made) << c.api;
         EXPECT_EQ(IsGfxDevice(), c.made);
         if (device)
+        {
             EXPECT_EQ(device->GetRenderer(), c.renderer);
+        }
         DestroyGfxDevice();
     }
 }

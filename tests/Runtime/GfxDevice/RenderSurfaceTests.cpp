@@ -271,9 +271,13 @@ TEST_F(SurfaceTest, ResolvesAtPassEndAreChecked)
         device->ClearLog();
         ValidateAndEndRenderPass(*device);
         if (c.error)
+        {
             EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+        }
         else
+        {
             EXPECT_EQ(device->log[1], "ResolveColorSurface(color64x64 -> color64x64)");
+        }
     }
     EXPECT_TRUE(errors().empty());
 }
