@@ -191,7 +191,7 @@ void ServerConnection::OnReceiveWait(const std::shared_ptr<Link>& link, bool wai
 
 void ServerConnection::Update()
 {
-    RunAnswerWatch();
+    AnswerWatch();
     {
         std::lock_guard<std::mutex> guard(m_IncomingLock);
         while (!m_IncomingFrames.empty()) {
@@ -267,9 +267,9 @@ void ServerConnection::Reconnect(bool ask)
         if (!m_Services.showOk)
             return;
         if (n < 4)
-            m_Services.showOk(m_Texts.retryPrompt, [this] { Close(); Relogin(); }, m_Texts.promptButton);
+            m_Services.showOk(m_Texts.retryPrompt, [this] { RetryAction(); }, m_Texts.promptButton);
         else
-            m_Services.showOk(m_Texts.giveUpPrompt, [this] { HandleConnectionLost(); }, m_Texts.promptButton);
+            m_Services.showOk(m_Texts.giveUpPrompt, [this] { GiveUpAction(); }, m_Texts.promptButton);
     } else if (scene == kConnectScene) {
         if (m_Services.startConnectionFlow)
             m_Services.startConnectionFlow();
@@ -358,7 +358,7 @@ void ServerConnection::StartAnswerWatch()
     m_WatchDeadline = GameTime::Now() + kAnswerSeconds;
 }
 
-void ServerConnection::RunAnswerWatch()
+void ServerConnection::AnswerWatch()
 {
     if (!m_WatchRunning || GameTime::Now() < m_WatchDeadline)
         return;

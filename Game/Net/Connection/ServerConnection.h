@@ -67,6 +67,13 @@ public:
     void OnNetworkChanged(int32_t type);
     void OnConnectResult(bool connected);
     void Shutdown() { Close(); }
+    // The prompts' button actions: close and re-login; reset and go back.
+    void RetryAction()
+    {
+        Close();
+        Relogin();
+    }
+    void GiveUpAction() { HandleConnectionLost(); }
 
     ConnectionServices& Services() { return m_Services; }
     ConnectionTexts& Texts() { return m_Texts; }
@@ -97,7 +104,9 @@ private:
     void HandleConnectedEvent();
     void HandleClosedEvent();
     bool ShouldCheckIdle() const;
-    void RunAnswerWatch();
+    // The watch routine: once its 6 seconds of game time have passed, a
+    // missing answer times out.
+    void AnswerWatch();
     int64_t NowMillis() const;
 
     ConnectionServices m_Services;
