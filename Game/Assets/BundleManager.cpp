@@ -367,6 +367,14 @@ void BundleManager::UnloadSceneBundles()
     }
 }
 
+BundleHolder::~BundleHolder()
+{
+    std::string key = key_;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (BundleManager* manager = BundleManager::Instance())
+        manager->UnloadBundle(key, false);
+}
+
 void BundleManager::ClearFailuresWhenIdle()
 {
     if (waiters.empty())

@@ -106,4 +106,17 @@ private:
     BundleInfoPtr InfoOfName(const std::string& name) const;
 };
 
+// Holds one bundle for a scene object: destroying it releases the bundle
+// (the lower-case key, objects kept).
+class BundleHolder {
+public:
+    explicit BundleHolder(std::string key) : key_(std::move(key)) {}
+    ~BundleHolder();
+    BundleHolder(const BundleHolder&) = delete;
+    BundleHolder& operator=(const BundleHolder&) = delete;
+
+private:
+    std::string key_;
+};
+
 } // namespace game

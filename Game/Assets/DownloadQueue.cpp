@@ -33,47 +33,49 @@ void DownloadTask::Start(const std::string& url, const std::string& path, const 
     url_ = url;
     path_ = path;
     isIdle = false;
-    auto transfer = std::make_shared<HttpTransfer>();
-    transfer->url = url;
-    transfer->timeoutMs = static_cast<long>(timeoutSeconds) * 1000;
-    transfer->filePath = path;
-    transfer->expectedSize = request->expectedSize;
-    transfer->expectedSha256 = request->sha256;
-    transfer_ = transfer;
-    HttpEngine::Instance().Submit(transfer);
-    routine_ = CoroutineHost::Instance().Start([this, transfer, request]() {
-        if (!transfer->done.load())
-            return true;
-        DownloadErrorPtr error;
-        if (transfer->Failed())
-        {
-            auto e = std::make_shared<DownloadError>();
-            e->message = transfer->error;
-            e->notFound = transfer->HttpError() && (transfer->status == 404 || transfer->status == 410);
-            error = e;
-        }
-        request->error = error;
-        request->attempts += 1;
-        request->downloadedBytes = error ? 0 : transfer->receivedBytes.load();
-        if (QueueSlot())
-            QueueSlot()->EnqueueFinished(request);
-        isIdle = true;
-        routine_ = 0;
-        transfer_.reset();
-        if (error)
-            LogFailure(*error);
-        return false;
-    });
+    request_ = std::make_unique<QueltWebRequest>(url, "GET");
+    request_->set_timeout(timeoutSeconds);
+    auto file = std::make_shared<DownloadHandlerFile>(path);
+    file->set_removeFileOnAbort(true);
+    file->expectedSize = request->expectedSize;
+    file->expectedSha256 = request->sha256;
+    request_->set_downloadHandler(file);
+    request_->SendWebRequest();
+    routine_ = CoroutineHost::Instance().Start([this, request]() { return Run(request); });
+}
+
+bool DownloadTask::Run(const DownloadRequestPtr& request)
+{
+    if (!request_->isDone())
+        return true;
+    DownloadErrorPtr error;
+    if (request_->isHttpError() || request_->isNetworkError())
+    {
+        auto e = std::make_shared<DownloadError>();
+        e->message = request_->error();
+        e->notFound = request_->isHttpError() && (request_->responseCode() == 404 || request_->responseCode() == 410);
+        error = e;
+    }
+    request->error = error;
+    request->attempts += 1;
+    // A failed transfer stored nothing, whatever it received.
+    request->downloadedBytes = error ? 0 : request_->downloadedBytes();
+    if (QueueSlot())
+        QueueSlot()->EnqueueFinished(request);
+    isIdle = true;
+    routine_ = 0;
+    if (error)
+        LogFailure(*error);
+    request_.reset();
+    return false;
 }
 
 void DownloadTask::Stop()
 {
-    if (transfer_)
-        transfer_->Abort();
+    request_.reset(); // disposing aborts the transfer
     if (routine_ != 0)
         CoroutineHost::Instance().Stop(routine_);
     routine_ = 0;
-    transfer_.reset();
     isIdle = true;
 }
 

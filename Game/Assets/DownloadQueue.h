@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Assets/HttpEngine.h"
+#include "Game/Assets/WebRequest.h"
 
 namespace game {
 
@@ -58,15 +58,17 @@ public:
     // Aborts a running transfer (its request is not handed back).
     void Stop();
 
-    // Progress of the running transfer: bytes received and announced (-1).
-    uint64_t ReceivedBytes() const { return transfer_ ? transfer_->receivedBytes.load() : 0; }
+    // Bytes received so far by the running transfer.
+    uint64_t ReceivedBytes() const { return request_ ? request_->downloadedBytes() : 0; }
 
 private:
+    // The transfer routine: true while the request runs.
+    bool Run(const DownloadRequestPtr& request);
     void LogFailure(const DownloadError& error) const;
 
     std::string url_;
     std::string path_;
-    std::shared_ptr<HttpTransfer> transfer_;
+    std::unique_ptr<QueltWebRequest> request_;
     uint64_t routine_ = 0;
 };
 

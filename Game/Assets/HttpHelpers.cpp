@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Game/Assets/CoroutineHost.h"
+#include "Game/Assets/WebRequest.h"
 #include "Game/Core/GameLog.h"
 
 namespace game {
@@ -23,25 +24,6 @@ std::string WithoutBom(std::string text)
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     return text;
-}
-
-// Runs a transfer and hands it to `done` on the main thread.
-void Fetch(const std::shared_ptr<HttpTransfer>& transfer, std::function<void(HttpTransfer&)> done)
-{
-    HttpEngine::Instance().Submit(transfer);
-    CoroutineHost::Instance().Start([transfer, done]() {
-        if (!transfer->done.load())
-            return true;
-        done(*transfer);
-        return false;
-    });
-}
-
-std::shared_ptr<HttpTransfer> Get(const std::string& url)
-{
-    auto transfer = std::make_shared<HttpTransfer>();
-    transfer->url = url;
-    return transfer;
 }
 
 } // namespace
@@ -61,15 +43,18 @@ void HttpHelper::Send(const std::string& url, const std::string& method)
     transfer->timeoutMs = kSendTimeoutMs;
     transfer->headers.push_back(std::string("Content-Type: ") + kContentType);
     auto callback = callback_;
-    transfer->onDone = [callback, url](HttpTransfer& t) {
-        if (t.Failed())
-        {
-            GameLog::Error("HttpHelper: no answer from " + UrlForLog(url) + ": " + t.error);
-            return;
-        }
-        HttpHelper(callback).OnText(WithoutBom(t.data));
-    };
+    transfer->onDone = [callback](HttpTransfer& t) { HttpHelper(callback).OnResponse(t); };
     HttpEngine::Instance().Submit(transfer);
+}
+
+void HttpHelper::OnResponse(HttpTransfer& transfer)
+{
+    if (transfer.Failed())
+    {
+        GameLog::Error("HttpHelper: no answer from " + UrlForLog(transfer.url) + ": " + transfer.error);
+        return;
+    }
+    OnText(WithoutBom(transfer.data));
 }
 
 void HttpHelper::OnText(const std::string& text)
@@ -133,23 +118,18 @@ void FileDownloader::Download(const std::string& url, const std::string& path, C
     transfer->timeoutMs = client_->timeoutMs;
     client_->transfer = transfer;
     HttpEngine::Instance().Submit(transfer);
+    // The client's events, delivered on the main thread.
     routine_ = CoroutineHost::Instance().Start([this, transfer, last = uint64_t(0)]() mutable {
         const uint64_t received = transfer->receivedBytes.load();
         if (received != last)
         {
             last = received;
-            ReportProgress(static_cast<int64_t>(received), transfer->totalBytes.load());
+            OnProgressChanged(static_cast<int64_t>(received), transfer->totalBytes.load());
         }
         if (!transfer->done.load())
             return true;
         routine_ = 0;
-        if (transfer->Failed())
-        {
-            const std::string error = transfer->error;
-            Complete(&error);
-        }
-        else
-            Complete(nullptr);
+        OnFileCompleted(transfer->Failed() ? &transfer->error : nullptr);
         return false;
     });
 }
@@ -164,6 +144,32 @@ void FileDownloader::Cancel()
         CoroutineHost::Instance().Stop(routine_);
     routine_ = 0;
     client_.reset();
+}
+
+void FileDownloader::OnProgressChanged(int64_t received, int64_t total)
+{
+    ReportProgress(received, total);
+}
+
+void FileDownloader::OnFileCompleted(const std::string* error)
+{
+    if (error != nullptr)
+    {
+        const std::string copy = *error; // Complete drops the client that holds it
+        Complete(&copy);
+    }
+    else
+        Complete(nullptr);
+}
+
+void FileDownloader::OnDataCompleted(const std::string* error, const std::string* data)
+{
+    if (error == nullptr && data == nullptr)
+    {
+        const std::string unreadable = "the downloaded data could not be read";
+        return WriteThenComplete(&unreadable, {});
+    }
+    WriteThenComplete(error, data ? *data : std::string());
 }
 
 void FileDownloader::ReportProgress(int64_t received, int64_t total)
@@ -188,19 +194,44 @@ void FileDownloader::WriteThenComplete(const std::string* error, const std::stri
     Complete(error);
 }
 
+namespace {
+
+// Sends the request, waits on the coroutine host and hands it to `done`; the
+// request is disposed when the routine ends or is stopped.
+void Run(std::shared_ptr<QueltWebRequest> request, std::function<void(QueltWebRequest&)> done)
+{
+    request->SendWebRequest();
+    CoroutineHost::Instance().Start([request, done]() {
+        if (!request->isDone())
+            return true;
+        done(*request);
+        request->Dispose();
+        return false;
+    });
+}
+
+bool Failed(const QueltWebRequest& request)
+{
+    return request.isNetworkError() || request.isHttpError();
+}
+
+} // namespace
+
 void WebLoader::GetText(const std::string& url, std::function<void(const std::string&)> callback)
 {
-    Fetch(Get(url), [callback](HttpTransfer& t) {
-        if (!t.Failed() && callback)
-            callback(t.data);
+    Run(QueltWebRequest::Get(url), [callback](QueltWebRequest& r) {
+        if (r.error().empty() && callback)
+            callback(r.downloadHandler()->text());
     });
 }
 
 void WebLoader::DownloadFile(const std::string& url, const std::string& path, std::function<void()> callback)
 {
-    auto transfer = Get(url);
-    transfer->filePath = path;
-    Fetch(transfer, [callback](HttpTransfer&) {
+    auto request = std::make_shared<QueltWebRequest>(url, "GET");
+    auto file = std::make_shared<DownloadHandlerFile>(path);
+    file->set_removeFileOnAbort(true);
+    request->set_downloadHandler(file);
+    Run(request, [callback](QueltWebRequest&) {
         if (callback)
             callback();
     });
@@ -208,14 +239,16 @@ void WebLoader::DownloadFile(const std::string& url, const std::string& path, st
 
 void WebLoader::GetTexture(const std::string& url, std::function<void(const EngineAssetPtr&)> callback)
 {
-    Fetch(Get(url), [callback, url](HttpTransfer& t) {
+    auto request = std::make_shared<QueltWebRequest>(url);
+    request->set_downloadHandler(DownloadHandlerBuffer::Create());
+    Run(request, [callback](QueltWebRequest& r) {
         EngineAssetPtr texture;
-        if (!t.Failed())
+        if (!Failed(r))
         {
             texture = std::make_shared<EngineAsset>();
-            texture->name = UrlForLog(url);
+            texture->name = UrlForLog(r.GetUrl());
             texture->className = "Texture2D";
-            texture->bytes = std::move(t.data);
+            texture->bytes = r.downloadHandler()->data();
         }
         if (callback)
             callback(texture);
@@ -224,16 +257,16 @@ void WebLoader::GetTexture(const std::string& url, std::function<void(const Engi
 
 void WebLoader::GetAssetBundle(const std::string& url, std::function<void(const EngineBundlePtr&)> callback)
 {
-    // The body goes to a temporary file the bundle backend reads.
+    // The bundle handler's body goes to a temporary file the bundle backend reads.
     static std::atomic<uint64_t> counter{0};
     const std::string temp = (std::filesystem::temp_directory_path() /
                               ("quelt_webbundle_" + std::to_string(::getpid()) + "_" + std::to_string(++counter)))
                                  .string();
-    auto transfer = Get(url);
-    transfer->filePath = temp;
-    Fetch(transfer, [callback, temp](HttpTransfer& t) {
+    auto request = std::make_shared<QueltWebRequest>(url);
+    request->set_downloadHandler(std::make_shared<DownloadHandlerFile>(temp));
+    Run(request, [callback, temp](QueltWebRequest& r) {
         EngineBundlePtr bundle;
-        if (!t.Failed())
+        if (!Failed(r))
             bundle = BundleBackend::Current().LoadFromFile(temp);
         std::error_code ec;
         std::filesystem::remove(temp, ec);
@@ -246,13 +279,13 @@ void WebLoader::GetAudioClip(const std::string& url, int32_t audioType,
                              std::function<void(const EngineAssetPtr&)> callback)
 {
     (void)audioType; // the bytes stay encoded; the player's decoder reads the type from them
-    Fetch(Get(url), [callback, url](HttpTransfer& t) {
-        if (t.Failed() || !callback)
+    Run(QueltWebRequest::Get(url), [callback](QueltWebRequest& r) {
+        if (Failed(r) || !callback)
             return;
         auto clip = std::make_shared<EngineAsset>();
-        clip->name = UrlForLog(url);
+        clip->name = UrlForLog(r.GetUrl());
         clip->className = "AudioClip";
-        clip->bytes = std::move(t.data);
+        clip->bytes = r.downloadHandler()->data();
         callback(clip);
     });
 }

@@ -41,6 +41,8 @@ public:
     static std::string Request(const std::string& url, const std::string& body, const std::string& method,
                                std::string& error);
 
+    // The completion of Send (worker thread): the answer text, or a log line.
+    void OnResponse(HttpTransfer& transfer);
     void OnText(const std::string& text);
 
 private:
@@ -71,6 +73,11 @@ public:
     // A download already running is cancelled first.
     void Download(const std::string& url, const std::string& path, Completion completion, ProgressCallback progress);
     void Cancel();
+    // The client's events: progress, file completion, and the data
+    // completion of an in-memory download (never subscribed by Download).
+    void OnProgressChanged(int64_t received, int64_t total);
+    void OnFileCompleted(const std::string* error);
+    void OnDataCompleted(const std::string* error, const std::string* data);
     void ReportProgress(int64_t received, int64_t total);
     void Complete(const std::string* error);
     void WriteThenComplete(const std::string* error, const std::string& data);

@@ -8,6 +8,7 @@
 #include "Game/Assets/CoroutineHost.h"
 #include "Game/Assets/HttpEngine.h"
 #include "Game/Assets/Nrbf.h"
+#include "Game/Assets/WebRequest.h"
 #include "Game/Core/GameLog.h"
 #include "Game/Util/GameUtil.h"
 
@@ -49,21 +50,25 @@ void RemoteFileStore::Init(const std::string& serverUrl, const std::function<voi
         return;
     }
     baseUrl = serverUrl + PlatformFolder() + kFolderText;
-    auto transfer = std::make_shared<HttpTransfer>();
-    transfer->url = baseUrl + kIndexFile;
-    transfer->timeoutMs = 5000L * 1000L; // the engine request's time-out (seconds)
-    HttpEngine::Instance().Submit(transfer);
-    CoroutineHost::Instance().Start([this, transfer, completion]() {
-        if (!transfer->done.load())
+    CoroutineHost::Instance().Start(RemoteIndexLoader(completion));
+}
+
+CoroutineHost::Routine RemoteFileStore::RemoteIndexLoader(std::function<void()> completion)
+{
+    auto request = std::make_shared<QueltWebRequest>(baseUrl + kIndexFile, "GET");
+    request->set_downloadHandler(DownloadHandlerBuffer::Create());
+    request->SendWebRequest();
+    return [this, request, completion]() {
+        if (!request->isDone())
             return true;
-        if (!transfer->Failed())
+        if (request->error().empty())
         {
             // A body that is not a text-to-text dictionary leaves no index,
             // and the start-up that waits for the completion still goes on.
             std::map<std::string, std::string> read;
             try
             {
-                for (auto& [name, version] : Nrbf::ReadStringMap(transfer->data))
+                for (auto& [name, version] : Nrbf::ReadStringMap(request->downloadHandler()->data()))
                 {
                     if (IsSafeRelativeName(version))
                         read[name] = version;
@@ -78,11 +83,12 @@ void RemoteFileStore::Init(const std::string& serverUrl, const std::function<voi
             index = std::move(read);
         }
         else
-            GameLog::Error("RemoteFileStore: index download failed: " + transfer->error);
+            GameLog::Error("RemoteFileStore: index download failed: " + request->error());
+        request->Dispose();
         if (completion)
             completion();
         return false;
-    });
+    };
 }
 
 void RemoteFileStore::LoadFile(const std::string& fileName, const BytesCallback& callback)

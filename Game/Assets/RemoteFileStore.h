@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Assets/CoroutineHost.h"
 #include "Game/Assets/ResourceManager.h"
 #include "Game/Core/Singleton.h"
 
@@ -55,6 +56,9 @@ public:
     void LoadTextAsset(const std::string& fileName,
                        const std::function<void(const AssetEntryPtr&, const std::any&)>& callback,
                        const std::any& userData);
+
+    // The index download routine; runs the completion when it ends.
+    CoroutineHost::Routine RemoteIndexLoader(std::function<void()> completion);
 
     // Back to the construction state (tests).
     void Reset();

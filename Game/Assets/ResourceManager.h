@@ -50,7 +50,9 @@ struct PendingAssetCallback {
 
 class ResourceManager {
 public:
-    static constexpr const char* kPreloadNames[2] = {"MainFont", "TitleFont"};
+    // The fixed names of preloaded objects; a text component looks its font
+    // up under the first.
+    static constexpr const char* preloadNames[2] = {"MainFont", "TitleFont"};
     using ClearListener = std::shared_ptr<std::function<void()>>;
     // (bundle, asset): the cache and the joined requests keep the two names
     // apart, so "ab"+"c" and "a"+"bc" are different assets.

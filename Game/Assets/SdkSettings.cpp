@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Game/Assets/AssetPaths.h"
+#include "Game/Assets/CoroutineHost.h"
+#include "Game/Assets/WebRequest.h"
 #include "Game/Core/GameLog.h"
 #include "Game/Util/CsvLine.h"
 
@@ -46,17 +48,6 @@ std::optional<int32_t> ParseDecimal(const std::string& text)
     return static_cast<int32_t>(value);
 }
 
-std::string ReadWholeFile(const std::string& path, bool& ok)
-{
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    if (!ok)
-        return {};
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 } // namespace
 
 int32_t ParseIntOr(const std::string& text, int32_t fallback)
@@ -80,14 +71,31 @@ std::string SdkSettings::GetDeviceId()
     return AppEnvironment::Current().deviceUniqueIdentifier;
 }
 
+namespace {
+
+// The loader routine: the legacy download of the settings file, read once done.
+CoroutineHost::Routine SdkSettingsLoader(SdkSettings* settings, std::function<void()> completion)
+{
+    const std::string url = std::string(AssetPaths::kFileUrlPrefix) + AppEnvironment::Current().streamingAssetsPath +
+                            "/" + SdkSettings::kFileName;
+    auto download = std::make_shared<WWW>(url);
+    return [settings, completion, download]() {
+        if (!download->isDone())
+            return true;
+        if (download->error().empty())
+            settings->ReadText(download->text());
+        download->Dispose();
+        if (completion)
+            completion();
+        return false;
+    };
+}
+
+} // namespace
+
 void SdkSettings::Load(const std::function<void()>& completion)
 {
-    bool ok = false;
-    const std::string text = ReadWholeFile(AppEnvironment::Current().streamingAssetsPath + "/" + kFileName, ok);
-    if (ok)
-        ReadText(text);
-    if (completion)
-        completion();
+    CoroutineHost::Instance().Start(SdkSettingsLoader(this, completion));
 }
 
 bool SdkSettings::ReadText(const std::string& text)

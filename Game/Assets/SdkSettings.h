@@ -56,8 +56,9 @@ public:
     void ReadDeviceId() { deviceId = GetDeviceId(); }
     static std::string GetDeviceId();
 
-    // Reads the settings file from the streaming assets, then runs the
-    // callback (also when the file is missing, which changes nothing).
+    // Starts SdkSettingsLoader on the coroutine host: it reads the settings
+    // file from the streaming assets, then runs the callback (also when the
+    // file is missing, which changes nothing).
     void Load(const std::function<void()>& completion);
     // Reads the nine keys of a settings text in order; the first key that
     // fails stops the reading with one error line (earlier keys keep their

@@ -13,6 +13,7 @@
 #include "Game/Assets/ResourceManager.h"
 #include "Game/Assets/SdkSettings.h"
 #include "Game/Assets/StartupUtil.h"
+#include "Game/Assets/WebRequest.h"
 #include "Game/Core/DataUtil.h"
 #include "Game/Core/GameLog.h"
 
@@ -36,55 +37,51 @@ struct Fetched {
     std::string body;
 };
 
-// Fetches the URL (a file:// URL reads the local file) and hands the outcome
-// to `done` on a later frame, unless the owner is gone by then.
-void FetchThen(const std::string& url, long timeoutMs, std::weak_ptr<bool> owner, std::function<void(Fetched)> done)
+// Version-check requests: an engine web request with a buffer handler and a
+// time-out of 5000 (seconds), or the legacy download object for file URLs;
+// `done` receives the outcome on a later frame unless the owner is gone.
+void FetchThen(const std::string& url, std::weak_ptr<bool> owner, std::function<void(Fetched)> done)
 {
-    const std::string filePrefix = AssetPaths::kFileUrlPrefix;
-    if (url.rfind(filePrefix, 0) == 0)
+    if (url.rfind(AssetPaths::kFileUrlPrefix, 0) == 0)
     {
-        Fetched fetched;
-        std::ifstream in(url.substr(filePrefix.size()), std::ios::binary);
-        if (!in)
-        {
-            fetched.failed = true;
-            fetched.error = "Cannot read " + url;
-        }
-        else
-        {
-            std::ostringstream out;
-            out << in.rdbuf();
-            fetched.body = out.str();
-        }
-        CoroutineHost::Instance().Start([owner, done, fetched, first = true]() mutable {
-            if (first)
+        auto download = std::make_shared<WWW>(url);
+        CoroutineHost::Instance().Start([owner, done, download, first = true]() mutable {
+            if (first || !download->isDone())
             {
                 first = false;
                 return true;
             }
             if (!owner.expired())
+            {
+                Fetched fetched;
+                fetched.error = download->error();
+                fetched.failed = !fetched.error.empty();
+                fetched.body = download->bytes();
                 done(std::move(fetched));
+            }
+            download->Dispose();
             return false;
         });
         return;
     }
-    auto transfer = std::make_shared<HttpTransfer>();
-    transfer->url = url;
-    transfer->timeoutMs = timeoutMs;
-    HttpEngine::Instance().Submit(transfer);
-    CoroutineHost::Instance().Start([transfer, owner, done]() {
+    std::shared_ptr<QueltWebRequest> request = QueltWebRequest::Get(url);
+    request->set_downloadHandler(DownloadHandlerBuffer::Create());
+    request->set_timeout(5000);
+    request->SendWebRequest();
+    CoroutineHost::Instance().Start([request, owner, done]() {
         if (owner.expired())
         {
-            transfer->Abort();
+            request->Dispose();
             return false;
         }
-        if (!transfer->done.load())
+        if (!request->isDone())
             return true;
         Fetched fetched;
-        fetched.failed = transfer->Failed();
-        fetched.error = transfer->error;
+        fetched.failed = request->isNetworkError() || request->isHttpError();
+        fetched.error = request->error();
         if (!fetched.failed)
-            fetched.body = std::move(transfer->data);
+            fetched.body = request->downloadHandler()->data();
+        request->Dispose();
         done(std::move(fetched));
         return false;
     });
@@ -98,8 +95,6 @@ std::map<std::string, BundleInfoPtr> ToTable(const BundleManifest& manifest)
     return table;
 }
 
-// Version-check requests: the engine's time-out of 5000 seconds.
-constexpr long kCheckTimeoutMs = 5000L * 1000L;
 
 } // namespace
 
@@ -168,7 +163,7 @@ void UpdateManager::CheckVersion()
     const std::string prefixUrl = base + kPrefixListFile;
     const uint64_t generation = generation_;
     auto requestManifest = [this, manifestUrl, generation](std::optional<std::vector<std::string>> prefixes) {
-        FetchThen(manifestUrl, kCheckTimeoutMs, alive_, [this, prefixes, generation](Fetched fetched) {
+        FetchThen(manifestUrl, alive_, [this, prefixes, generation](Fetched fetched) {
             if (generation != generation_)
                 return;
             if (fetched.failed)
@@ -191,7 +186,7 @@ void UpdateManager::CheckVersion()
     };
     if (SdkSettings::Instance()->resourceMode == SdkSettings::kOnDemandResourceMode)
     {
-        FetchThen(prefixUrl, kCheckTimeoutMs, alive_, [requestManifest](Fetched fetched) {
+        FetchThen(prefixUrl, alive_, [requestManifest](Fetched fetched) {
             std::optional<std::vector<std::string>> prefixes;
             if (!fetched.failed)
             {
@@ -215,7 +210,7 @@ void UpdateManager::CompareManifests(std::optional<std::vector<std::string>> pre
     const std::string url = std::string(AssetPaths::kFileUrlPrefix) + AssetPaths::builtinFolder +
                              AssetPaths::platformFolder + kManifestSuffix;
     const uint64_t generation = generation_;
-    FetchThen(url, kCheckTimeoutMs, alive_, [this, prefixes, generation](Fetched fetched) {
+    FetchThen(url, alive_, [this, prefixes, generation](Fetched fetched) {
         if (generation != generation_)
             return;
         updateFiles.clear();
@@ -509,7 +504,7 @@ void UpdateManager::LoadBuiltinManifest()
 {
     const std::string url = std::string(AssetPaths::kFileUrlPrefix) + AssetPaths::builtinFolder +
                             AssetPaths::platformFolder + kManifestSuffix;
-    FetchThen(url, kCheckTimeoutMs, alive_, [this](Fetched fetched) {
+    FetchThen(url, alive_, [this](Fetched fetched) {
         std::string error = fetched.error;
         if (!fetched.failed)
         {

@@ -133,6 +133,10 @@ TEST(BundleManager, ReleaseResidentAndSceneScopedFiles)
     EXPECT_NE(f.bundles->GetLoadedBundle("plain.b"), nullptr);
     f.bundles->AddRef("plain");
     EXPECT_EQ(f.bundles->GetLoadedBundle("plain.b")->refCount, 2);
+    {
+        BundleHolder holder("PLAIN"); // releases its bundle when destroyed
+    }
+    EXPECT_EQ(f.bundles->GetLoadedBundle("plain.b")->refCount, 1);
     f.bundles->ForceUnloadBundle("plain", false);
     EXPECT_EQ(f.bundles->GetLoadedBundle("plain.b"), nullptr);
 }

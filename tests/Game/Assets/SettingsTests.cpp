@@ -96,12 +96,12 @@ TEST(SdkSettings, LoadReadsTheStreamingAssetsFileAndAlwaysCallsBack)
     AppFixture app;
     int calls = 0;
     SdkSettings::Instance()->Load([&] { ++calls; }); // no file: nothing changes, nothing logged
-    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(assettest::PumpUntil([&] { return calls == 1; }));
     EXPECT_EQ(SdkSettings::Instance()->channelMode, 1);
     EXPECT_EQ(app.Errors(), 0);
     assettest::WriteFile(app.streaming + "/" + SdkSettings::kFileName, SettingsJson("\"7\""));
     SdkSettings::Instance()->Load([&] { ++calls; });
-    EXPECT_EQ(calls, 2);
+    ASSERT_TRUE(assettest::PumpUntil([&] { return calls == 2; }));
     EXPECT_EQ(SdkSettings::Instance()->channelMode, 7);
     EXPECT_EQ(SdkSettings::Instance()->appIdentifier, "com.example.game");
 }
