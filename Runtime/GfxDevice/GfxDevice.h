@@ -145,6 +145,39 @@ struct ThreadSharedObject : SharedObjectRefCount
 
 struct GpuProgramParameters;
 struct GpuProgramCreationOutput;
+
+// What compute skinning reads: the source vertices and the bone weights and
+// indices (vertex channel flags: bit 0 position, bit 1 normal, bit 2 tangent).
+struct GfxSkinSource
+{
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* skin = nullptr;
+};
+
+// A frame's bone matrices, filled by a job; shared between the renderer and
+// the device, freed with the last reference.
+struct GfxSkinPoseData : SharedObjectRefCount
+{
+    JobFence fence;
+    std::vector<Matrix4x4f> matrices;
+};
+
+// The built-in compute shaders and their dispatch, served by the layer that
+// owns the built-in resources; without it compute skinning does nothing.
+struct GfxComputeShaderAccess
+{
+    void* (*find)(const char* name) = nullptr; // "Internal-Skinning.compute", "Internal-BlendShape.compute"
+    void (*setValue)(void* shader, int32_t kernel, int32_t nameID, const void* value, size_t size) = nullptr;
+    void (*setBuffer)(void* shader, int32_t kernel, int32_t nameID, GfxBuffer* buffer) = nullptr;
+    void (*dispatch)(void* shader, int32_t kernel, int32_t x, int32_t y, int32_t z) = nullptr;
+};
+GfxComputeShaderAccess& GetGfxComputeShaderAccess();
+// Kernel of the skinning shader; -1 when the channels cannot be skinned.
+int32_t SelectSkinningKernel(int32_t bonesPerVertex, uint32_t channels);
+// Kernel of the blend-shape shader; -1 when the channels are refused.
+int32_t SelectBlendShapeKernel(uint32_t channels);
+// Thread groups of 64 vertices.
+int32_t ComputeSkinningThreadGroups(int32_t vertexCount);
 class FrameTimingManager;
 class GfxDeviceClient;
 struct DynamicResolutionScale
@@ -281,9 +314,9 @@ public:
     virtual void DeleteGPUSkinPoseBuffer(void* poseBuffer) { (void)poseBuffer; }
     virtual void UpdateGPUSkinPoseBuffer(void* poseBuffer, const void* pose) { (void)poseBuffer; (void)pose; }
     virtual void SkinOnGPUWithPoseBuffers(void* jobs, int32_t count) { (void)jobs; (void)count; }
-    virtual void SkinOnGpu(void* source, GfxBuffer* sourceBuffer, GfxBuffer* destBuffer, int32_t vertexCount, int32_t bonesPerVertex) { (void)source; (void)sourceBuffer; (void)destBuffer; (void)vertexCount; (void)bonesPerVertex; }
-    virtual void ApplyBlendShapes(GfxBuffer* vertexBuffer, GfxBuffer* blendShapes, int32_t firstVertex, int32_t vertexCount, uint32_t offset, float weight) { (void)vertexBuffer; (void)blendShapes; (void)firstVertex; (void)vertexCount; (void)offset; (void)weight; }
-    virtual void UpdateComputeSkinPoseBuffer(ComputeBufferID buffer, const void* pose) { (void)buffer; (void)pose; }
+    virtual void SkinOnGpu(const GfxSkinSource& source, void* ignored, GfxBuffer* matrices, GfxBuffer* output, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channels);
+    virtual void ApplyBlendShapes(GfxBuffer* vertexBuffer, GfxBuffer* blendShapes, int32_t firstVertex, int32_t vertexCount, uint32_t channels, float weight);
+    virtual void UpdateComputeSkinPoseBuffer(ComputeBufferID matrices, GfxSkinPoseData* pose);
 
     // --- Render surfaces and render targets
     virtual RenderSurfaceBase* CreateRenderColorSurfaceDefault(TextureID texture, int32_t width, int32_t height, int32_t samples, int32_t depth, int32_t dimension, int32_t format, uint32_t createFlags);

@@ -119,3 +119,6 @@ void GfxDeviceRecording::AcquireThreadOwnership() { Add("AcquireThreadOwnership(
 void GfxDeviceRecording::ReleaseThreadOwnership() { Add("ReleaseThreadOwnership()"); }
 void GfxDeviceRecording::SetIsThreaded(bool threaded) { Add("SetIsThreaded(%d)", int(threaded)); GfxDeviceNull::SetIsThreaded(threaded); }
 void GfxDeviceRecording::SetRenderThreadID(std::thread::id) { Add("SetRenderThreadID()"); }
+void GfxDeviceRecording::BeginProfileEvent(void* marker) { Add("BeginProfileEvent(%s)", marker ? static_cast<const char*>(marker) : ""); }
+void GfxDeviceRecording::EndProfileEvent(void* marker) { Add("EndProfileEvent(%s)", marker ? static_cast<const char*>(marker) : ""); }
+void GfxDeviceRecording::SetComputeBufferData(ComputeBufferID buffer, const void*, size_t size, size_t offset) { Add("SetComputeBufferData(%u size=%zu offset=%zu)", buffer, size, offset); }

@@ -61,6 +61,9 @@ public:
     void ReleaseThreadOwnership() override;
     void SetIsThreaded(bool threaded) override;
     void SetRenderThreadID(std::thread::id id) override;
+    void BeginProfileEvent(void* marker) override;
+    void EndProfileEvent(void* marker) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
 
 private:
     void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
