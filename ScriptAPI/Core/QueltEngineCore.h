@@ -21,9 +21,38 @@ struct Quaternion {
 struct Vector3Int {
     int32_t m_X, m_Y, m_Z;
 };
+struct Ray;
 struct Bounds {
     Vector3 m_Center;
     Vector3 m_Extents;
+    // Box arithmetic and the native queries (QueltEngineMath.cpp).
+    static Bounds New(Vector3 center, Vector3 size);
+    Vector3 get_center() const { return m_Center; }
+    void set_center(Vector3 value) { m_Center = value; }
+    Vector3 get_extents() const { return m_Extents; }
+    void set_extents(Vector3 value) { m_Extents = value; }
+    Vector3 get_size() const;
+    void set_size(Vector3 value);
+    Vector3 get_min() const;
+    Vector3 get_max() const;
+    void set_min(Vector3 value);
+    void set_max(Vector3 value);
+    void SetMinMax(Vector3 min, Vector3 max);
+    int32_t GetHashCode() const;
+    bool Equals(const Bounds& other) const;
+    bool EqualsObject(scriptruntime::Object* other) const;
+    static bool op_Equality(const Bounds& lhs, const Bounds& rhs);
+    static bool op_Inequality(const Bounds& lhs, const Bounds& rhs) { return !op_Equality(lhs, rhs); }
+    void Encapsulate(Vector3 point);
+    void Encapsulate(const Bounds& bounds);
+    void Expand(float amount);
+    void Expand(Vector3 amount);
+    bool Intersects(const Bounds& other) const;
+    bool IntersectRay(const Ray& ray) const;
+    bool IntersectRay(const Ray& ray, float* distance) const;
+    bool Contains(Vector3 point) const;
+    float SqrDistance(Vector3 point) const;
+    Vector3 ClosestPoint(Vector3 point) const;
 };
 struct BoundsInt {
     Vector3Int m_Position;
@@ -221,8 +250,23 @@ struct NoAllocHelpers : scriptruntime::Object {
     static int32_t SafeLength(scriptruntime::Array* values);
 };
 
+struct Vector4;
 struct Matrix4x4 {
     float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
+    // Matrix arithmetic and the native operations (QueltEngineMath.cpp).
+    static Matrix4x4 zeroMatrix;
+    static Matrix4x4 identityMatrix;
+    static Matrix4x4 get_identity() { return identityMatrix; }
+    static Matrix4x4 get_zero() { return zeroMatrix; }
+    Vector4 GetColumn(int32_t index) const;
+    int32_t GetHashCode() const;
+    bool Equals(const Matrix4x4& other) const;
+    bool EqualsObject(scriptruntime::Object* other) const;
+    static Matrix4x4 op_Multiply(const Matrix4x4& lhs, const Matrix4x4& rhs);
+    Vector3 MultiplyPoint(Vector3 point) const;
+    Vector3 MultiplyPoint3x4(Vector3 point) const;
+    Vector3 get_lossyScale() const;
+    static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s);
 };
 struct Vector2 {
     float x, y;

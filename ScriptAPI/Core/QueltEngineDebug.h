@@ -16,8 +16,46 @@ enum class LogType : int32_t { Error = 0, Assert = 1, Warning = 2, Log = 3, Exce
 enum class LogOption : int32_t { None = 0, NoStacktrace = 1 };
 
 struct Vector3;
+struct Vector4;
 struct Color {
     float r, g, b, a;
+    // Arithmetic, named colours, colour spaces and HSV (QueltEngineMath.cpp).
+    static Color New(float r, float g, float b, float a) { return Color{r, g, b, a}; }
+    static Color New_RGB(float r, float g, float b) { return Color{r, g, b, 1.0f}; }
+    static Color get_red();
+    static Color get_green();
+    static Color get_blue();
+    static Color get_white();
+    static Color get_black();
+    static Color get_yellow();
+    static Color get_cyan();
+    static Color get_magenta();
+    static Color get_gray();
+    static Color get_grey();
+    static Color get_clear();
+    static Color get_transparentBlack();
+    static Color op_Addition(Color a, Color b);
+    static Color op_Subtraction(Color a, Color b);
+    static Color op_Multiply(Color a, Color b);
+    static Color op_Multiply(Color a, float b);
+    static Color op_Multiply(float b, Color a);
+    static Color op_Division(Color a, float b);
+    static bool op_Equality(Color lhs, Color rhs);
+    static bool op_Inequality(Color lhs, Color rhs) { return !op_Equality(lhs, rhs); }
+    bool Equals(Color other) const;
+    bool EqualsObject(scriptruntime::Object* other) const;
+    int32_t GetHashCode() const;
+    static Color Interpolate(Color a, Color b, float t);
+    static Color InterpolateUnclamped(Color a, Color b, float t);
+    float get_grayLevel() const;
+    Color get_linearSpace() const;
+    Color get_gammaSpace() const;
+    float get_largestChannel() const;
+    static Color op_Implicit_FromVector4(Vector4 v);
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+    static void ToHueSaturationValue(Color rgb, float* h, float* s, float* v);
+    static Color FromHueSaturationValue(float h, float s, float v, bool hdr = true);
 };
 
 // The interfaces (no fields; calls dispatch on the object's class).

@@ -1,0 +1,174 @@
+#pragma once
+// Script-side numerics of the core module: Mathf, the Matrix4x4 and Bounds
+// members, Color and Color32 arithmetic, the shared random draws, HTML colour
+// parsing, layer masks, planes, playable handles and the job and native-memory
+// entry points. Everything is single-precision script arithmetic in a fixed
+// order; the few native operations are internal calls resolved on first use.
+#include "ScriptAPI/Core/QueltEngineCore.h"
+#include "ScriptAPI/Core/QueltEngineDebug.h"
+
+namespace QueltEngine {
+
+struct Vector4 {
+    float x, y, z, w;
+    int32_t GetHashCode() const;
+    bool Equals(const Vector4& other) const;
+};
+
+struct Ray {
+    Vector3 m_Origin;
+    Vector3 m_Direction;
+};
+
+struct Color32 {
+    uint8_t r, g, b, a;
+    // Each channel clamped to 0..1, times 255, truncated.
+    static Color32 op_Implicit_FromColor(Color c);
+    static Color op_Implicit_ToColor(Color32 c);
+};
+
+// The float hash of the class library (the bits; both zeros hash alike).
+int32_t FloatHash(float value);
+
+struct Mathf : scriptruntime::Object {
+    static float Epsilon;
+    static constexpr float PI = 3.14159274f;
+    static constexpr float Deg2Rad = 0.0174532924f;
+    static constexpr float Rad2Deg = 57.29578f;
+
+    // Natively computed.
+    static int32_t ClosestPowerOfTwo(int32_t value);
+    static bool IsPowerOfTwo(int32_t value);
+    static int32_t NextPowerOfTwo(int32_t value);
+    static float GammaToLinearSpace(float value);
+    static float LinearToGammaSpace(float value);
+    static Color CorrelatedColorTemperatureToRGB(float kelvin);
+    static uint16_t FloatToHalf(float value);
+    static float HalfToFloat(uint16_t value);
+    static float PerlinNoise(float x, float y);
+
+    static float Sin(float f);
+    static float Cos(float f);
+    static float Tan(float f);
+    static float Asin(float f);
+    static float Acos(float f);
+    static float Atan(float f);
+    static float Atan2(float y, float x);
+    static float Sqrt(float f);
+    static float Abs(float f);
+    static int32_t AbsInt(int32_t value);
+    static float Min(float a, float b);
+    static float MaxFloat(float a, float b);
+    static int32_t MinInt(int32_t a, int32_t b);
+    static int32_t Max(int32_t a, int32_t b);
+    static float MinOfArray(scriptruntime::Array* values);
+    static float MaxOfArray(scriptruntime::Array* values);
+    static int32_t MinIntOfArray(scriptruntime::Array* values);
+    static int32_t MaxIntOfArray(scriptruntime::Array* values);
+    static float Pow(float f, float p);
+    static float Exp(float power);
+    static float Log(float f);
+    static float LogBase(float f, float p);
+    static float Log10(float f);
+    static float Ceil(float f);
+    static float Floor(float f);
+    static int32_t CeilToInt(float f);
+    static int32_t FloorToInt(float f);
+    static float Round(float f);
+    static int32_t RoundToInt(float f);
+    static float Sign(float f);
+    static float Clamp(float value, float min, float max);
+    static int32_t ClampInt(int32_t value, int32_t min, int32_t max);
+    static float Clamp01(float value);
+    static float Lerp(float a, float b, float t);
+    static float LerpUnclamped(float a, float b, float t);
+    static float LerpAngle(float a, float b, float t);
+    static float MoveTowards(float current, float target, float maxDelta);
+    static float MoveTowardsAngle(float current, float target, float maxDelta);
+    static float SmoothStep(float from, float to, float t);
+    static float Gamma(float value, float absmax, float gamma);
+    static bool Approximately(float a, float b);
+    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime);
+    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed);
+    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime);
+    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime);
+    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed);
+    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime);
+    static float Repeat(float t, float length);
+    static float PingPong(float t, float length);
+    static float InverseLerp(float a, float b, float value);
+    static float DeltaAngle(float current, float target);
+    static bool LineIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2* result);
+    static bool LineSegmentIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2* result);
+};
+
+struct Random : scriptruntime::Object {
+    // t * min + (1 - t) * max, both ends reachable.
+    static float Range(float min, float max);
+    // min inclusive, max exclusive (either order); an empty range draws nothing.
+    static int32_t RandomRangeInt(int32_t min, int32_t max);
+};
+
+struct ColorUtility : scriptruntime::Object {
+    // "#rgb", "#rgba", "#rrggbb", "#rrggbbaa" or a colour name; false leaves white opaque.
+    static bool TryParseHtmlString(String* htmlString, Color* color);
+};
+
+struct LayerMask {
+    int32_t m_Mask;
+    static int32_t op_Implicit(LayerMask mask) { return mask.m_Mask; }
+    static LayerMask op_Implicit_FromInt(int32_t value) { return LayerMask{value}; }
+    static int32_t NameToLayer(String* layerName);
+    // The bits of every named layer that exists; a null list raises.
+    static int32_t GetMask(scriptruntime::Array* layerNames);
+};
+
+// A plane through the points p with dot(normal, p) + distance == 0.
+struct Plane {
+    Vector3 m_Normal;
+    float m_Distance;
+    // The distance along the ray to the plane; false (with 0) when parallel,
+    // false (with the negative distance) when the plane is behind the ray.
+    bool Raycast(Ray ray, float* enter) const;
+};
+
+} // namespace QueltEngine
+
+namespace QueltEngine::Playables {
+struct PlayableHandle {
+    void* m_Handle;
+    uint32_t m_Version;
+    static PlayableHandle get_Null() { return PlayableHandle{nullptr, 0}; }
+    static bool op_Equality(PlayableHandle x, PlayableHandle y) { return CompareVersion(x, y); }
+    static bool CompareVersion(PlayableHandle lhs, PlayableHandle rhs)
+    {
+        return lhs.m_Handle == rhs.m_Handle && lhs.m_Version == rhs.m_Version;
+    }
+    bool Equals(PlayableHandle other) const { return CompareVersion(*this, other); }
+    bool EqualsObject(scriptruntime::Object* other) const;
+    bool IsValid() const;
+    // The script type of the playable; raises for the null or a stale handle.
+    scriptruntime::Object* GetPlayableType() const;
+};
+} // namespace QueltEngine::Playables
+
+namespace Quelt::Jobs {
+struct JobHandle {
+    void* jobGroup;
+    int32_t version;
+    // Hands the jobs collected on the main thread to the workers.
+    static void ScheduleBatchedJobs();
+};
+} // namespace Quelt::Jobs
+
+namespace Quelt::Collections {
+enum class Allocator : int32_t { Invalid = 0, None = 1, Temp = 2, TempJob = 3, Persistent = 4, AudioKernel = 5 };
+} // namespace Quelt::Collections
+
+namespace Quelt::Collections::LowLevel::Unsafe {
+// Native memory for script containers. Script-runtime code only: no Lua
+// binding exposes it.
+struct UnsafeUtility : scriptruntime::Object {
+    static void Free(void* memory, Allocator allocator);
+};
+} // namespace Quelt::Collections::LowLevel::Unsafe
