@@ -650,12 +650,25 @@ TextureID GfxDevice::CreateOwnedTextureID()
     return id;
 }
 
+namespace
+{
+GfxResourceReloadHooks s_ReloadHooks;
+}
+
+GfxResourceReloadHooks& GetGfxResourceReloadHooks() { return s_ReloadHooks; }
+
 void GfxDevice::ReloadGraphicsResources(uint32_t flags)
 {
-    if (flags & 4)
-        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & 4) && s_ReloadHooks.reloadTextures)
+        s_ReloadHooks.reloadTextures();
     if (flags & 2)
+        ErrorString("Cannot reload shaders on this platform");
+    if (flags & 1)
+    {
         SetBackBufferActive();
+        if (s_ReloadHooks.recreateRenderTextures)
+            s_ReloadHooks.recreateRenderTextures();
+    }
 }
 
 // ---------------------------------------------------------------- immediate mode

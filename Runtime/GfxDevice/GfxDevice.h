@@ -186,6 +186,14 @@ struct DynamicResolutionScale
     uint32_t frame = 0;
 };
 
+// The texture and render-texture systems' reload after a context loss.
+struct GfxResourceReloadHooks
+{
+    void (*reloadTextures)() = nullptr;
+    void (*recreateRenderTextures)() = nullptr;
+};
+GfxResourceReloadHooks& GetGfxResourceReloadHooks();
+
 typedef void (*GfxEndOfFrameCallback)(GfxDevice* device, int32_t phase);
 typedef void (*GfxPluginRenderingEvent)(int32_t eventId);
 typedef void (*GfxPluginRenderingEventAndData)(int32_t eventId, void* data);
@@ -518,7 +526,9 @@ public:
     void RegisterEndOfFrameCallback(GfxEndOfFrameCallback callback) { m_EndOfFrameCallbacks.push_back(callback); }
     TextureID CreateOwnedTextureID();
     int32_t GetStereoActiveEye() const { return m_State.stereoActiveEye; }
-    // Flags bit 4 textures, bit 2 shaders (not possible here), bit 1 render textures.
+    // After a lost context came back: flag 4 reloads every texture, 2 asks
+    // for shaders (not possible here: an error), 1 makes no render target
+    // active and re-creates the render textures.
     void ReloadGraphicsResources(uint32_t flags);
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     bool IsThreadableShaderPath() const { return m_ThreadableShaderPath; }

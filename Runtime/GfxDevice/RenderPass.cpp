@@ -311,7 +311,7 @@ void GfxDevice::NextSubPass()
     if (clearColor || clearDepth)
     {
         static const float kBlack[4] = {0, 0, 0, 0};
-        uint32_t flags = (clearColor ? kGfxClearColor : 0u) | (clearDepth ? (kGfxClearDepth | kGfxClearStencil) : 0u);
+        uint32_t flags = (clearColor ? uint32_t(kGfxClearColor) : 0u) | (clearDepth ? uint32_t(kGfxClearDepth | kGfxClearStencil) : 0u);
         Clear(flags, clearValue ? clearValue : kBlack, d >= 0 ? rp.attachments[d].clearDepth : 1.0f, d >= 0 ? rp.attachments[d].clearStencil : 0);
     }
     for (int32_t i = 0; i < sub.inputCount && i < 8; ++i)

@@ -398,3 +398,23 @@ TEST_F(DeviceTest, ComputeBufferIdsCount)
     EXPECT_GE(a, 1u);
     EXPECT_EQ(device.CreateComputeBufferID(), a + 1);
 }
+
+TEST_F(DeviceTest, ReloadAfterContextLossRunsItsStepsInOrder)
+{
+    static std::vector<std::string> steps;
+    steps.clear();
+    GetGfxResourceReloadHooks().reloadTextures = [] { steps.push_back("textures"); };
+    GetGfxResourceReloadHooks().recreateRenderTextures = [] { steps.push_back("render textures"); };
+    GfxDeviceNull device;
+    RenderSurfaceBase* color = device.CreateRenderColorSurfaceDefault(1, 8, 8, 1, 1, 2, 0, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    ValidateAndSetRenderTargets(device, setup);
+    device.ReloadGraphicsResources(7);
+    EXPECT_EQ(steps, (std::vector<std::string>{"textures", "render textures"}));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Cannot reload shaders on this platform"});
+    EXPECT_TRUE(device.IsRenderingToBackBuffer());
+    device.DestroyRenderSurface(color);
+    GetGfxResourceReloadHooks() = GfxResourceReloadHooks();
+}
