@@ -227,6 +227,8 @@ void KivuSDKUtils::useSessionConfiguration(const platform::NSURLSessionConfigura
     g_Session.reset();
 }
 
+std::shared_ptr<platform::NSURLSession> KivuSDKUtils::KivuSDKSession() { return Session(); }
+
 std::string KivuSDKUtils::ResolveURL(const std::string& base, const std::string& reference)
 {
     URLParts r = SplitURL(reference);

@@ -143,6 +143,67 @@ public:
     void setKivuSDKUserInfo(const platform::Value& userName, const platform::Value& userId, const platform::Value& password,
                             const platform::Value& token);
 
+    // --- exchanges with the aggregation server ---
+    using DictBlock = std::function<void(const platform::Value&)>;
+    // The session every channel request uses (its configuration: useSessionConfiguration).
+    static std::shared_ptr<platform::NSURLSession> KivuSDKSession();
+
+    // Server choice (KivuSDKUtilsInit.cpp). The check runs on a background
+    // queue; the completion gets (domain, answer) or (the failed text, null)
+    // on the main queue.
+    void initKivuSDKRealYM(std::function<void(const std::string&, std::optional<platform::Value>)> completion);
+    std::string getKivuSDKEnableUrl() const { return KivuSDKDomain().value_or(std::string()); }
+    std::string getKivuSDKCpChannelId() const;
+
+    // Activation and ad reports (KivuSDKUtilsReports.cpp).
+    void postKivuSDKActiveData();
+    void doKivuSDKNewAdInstall();
+    void doKivuSDKNewAdRegister(const std::string& userName);
+    void doKivuSDKNewAdRoleLogin(const std::string& userName, const std::string& roleId, const std::string& serverId);
+    void doKivuSDKNewAdRoleLevelUp(const std::string& userName, const std::string& roleId, const std::string& serverId,
+                                   const std::string& level);
+    std::string getKivuSDKADGid() const;
+    void doKivuSDKSendAdInfo(const std::string& data, const std::string& sign);
+
+    // Heartbeat, role data, H5 data, notices, server status (KivuSDKUtilsHeart.cpp).
+    void sendKivuSDKHeartData();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+    void postKivuSDKGameData(const std::string& type, const platform::Value& role);
+    void postKivuSDKHFiveData(const std::string& clickId, const std::string& beginTime, const std::string& jumpTime,
+                              const std::string& endTime);
+    void requestKivuSDKNotice(ResponseHandler handler);
+    void requestKivuSDKServerStatus(DictBlock callback);
+    // Sends the play-time check for a user; `done` gets the answer's data when
+    // the answer counts (no error, success 1, data present), else null and the
+    // error if any. Shared by the heartbeat, the age gate and the inside login.
+    void SendKivuSDKPlayTimeCheck(const std::string& userId, bool withType, bool showProgress,
+                                  std::function<void(std::optional<platform::Value>, platform::NSErrorPtr)> done);
+
+    // Login, real-name and age checks, sign-out (KivuSDKUtilsLogin.cpp).
+    void getKivuSDKLoginInfo(const platform::Value& signIn, DictBlock result);
+    void getKivuSDKLoginAccessToken(const platform::Value& signIn, ResponseHandler handler);
+    void checkKivuSDKUserAccess(const platform::Value& user, const platform::Value& tokenDic, DictBlock loginCallback,
+                                const platform::Value& smDic);
+    void doInsideKivuSDKLoginUtils(DictBlock result);
+    void getKivuSDKShiMingInfo(const std::string& userId, DictBlock smCb);
+    void doKivuSDKLogout(DictBlock result);
+
+    // Orders (KivuSDKUtilsOrder.cpp).
+    void doKivuSDKCreateOder(const platform::Value& order, DictBlock buildKivuSDKodcb);
+    void getKivuSDKAibbeKivuSDKCar(ResponseHandler handler);
+    void KivuSDKContinueRegcharg(const platform::Value& orderAnswer, const platform::Value& order,
+                                 const platform::Value& jsonFieldData, DictBlock buildKivuSDKodcb);
+    void doKivuSDKCheckFunctionSuccess(const std::string& orderId, DictBlock result);
+
+    // Update check and review status (KivuSDKUtilsOrder.cpp).
+    void doKivuSDKCheckUpdate(DictBlock result);
+    void doKivuSDKGetReviewStatus(const std::string& kind, const std::string& loginNum, const std::string& activeTime,
+                                  DictBlock result);
+    void doKivuSDKPostAction(platform::Value params, const std::string& path, ResponseHandler handler, bool showProgess);
+    // True for nothing, null and the empty text.
+    static bool checkKivuSDKIsNull(const platform::Value* value);
+
     // --- toasts and the waiting message ---
     void showKivuSDKToastMsg(const std::string& message, platform::UIView* view);
     void showKivuSDKNetAccessToastMsg(const std::string& message, platform::UIView* view);
