@@ -12,6 +12,10 @@ namespace {
 
 std::unique_ptr<DownloadQueue>& QueueSlot()
 {
+    // The host outlives the slot: a queue still alive at exit removes its
+    // pump from a host that still exists.
+    static CoroutineHost& host = CoroutineHost::Instance();
+    (void)host;
     static std::unique_ptr<DownloadQueue> queue;
     return queue;
 }
