@@ -122,3 +122,91 @@ void GfxDeviceRecording::SetRenderThreadID(std::thread::id) { Add("SetRenderThre
 void GfxDeviceRecording::BeginProfileEvent(void* marker) { Add("BeginProfileEvent(%s)", marker ? static_cast<const char*>(marker) : ""); }
 void GfxDeviceRecording::EndProfileEvent(void* marker) { Add("EndProfileEvent(%s)", marker ? static_cast<const char*>(marker) : ""); }
 void GfxDeviceRecording::SetComputeBufferData(ComputeBufferID buffer, const void*, size_t size, size_t offset) { Add("SetComputeBufferData(%u size=%zu offset=%zu)", buffer, size, offset); }
+void GfxDeviceRecording::SetActiveTier(int32_t tier) { Add("SetActiveTier(%d)", tier); GfxDeviceNull::SetActiveTier(tier); }
+void GfxDeviceRecording::SetMaxQueuedFrames(int32_t frames) { Add("SetMaxQueuedFrames(%d)", frames); GfxDeviceNull::SetMaxQueuedFrames(frames); }
+void GfxDeviceRecording::SetInvertProjectionMatrix(bool invert) { Add("SetInvertProjectionMatrix(%d)", int(invert)); GfxDeviceNull::SetInvertProjectionMatrix(invert); }
+void GfxDeviceRecording::SetStencilRefOnly(int32_t ref) { Add("SetStencilRefOnly(%d)", ref); GfxDeviceNull::SetStencilRefOnly(ref); }
+void GfxDeviceRecording::SetSRGBWrite(bool enable) { Add("SetSRGBWrite(%d)", int(enable)); GfxDeviceNull::SetSRGBWrite(enable); }
+void GfxDeviceRecording::SetWireframe(bool wire) { Add("SetWireframe(%d)", int(wire)); GfxDeviceNull::SetWireframe(wire); }
+void GfxDeviceRecording::SetWorldMatrix(const Matrix4x4f& m) { Add("SetWorldMatrix(t=%g,%g,%g)", m[12], m[13], m[14]); GfxDeviceNull::SetWorldMatrix(m); }
+void GfxDeviceRecording::SetViewMatrix(const Matrix4x4f& m) { Add("SetViewMatrix(t=%g,%g,%g)", m[12], m[13], m[14]); GfxDeviceNull::SetViewMatrix(m); }
+void GfxDeviceRecording::SetProjectionMatrix(const Matrix4x4f& m) { Add("SetProjectionMatrix(m00=%g m11=%g)", m[0], m[5]); GfxDeviceNull::SetProjectionMatrix(m); }
+void GfxDeviceRecording::SetStereoActiveEye(int32_t eye) { Add("SetStereoActiveEye(%d)", eye); GfxDeviceNull::SetStereoActiveEye(eye); }
+void GfxDeviceRecording::SetTextures(int32_t stage, int32_t count, const GfxTextureParam* textures)
+{
+    std::string list;
+    for (int32_t i = 0; i < count && textures; ++i)
+        list += (i ? " " : "") + std::to_string(textures[i].texture) + "@" + std::to_string(textures[i].unit);
+    Add("SetTextures(stage=%d {%s})", stage, list.c_str());
+    GfxDeviceNull::SetTextures(stage, count, textures);
+}
+void GfxDeviceRecording::SetTextureParams(TextureID t, const GfxTextureSettings& s) { Add("SetTextureParams(%u filter=%d aniso=%d)", t, s.filterMode, s.anisoLevel); }
+void GfxDeviceRecording::SetShaderPropertiesCopied(const ShaderPropertySheet&) { Add("SetShaderPropertiesCopied()"); }
+void GfxDeviceRecording::SetShadersMainThreadImpl(GpuProgram* const programs[6], const ShaderPropertySheet* first, const ShaderPropertySheet* second)
+{
+    int bound = 0;
+    for (int i = 0; i < 6 && programs; ++i)
+        bound += programs[i] != nullptr;
+    Add("SetShadersMainThread(programs=%d)", bound);
+    GfxDeviceNull::SetShadersMainThreadImpl(programs, first, second);
+}
+void GfxDeviceRecording::DestroyGpuProgram(GpuProgram* program) { Add("DestroyGpuProgram()"); GfxDeviceNull::DestroyGpuProgram(program); }
+void GfxDeviceRecording::UpdateBufferDirect(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    Add("UpdateBufferDirect(size=%zu)", buffer ? buffer->GetBufferSize() : 0);
+    GfxDeviceNull::UpdateBufferDirect(buffer, data, flags);
+}
+void GfxDeviceRecording::DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* const* streams, const uint32_t* strides, int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount, void* declaration)
+{
+    Add("DrawBuffers(indexed=%d topology=%d streams=%d ranges=%d)", int(indexBuffer != nullptr), topology, streamCount, rangeCount);
+    GfxDeviceNull::DrawBuffers(indexBuffer, topology, streams, strides, streamCount, ranges, rangeCount, declaration);
+}
+void GfxDeviceRecording::DiscardContents(RenderSurfaceBase*& s) { Add("DiscardContents(%s)", Surface(s).c_str()); }
+void GfxDeviceRecording::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    Add("SetBackBufferColorDepthSurface(%s %s)", Surface(color).c_str(), Surface(depth).c_str());
+    GfxDeviceNull::SetBackBufferColorDepthSurface(color, depth);
+}
+TextureID GfxDeviceRecording::CreateTextureID()
+{
+    const TextureID id = GfxDeviceNull::CreateTextureID();
+    Add("CreateTextureID() -> %u", id);
+    return id;
+}
+void GfxDeviceRecording::FreeTextureID(TextureID t) { Add("FreeTextureID(%u)", t); GfxDeviceNull::FreeTextureID(t); }
+void GfxDeviceRecording::UploadTexture2D(TextureID t, int32_t dimension, const uint8_t* data, int32_t size, int32_t w, int32_t h, int32_t format, int32_t mips, uint32_t flags)
+{
+    Add("UploadTexture2D(%u dim=%d size=%d %dx%d format=%d mips=%d flags=%u)", t, dimension, size, w, h, format, mips, flags);
+    GfxDeviceNull::UploadTexture2D(t, dimension, data, size, w, h, format, mips, flags);
+}
+void GfxDeviceRecording::UploadTextureSubData2D(TextureID t, const uint8_t*, int32_t size, int32_t mip, int32_t x, int32_t y, int32_t w, int32_t h, int32_t format)
+{
+    Add("UploadTextureSubData2D(%u size=%d mip=%d rect=%d,%d,%d,%d format=%d)", t, size, mip, x, y, w, h, format);
+}
+void GfxDeviceRecording::UploadTextureCube(TextureID t, const uint8_t* data, int32_t faceSize, int32_t size, int32_t format, int32_t mips)
+{
+    Add("UploadTextureCube(%u face=%d size=%d format=%d mips=%d)", t, faceSize, size, format, mips);
+    GfxDeviceNull::UploadTextureCube(t, data, faceSize, size, format, mips);
+}
+void GfxDeviceRecording::UploadTexture3D(TextureID t, const uint8_t* data, int32_t size, int32_t w, int32_t h, int32_t d, int32_t format, int32_t mips)
+{
+    Add("UploadTexture3D(%u size=%d %dx%dx%d format=%d mips=%d)", t, size, w, h, d, format, mips);
+    GfxDeviceNull::UploadTexture3D(t, data, size, w, h, d, format, mips);
+}
+void GfxDeviceRecording::FlushAndWait() { Add("FlushAndWait()"); }
+bool GfxDeviceRecording::ReadbackImage(int32_t x, int32_t y, int32_t w, int32_t h, void*) { Add("ReadbackImage(%d,%d,%d,%d) -> 0", x, y, w, h); return false; }
+bool GfxDeviceRecording::ReadbackTexture(TextureID t, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy)
+{
+    Add("ReadbackTexture(%u %d,%d,%d,%d -> %d,%d) -> 0", t, x, y, w, h, dx, dy);
+    return false;
+}
+void GfxDeviceRecording::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    Add("GrabIntoRenderTexture(%s %s %d,%d,%d,%d)", Surface(color).c_str(), Surface(depth).c_str(), x, y, w, h);
+}
+void GfxDeviceRecording::BeforeDrawCall() { Add("BeforeDrawCall()"); GfxDeviceNull::BeforeDrawCall(); }
+void GfxDeviceRecording::SetGlobalDepthBias(float bias, float slope) { Add("SetGlobalDepthBias(%g %g)", bias, slope); GfxDeviceNull::SetGlobalDepthBias(bias, slope); }
+void GfxDeviceRecording::ImmediateBegin(int32_t primitive, int32_t value) { Add("ImmediateBegin(%d)", primitive); GfxDeviceNull::ImmediateBegin(primitive, value); }
+void GfxDeviceRecording::ImmediateEnd() { Add("ImmediateEnd()"); GfxDeviceNull::ImmediateEnd(); }
+void GfxDeviceRecording::DispatchComputeProgram(void*, int32_t x, int32_t y, int32_t z) { Add("DispatchComputeProgram(%d,%d,%d)", x, y, z); }
+void GfxDeviceRecording::SetBackBufferActive() { Add("SetBackBufferActive()"); GfxDeviceNull::SetBackBufferActive(); }

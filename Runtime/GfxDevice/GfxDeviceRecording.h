@@ -65,6 +65,44 @@ public:
     void EndProfileEvent(void* marker) override;
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
 
+    void SetActiveTier(int32_t tier) override;
+    void SetMaxQueuedFrames(int32_t frames) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetStencilRefOnly(int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    void SetWireframe(bool wire) override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetStereoActiveEye(int32_t eye) override;
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSettings& settings) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateBufferDirect(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* const* streams, const uint32_t* strides, int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount, void* vertexDeclaration) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    TextureID CreateTextureID() override;
+    void FreeTextureID(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int32_t dimension, const uint8_t* data, int32_t size, int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t size, int32_t mip, int32_t x, int32_t y, int32_t width, int32_t height, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t faceSize, int32_t size, int32_t format, int32_t mipCount) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int32_t size, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount) override;
+    void FlushAndWait() override;
+    bool ReadbackImage(int32_t x, int32_t y, int32_t width, int32_t height, void* image) override;
+    bool ReadbackTexture(TextureID texture, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX, int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void BeforeDrawCall() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void ImmediateBegin(int32_t primitive, int32_t value) override;
+    void ImmediateEnd() override;
+    void DispatchComputeProgram(void* program, int32_t x, int32_t y, int32_t z) override;
+    void SetBackBufferActive() override;
+
+protected:
+    void SetShadersMainThreadImpl(GpuProgram* const programs[6], const ShaderPropertySheet* first, const ShaderPropertySheet* second) override;
+
 private:
     void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };

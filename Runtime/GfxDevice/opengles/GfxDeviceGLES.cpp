@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
 GfxDeviceGLES::GfxDeviceGLES(const GlesContextHooks& context, GfxDeviceRenderer renderer) : GfxDeviceNull(renderer), m_Context(context)
 {
     // Programs are bound through the render thread's prepared parameters.
@@ -18,6 +20,9 @@ bool GfxDeviceGLES::Initialize()
 {
     if (!m_Initialized)
         m_Initialized = m_Context.create && m_Context.create();
+    // OpenGL ES clips depth to -1..1: projections convert accordingly.
+    if (m_Initialized)
+        GetGraphicsCaps().usesOpenGLDepthRange = true;
     return m_Initialized;
 }
 

@@ -293,7 +293,8 @@ TEST_F(DeviceTest, ChannelScratchBuffersGrowToPowersOfTwo)
 TEST_F(DeviceTest, SharedDataIsDestroyedWithTheLastReference)
 {
     GfxDeviceNull device;
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0;
     struct Tracked : ThreadSharedObject
     {
         ~Tracked() override { ++destroyed; }
@@ -386,7 +387,9 @@ TEST_F(DeviceTest, OwnedTextureIdsAreFreedWithTheDeviceAndNativeTexturesMapById)
     device.RegisterNativeTexture(b, 0x55);
     device.ReplaceNativeTexture(0, a, b);
     EXPECT_EQ(GetTextureIDMap().GetResource(a), reinterpret_cast<void*>(0x55));
-    EXPECT_EQ(device.log.back(), "DeleteTexture(" + std::to_string(b) + ")");
+    ASSERT_GE(device.log.size(), 2u);
+    EXPECT_EQ(device.log[device.log.size() - 2], "DeleteTexture(" + std::to_string(b) + ")");
+    EXPECT_EQ(device.log.back(), "FreeTextureID(" + std::to_string(b) + ")");
     EXPECT_FALSE(ReleaseTextureID(b)) << "the replacement's id was freed";
     ReleaseTextureID(a);
 }

@@ -171,7 +171,8 @@ TEST_F(SetupTest, RenderersWithoutADeviceEndStartUp)
 
 TEST_F(SetupTest, ClientIsMadeForTheThreadedModesAndFreedWithoutARealDevice)
 {
-    static int clients = 0;
+    static int clients;
+    clients = 0;
     GetGfxDeviceStartHooks().createClient = [](GfxDevice* real, bool threaded) -> GfxDevice* {
         ++clients;
         g_Steps.push_back(threaded ? "client threaded" : "client");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace
@@ -38,6 +39,7 @@ protected:
         g_CreateResult = true;
         g_Valid = true;
     }
+    void TearDown() override { GetGraphicsCaps() = GraphicsCaps(); }
 };
 } // namespace
 
@@ -57,6 +59,8 @@ TEST_F(GfxDeviceGLESTest, ContextIsDestroyedOnlyWhenItWasCreated)
         GfxDeviceGLES device(RecordingHooks());
         EXPECT_TRUE(device.Initialize());
         EXPECT_TRUE(device.Initialize()) << "created once";
+        EXPECT_TRUE(GetGraphicsCaps().usesOpenGLDepthRange);
+        EXPECT_EQ(device.GetRenderer(), kGfxRendererOpenGLES3x);
         device.PresentFrame(-1);
         EXPECT_EQ(device.GetFrameStats().presents, 1u);
     }
