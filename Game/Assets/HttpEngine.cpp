@@ -44,7 +44,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
     HttpTransfer& t = *active.transfer;
     long status = 0;
     curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (active.file != nullptr && status < 400)
+    if (active.file != nullptr && status >= 200 && status <= 299)
     {
         if (std::fwrite(data, 1, n, active.file) != n)
             return 0;
@@ -153,7 +153,11 @@ struct HttpEngine::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!defaults.caFile.empty())
             curl_easy_setopt(e, CURLOPT_CAINFO, defaults.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed, never to another scheme than the web's.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         if (t->timeoutMs > 0)
             curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t->timeoutMs);
@@ -211,6 +215,12 @@ struct HttpEngine::Impl {
         {
             const bool written = std::fclose(a.file) == 0;
             a.file = nullptr;
+            // Only a successful answer becomes the file.
+            if (t.error.empty() && (t.status < 200 || t.status > 299))
+            {
+                t.networkError = true;
+                t.error = "unexpected answer " + std::to_string(t.status);
+            }
             bool keep = t.error.empty() && written;
             if (keep)
             {

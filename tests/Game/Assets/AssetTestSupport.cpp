@@ -166,6 +166,9 @@ FileServer::FileServer() : impl_(std::make_unique<Impl>())
         case Mode::Normal:
             res.set_content(*body, "application/octet-stream");
             break;
+        case Mode::Redirect:
+            res.set_redirect(*body);
+            break;
         case Mode::Status:
             res.status = served.status;
             res.set_content(*body, "text/html");

@@ -39,7 +39,8 @@ public:
 bool PumpUntil(const std::function<bool()>& condition, int maxSeconds = 15);
 void PumpFrames(int frames);
 
-enum class Mode { Normal, Status, Truncate, Drip, Stall, Chunked };
+// Redirect: answers 302 to the body as location.
+enum class Mode { Normal, Status, Truncate, Drip, Stall, Chunked, Redirect };
 
 struct Served {
     std::string body;

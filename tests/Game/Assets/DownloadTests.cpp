@@ -152,6 +152,7 @@ TEST(DownloadTask, BadBodiesNeverBecomeTheFileAndAreReportedAsFailures)
         {"stall.bundle", Served{body, Mode::Stall}, -1, "", false},   // stops sending
         {"short.bundle", Served{body}, 50000, "", false},             // not the size the manifest says
         {"forged.bundle", Served{body}, 40000, Sha256Hex("other"), false},
+        {"local.bundle", Served{"file:///etc/hostname", Mode::Redirect}, -1, "", false}, // never another scheme
     };
     std::map<std::string, DownloadRequestPtr> requests;
     for (const Case& c : cases)
@@ -175,7 +176,7 @@ TEST(DownloadTask, BadBodiesNeverBecomeTheFileAndAreReportedAsFailures)
         EXPECT_FALSE(std::filesystem::exists(f.Local(c.name))) << c.name;
         EXPECT_FALSE(std::filesystem::exists(f.Local(c.name) + ".part")) << c.name;
     }
-    EXPECT_GE(f.Errors(), 6);
+    EXPECT_GE(f.Errors(), 7);
     EXPECT_TRUE(DownloadQueue::Instance().foregroundWorkers[0]->isIdle);
 }
 
@@ -186,6 +187,9 @@ TEST(DownloadTask, CorrectBodiesBecomeTheFileWhateverTheirPace)
     f.server.Put(f.Remote("drip.bundle"), Served{body, Mode::Drip});
     f.server.Put(f.Remote("chunked.bundle"), Served{body, Mode::Chunked});
     f.server.Put(f.Remote("dir/checked.bundle"), body);
+    f.server.Put(f.Remote("moved.bundle"), Served{f.Remote("dir/checked.bundle"), Mode::Redirect});
+    auto moved = f.Request("moved.bundle");
+    DownloadQueue::Instance().Enqueue(moved, false);
     auto drip = f.Request("drip.bundle");
     auto chunked = f.Request("chunked.bundle");
     auto checked = f.Request("dir/checked.bundle");
@@ -194,7 +198,7 @@ TEST(DownloadTask, CorrectBodiesBecomeTheFileWhateverTheirPace)
     for (const auto& r : {drip, chunked, checked})
         DownloadQueue::Instance().Enqueue(r, false);
     ASSERT_TRUE(PumpUntil([&] { return DownloadQueue::Instance().requestsByName.empty(); }));
-    for (const auto& r : {drip, chunked, checked})
+    for (const auto& r : {drip, chunked, checked, moved})
     {
         EXPECT_EQ(r->error, nullptr) << r->name << ": " << (r->error ? r->error->message : "");
         EXPECT_EQ(r->downloadedBytes, body.size());
