@@ -98,6 +98,9 @@ const std::string& GetConfigName()
 
 void Shutdown()
 {
+    // Finalisers already due may still use the runtime (handles, internal
+    // calls): they finish before the runtime's lock is taken.
+    GCWaitForPendingFinalizers();
     State& s = GetState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     ResetHeap();

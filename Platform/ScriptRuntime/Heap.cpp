@@ -16,6 +16,10 @@
 namespace scriptruntime {
 using namespace internal;
 
+namespace {
+void DropPendingFinalizers();
+} // namespace
+
 namespace internal {
 
 Object* AllocateObject(Class* klass, size_t size)
@@ -35,10 +39,11 @@ Object* AllocateObject(Class* klass, size_t size)
 
 void ResetHeap()
 {
-    // Finalisers due may still use the runtime: let them finish first.
-    GCWaitForPendingFinalizers();
+    // Callers let due finalisers finish before they take the runtime's lock
+    // (Shutdown); whatever is still queued is freed with the rest.
     State& s = GetState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    DropPendingFinalizers();
     for (Object* obj : s.objects)
         std::free(obj);
     s.objects.clear();
@@ -256,6 +261,14 @@ void QueueForFinalization(const std::vector<Object*>& objects)
         std::thread(&FinalizerThreadMain).detach();
     }
     q.wake.notify_one();
+}
+
+void DropPendingFinalizers()
+{
+    FinalizerQueue& q = Finalizers();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (!q.running)
+        q.pending.clear();
 }
 
 } // namespace
