@@ -229,6 +229,16 @@ void KivuSDKUtils::useSessionConfiguration(const platform::NSURLSessionConfigura
 
 std::shared_ptr<platform::NSURLSession> KivuSDKUtils::KivuSDKSession() { return Session(); }
 
+namespace {
+KivuSDKUtils::Transport g_Transport;
+} // namespace
+
+void KivuSDKUtils::setKivuSDKTransportForTesting(Transport transport)
+{
+    std::lock_guard<std::mutex> lock(g_SessionMutex);
+    g_Transport = std::move(transport);
+}
+
 std::string KivuSDKUtils::ResolveURL(const std::string& base, const std::string& reference)
 {
     URLParts r = SplitURL(reference);
@@ -419,10 +429,9 @@ void KivuSDKUtils::Send(Value params, std::string url, ResponseHandler handler, 
     request.setHTTPBody(encodeKivuSDKHttpParams(params));
     ztbridge::ConsoleLog(std::string(ad ? "KivuSDK ad request url = " : "KivuSDK request url = ") + url);
 
-    auto task = Session()->dataTaskWithRequest(
-        request, [handler = std::move(handler), hud, url, ad](std::optional<std::string> data,
-                                                              std::shared_ptr<platform::NSHTTPURLResponse> response,
-                                                              platform::NSErrorPtr error) mutable {
+    auto completion = [handler = std::move(handler), hud, url, ad](std::optional<std::string> data,
+                                                                   std::shared_ptr<platform::NSHTTPURLResponse> response,
+                                                                   platform::NSErrorPtr error) mutable {
             platform::DispatchMainAsync([handler = std::move(handler), hud, url, ad, data = std::move(data), response,
                                          error]() {
                 if (hud)
@@ -432,7 +441,17 @@ void KivuSDKUtils::Send(Value params, std::string url, ResponseHandler handler, 
                     });
                 DeliverKivuSDKAnswer(handler, data, response, error, url, ad);
             });
-        });
+        };
+    Transport transport;
+    {
+        std::lock_guard<std::mutex> lock(g_SessionMutex);
+        transport = g_Transport;
+    }
+    if (transport) {
+        transport(url, request.HTTPBody(), std::move(completion));
+        return;
+    }
+    auto task = Session()->dataTaskWithRequest(request, std::move(completion));
     task->resume();
 }
 

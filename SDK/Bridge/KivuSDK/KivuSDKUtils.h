@@ -147,6 +147,12 @@ public:
     using DictBlock = std::function<void(const platform::Value&)>;
     // The session every channel request uses (its configuration: useSessionConfiguration).
     static std::shared_ptr<platform::NSURLSession> KivuSDKSession();
+    // Replaces the network under every channel request routine (fuzzing): the
+    // transport gets the URL and body and completes once, like a data task.
+    // Null restores the session.
+    using Transport = std::function<void(const std::string& url, const std::string& body,
+                                         platform::NSURLSessionDataTask::CompletionHandler completion)>;
+    static void setKivuSDKTransportForTesting(Transport transport);
 
     // Server choice (KivuSDKUtilsInit.cpp). The check runs on a background
     // queue; the completion gets (domain, answer) or (the failed text, null)
