@@ -13,6 +13,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -430,6 +431,8 @@ void PlayerRenderFrame(bool present)
         // No stereo display device on this platform: every display renders once.
         RenderDisplay(device, i);
     }
+    // The frame's graphics jobs end here when the sync point is the frame's end.
+    EndGraphicsJobsAtSyncPoint(kGraphicsJobsSyncPointEndOfFrame);
     device.EndFrame();
     device.SetBackBufferActive();
     SetFramePendingPresent(true);

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -52,6 +53,7 @@ public:
         GfxDeviceNull::PresentFrame(display);
     }
     GfxPresentTiming GetPresentTiming() const override { return timing; }
+    void EndGeometryJobs(int32_t count) override { calls.push_back("end graphics jobs " + std::to_string(count)); }
 };
 
 std::vector<std::string> g_Log;
@@ -253,4 +255,15 @@ TEST(PlayerLoopInstall, EngineStartInstallsThePlayersSystems)
               RowSystem(kPlayerLoop_PostLateUpdate_PresentAfterDraw));
     ResetEngineStepHooks();
     ResetEngineStartupStateForTests();
+}
+
+TEST_F(PlayerFrameTest, GraphicsJobsEndWithTheFrameOnlyWhenThatIsTheirSyncPoint)
+{
+    PlayerRenderFrame(false);
+    EXPECT_EQ(device->calls, (std::vector<std::string>{"begin", "end"})) << "default: after the script update";
+
+    device->calls.clear();
+    device->SetGraphicsJobsSyncPoint(kGraphicsJobsSyncPointEndOfFrame);
+    PlayerRenderFrame(false);
+    EXPECT_EQ(device->calls, (std::vector<std::string>{"begin", "end graphics jobs 0", "end"}));
 }
