@@ -67,6 +67,19 @@ void RaiseIfSet(const CurveBindingException& exception)
         Scripting::RaiseIndexOutOfRangeException("%s", exception.message);
 }
 
+// The curve's keys become the given ones, sorted. An empty list is set
+// directly: the engine's key clean-up would erase from an empty array.
+void AssignKeys(::AnimationCurve& curve, const ::Keyframe* keys, size_t count)
+{
+    if (count == 0)
+    {
+        curve.m_Curve.clear();
+        curve.InvalidateCache();
+        return;
+    }
+    AnimationCurveBindings::SetKeys(curve, keys, count);
+}
+
 const ::Keyframe* Keys(ScriptingArrayPtr keys, size_t* count)
 {
     *count = keys ? ScriptingArrayLengthU32(keys) : 0;
@@ -87,7 +100,8 @@ namespace AnimationCurve
 {
     size_t count = 0;
     const ::Keyframe* first = Keys(keys, &count);
-    ::AnimationCurve* curve = AnimationCurveBindings::Internal_Create(first, count);
+    auto* curve = new ::AnimationCurve(); // freed by Internal_Destroy
+    AssignKeys(*curve, first, count);
     curve->SetPreInfinityInternal(kWrapClamp);
     curve->SetPostInfinityInternal(kWrapClamp);
     curve->SetRotationOrder(kScriptCurveRotationOrder);
@@ -129,7 +143,7 @@ void SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr keys)
     ::AnimationCurve& curve = Self(self);
     size_t count = 0;
     const ::Keyframe* first = Keys(keys, &count);
-    AnimationCurveBindings::SetKeys(curve, first, count);
+    AssignKeys(curve, first, count);
 }
 void GetKey_Injected(ScriptingObjectPtr self, int32_t index, ::Keyframe* out)
 {

@@ -100,7 +100,8 @@ int32_t ClosestPowerOfTwo(int32_t value)
 
 bool IsPowerOfTwo(int32_t value)
 {
-    return (value & (value - 1)) == 0;
+    const uint32_t v = uint32_t(value);
+    return (v & (v - 1u)) == 0;
 }
 
 float GammaToLinearSpace(float v)
