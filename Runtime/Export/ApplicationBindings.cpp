@@ -278,6 +278,42 @@ bool LaunchWithSystemOpener(const std::string& url, const char* program)
     return true;
 }
 
+namespace systeminfo
+{
+int32_t GetRuntimePlatform() { return kRuntimePlatform; }
+} // namespace systeminfo
+
+// Console output goes to the standard output, not to a log file.
+const char* GetConsoleLogPath() { return ""; }
+int32_t GetInternetReachability() { return HostInternetReachability(); }
+core::string GetFirstValueForARGV(const core::string& name) { return GetFirstValueForArgument(name.c_str()); }
+
+namespace Application_Bindings
+{
+std::string GetBuildGUID()
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    return BuildGUIDText(settings ? settings->buildGUID : GUID());
+}
+// Nothing runs a web page's script here: the call is only logged.
+void ExternalCall(const core::string& script)
+{
+    DebugStringToFileFormat("Runtime/Export/Application/Application.bindings", 53, kLog, 0, "External Call: %s", script.c_str());
+}
+const char* GetQueltVersion() { return kEngineVersion; }
+int32_t GetStackTraceLogType() { return ::GetStackTraceLogType(LogType_Log); }
+void SetStackTraceLogType(int32_t kind) { ::SetStackTraceLogType(LogType_Log, kind); }
+// The host decides every medium at once (refused), so a request is never
+// pending: the answer is an operation that is already done.
+ScriptingObjectPtr RequestUserAuthorization(int32_t mode)
+{
+    (void)CombinedCaptureStatus(mode);
+    return WrapFinishedOperation(AsyncOperation::Create<CaptureAuthorizationDoneOperation>(kMemDefault));
+}
+bool HasUserAuthorization(int32_t mode) { return CombinedCaptureStatus(mode) == 1; }
+void SetLogCallbackDefined(bool defined) { ::SetLogCallbackDefined(defined); }
+} // namespace Application_Bindings
+
 namespace ScriptBindings::QueltEngine
 {
 struct Application
@@ -288,7 +324,7 @@ struct Application
         ScriptingObjectGetCachedPtrOrThrow(&obj);
         return IsWorldPlaying();
     }
-    static int32_t get_platform() { return kRuntimePlatform; }
+    static int32_t get_platform() { return systeminfo::GetRuntimePlatform(); }
     static ScriptingArrayPtr GetBuildTags()
     {
         static const std::vector<core::string> kNone;
@@ -313,8 +349,7 @@ struct Application
     }
     static ScriptingStringPtr get_buildGUID()
     {
-        BuildSettings* settings = GetBuildSettingsPtr();
-        const std::string text = BuildGUIDText(settings ? settings->buildGUID : GUID());
+        const std::string text = Application_Bindings::GetBuildGUID();
         return Scripting::NewStringWithLength(text.data(), text.size());
     }
     static bool get_isBatchMode() { return IsBatchmode(); }
@@ -323,20 +358,15 @@ struct Application
     static bool HasARGV(ScriptingStringPtr name) { return HasArgument(Scripting::StringToCore(name).c_str()); }
     static ScriptingStringPtr GetValueForARGV(ScriptingStringPtr name)
     {
-        return NewCoreString(GetFirstValueForArgument(Scripting::StringToCore(name).c_str()));
+        return NewCoreString(GetFirstValueForARGV(Scripting::StringToCore(name)));
     }
     static ScriptingStringPtr get_absoluteURL()
     {
         PlayerSettings* settings = GetPlayerSettingsPtr();
         return NewCoreString(settings ? settings->GetAbsoluteURL() : core::string());
     }
-    static void Internal_ExternalCall(ScriptingStringPtr script)
-    {
-        // Nothing runs a web page's script here: the call is only logged.
-        const core::string text = Scripting::StringToCore(script);
-        DebugStringToFileFormat("Runtime/Export/Application/Application.bindings", 53, kLog, 0, "External Call: %s", text.c_str());
-    }
-    static ScriptingStringPtr get_queltVersion() { return Scripting::NewStringUTF8(kEngineVersion); }
+    static void Internal_ExternalCall(ScriptingStringPtr script) { Application_Bindings::ExternalCall(Scripting::StringToCore(script)); }
+    static ScriptingStringPtr get_queltVersion() { return Scripting::NewStringUTF8(Application_Bindings::GetQueltVersion()); }
     static ScriptingStringPtr get_productName()
     {
         PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -373,22 +403,15 @@ struct Application
     {
         return GetAdsIdHandler().RequestAdsIdAsync(delegateMethod);
     }
-    static void SetLogCallbackDefined(bool defined) { ::SetLogCallbackDefined(defined); }
-    static int32_t get_stackTraceLogType() { return ::GetStackTraceLogType(LogType_Log); }
-    static void set_stackTraceLogType(int32_t kind) { ::SetStackTraceLogType(LogType_Log, kind); }
+    static void SetLogCallbackDefined(bool defined) { Application_Bindings::SetLogCallbackDefined(defined); }
+    static int32_t get_stackTraceLogType() { return Application_Bindings::GetStackTraceLogType(); }
+    static void set_stackTraceLogType(int32_t kind) { Application_Bindings::SetStackTraceLogType(kind); }
     static int32_t GetStackTraceLogType(int32_t logType) { return ::GetStackTraceLogType(logType); }
     static void SetStackTraceLogType(int32_t logType, int32_t kind) { ::SetStackTraceLogType(logType, kind); }
-    // Console output goes to the standard output, not to a log file.
-    static ScriptingStringPtr get_consoleLogPath() { return Scripting::NewStringUTF8(""); }
-    static int32_t get_internetReachability() { return HostInternetReachability(); }
-    static ScriptingObjectPtr RequestUserAuthorization(int32_t mode)
-    {
-        // The host decides every medium at once (refused), so a request is
-        // never pending: the answer is an operation that is already done.
-        (void)CombinedCaptureStatus(mode);
-        return WrapFinishedOperation(AsyncOperation::Create<CaptureAuthorizationDoneOperation>(kMemDefault));
-    }
-    static bool HasUserAuthorization(int32_t mode) { return CombinedCaptureStatus(mode) == 1; }
+    static ScriptingStringPtr get_consoleLogPath() { return Scripting::NewStringUTF8(GetConsoleLogPath()); }
+    static int32_t get_internetReachability() { return GetInternetReachability(); }
+    static ScriptingObjectPtr RequestUserAuthorization(int32_t mode) { return Application_Bindings::RequestUserAuthorization(mode); }
+    static bool HasUserAuthorization(int32_t mode) { return Application_Bindings::HasUserAuthorization(mode); }
     // Licence, genuineness and sandbox queries: fixed neutral answers.
     static bool HasProLicense() { return false; }
     static bool get_genuine() { return true; }

@@ -90,11 +90,21 @@ struct ScriptVector3
     float x, y, z;
 };
 
+// No scene view or editor in a player: drawing and pausing do nothing.
+void DebugDrawLine(ScriptVector3*, ScriptVector3*, ScriptColor*, float, bool) {}
+void PauseEditor() {}
+void DeveloperConsole_OpenConsoleFile()
+{
+    DebugStringToFile("Opening Console File is not supported on this platform.", "Runtime/Logging/LogAssert", 1066, kError);
+}
+
 struct Debug
 {
-    // No scene view or editor in a player: the debugging aids do nothing.
-    static void DrawLine_Injected(ScriptVector3*, ScriptVector3*, ScriptColor*, float, bool) {}
-    static void Break() {}
+    static void DrawLine_Injected(ScriptVector3* start, ScriptVector3* end, ScriptColor* color, float duration, bool depthTest)
+    {
+        DebugDrawLine(start, end, color, duration, depthTest);
+    }
+    static void Break() { PauseEditor(); }
     static void DebugBreak() {}
     // The immediate-mode GUI's developer console is empty in this build, with
     // or without the module.
@@ -106,78 +116,75 @@ struct Debug
         BuildSettings* settings = GetBuildSettingsPtr();
         return settings != nullptr && settings->isDebugBuild;
     }
-    static void OpenConsoleFile()
-    {
-        DebugStringToFile("Opening Console File is not supported on this platform.", "Runtime/Logging/LogAssert", 1066, kError);
-    }
+    static void OpenConsoleFile() { DeveloperConsole_OpenConsoleFile(); }
     static void GetDiagnosticSwitches(ScriptingObjectPtr) {}
     static ScriptingObjectPtr GetDiagnosticSwitch(ScriptingStringPtr) { return nullptr; }
     static void SetDiagnosticSwitch(ScriptingStringPtr, ScriptingObjectPtr, bool) {}
 };
 } // namespace ScriptBindings::QueltEngine
 
+// This build has no profiler: samples are converted and dropped.
+namespace ProfilerBindings
+{
+void BeginSample(ScriptingStringPtr name, ScriptingObjectPtr)
+{
+    (void)Scripting::StringToCore(name);
+}
+void EndSample() {}
+} // namespace ProfilerBindings
+
 namespace ScriptBindings::QueltEngine::Profiling
 {
 struct Profiler
 {
-    // This build has no profiler: samples are converted and dropped.
-    static void BeginSampleImpl(ScriptingStringPtr name, ScriptingObjectPtr)
-    {
-        (void)Scripting::StringToCore(name);
-    }
-    static void EndSample() {}
+    static void BeginSampleImpl(ScriptingStringPtr name, ScriptingObjectPtr target) { ProfilerBindings::BeginSample(name, target); }
+    static void EndSample() { ProfilerBindings::EndSample(); }
     static int64_t GetTotalAllocatedMemoryLong() { return static_cast<int64_t>(GetMemoryManager().GetTotalAllocatedMemory()); }
 };
 } // namespace ScriptBindings::QueltEngine::Profiling
 
-namespace ScriptBindings::QueltEngine::Diagnostics
+namespace DiagnosticsUtils_Bindings
 {
-struct Utils
+void ForceCrash(int32_t crashCategory)
 {
-    static void ForceCrash(int32_t crashCategory)
+    switch (crashCategory)
     {
-        switch (crashCategory)
-        {
-        case 0:
-            ConsolePrintf("Forcing a crash -- Intentionally Dereferencing NULL pointer\n");
-            break;
-        case 1:
-            DebugStringToFile("Intentionally caused fatal error", "Runtime/Export/Diagnostics/DiagnosticsUtils.bindings", 38,
-                              0x8011);
-            break;
-        case 2:
-        case 3:
-            break;
-        default:
-            Scripting::RaiseManagedException(Scripting::CreateArgumentException("Invalid crash type: %d", crashCategory));
-        }
-        // Every requested crash ends the process at once, after the output is out.
-        std::fflush(nullptr);
-        _exit(1);
+    case 0:
+        ConsolePrintf("Forcing a crash -- Intentionally Dereferencing NULL pointer\n");
+        break;
+    case 1:
+        DebugStringToFile("Intentionally caused fatal error", "Runtime/Export/Diagnostics/DiagnosticsUtils.bindings", 38,
+                          0x8011);
+        break;
+    case 2:
+    case 3:
+        break;
+    default:
+        Scripting::RaiseManagedException(Scripting::CreateArgumentException("Invalid crash type: %d", crashCategory));
     }
-};
-} // namespace ScriptBindings::QueltEngine::Diagnostics
+    // Every requested crash ends the process at once, after the output is out.
+    std::fflush(nullptr);
+    _exit(1);
+}
+} // namespace DiagnosticsUtils_Bindings
 
-namespace ScriptBindings::QueltEngine
-{
 // The editor connection: a player without a development tool attached is
 // never connected; messages are converted and dropped.
-struct PlayerConnectionInternal
+namespace PlayerConnection_Bindings
 {
-    static bool IsConnected() { return false; }
-    static void Initialize() {}
-    static void PollInternal() {}
-    static void DisconnectAll() {}
-    static void RegisterInternal(ScriptingStringPtr messageId) { (void)Scripting::StringToCore(messageId); }
-    static void UnregisterInternal(ScriptingStringPtr messageId) { (void)Scripting::StringToCore(messageId); }
-    static void SendMessage(ScriptingStringPtr messageId, ScriptingArrayPtr, int32_t) { (void)Scripting::StringToCore(messageId); }
-    static bool TrySendMessage(ScriptingStringPtr messageId, ScriptingArrayPtr, int32_t)
-    {
-        (void)Scripting::StringToCore(messageId);
-        return false;
-    }
-};
-} // namespace ScriptBindings::QueltEngine
+bool IsConnected() { return false; }
+void Initialize() {}
+void PollInternal() {}
+void DisconnectAll() {}
+void RegisterInternal(ScriptingStringPtr messageId) { (void)Scripting::StringToCore(messageId); }
+void UnregisterInternal(ScriptingStringPtr messageId) { (void)Scripting::StringToCore(messageId); }
+void SendMessage(ScriptingStringPtr messageId, ScriptingArrayPtr, int32_t) { (void)Scripting::StringToCore(messageId); }
+bool TrySendMessage(ScriptingStringPtr messageId, ScriptingArrayPtr, int32_t)
+{
+    (void)Scripting::StringToCore(messageId);
+    return false;
+}
+} // namespace PlayerConnection_Bindings
 
 namespace Bound = ScriptBindings::QueltEngine;
 QUELT_INTERNAL_CALL("QueltEngine.DebugLogHandler::Internal_Log", &Bound::DebugLogHandler::Internal_Log);
@@ -197,12 +204,12 @@ QUELT_INTERNAL_CALL("QueltEngine.Debug::SetDiagnosticSwitch", &Bound::Debug::Set
 QUELT_INTERNAL_CALL("QueltEngine.Profiling.Profiler::BeginSampleImpl", &Bound::Profiling::Profiler::BeginSampleImpl);
 QUELT_INTERNAL_CALL("QueltEngine.Profiling.Profiler::EndSample", &Bound::Profiling::Profiler::EndSample);
 QUELT_INTERNAL_CALL("QueltEngine.Profiling.Profiler::GetTotalAllocatedMemoryLong", &Bound::Profiling::Profiler::GetTotalAllocatedMemoryLong);
-QUELT_INTERNAL_CALL("QueltEngine.Diagnostics.Utils::ForceCrash", &Bound::Diagnostics::Utils::ForceCrash);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::IsConnected", &Bound::PlayerConnectionInternal::IsConnected);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::Initialize", &Bound::PlayerConnectionInternal::Initialize);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::PollInternal", &Bound::PlayerConnectionInternal::PollInternal);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::DisconnectAll", &Bound::PlayerConnectionInternal::DisconnectAll);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::RegisterInternal", &Bound::PlayerConnectionInternal::RegisterInternal);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::UnregisterInternal", &Bound::PlayerConnectionInternal::UnregisterInternal);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::SendMessage", &Bound::PlayerConnectionInternal::SendMessage);
-QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::TrySendMessage", &Bound::PlayerConnectionInternal::TrySendMessage);
+QUELT_INTERNAL_CALL("QueltEngine.Diagnostics.Utils::ForceCrash", &DiagnosticsUtils_Bindings::ForceCrash);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::IsConnected", &PlayerConnection_Bindings::IsConnected);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::Initialize", &PlayerConnection_Bindings::Initialize);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::PollInternal", &PlayerConnection_Bindings::PollInternal);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::DisconnectAll", &PlayerConnection_Bindings::DisconnectAll);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::RegisterInternal", &PlayerConnection_Bindings::RegisterInternal);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::UnregisterInternal", &PlayerConnection_Bindings::UnregisterInternal);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::SendMessage", &PlayerConnection_Bindings::SendMessage);
+QUELT_INTERNAL_CALL("QueltEngine.PlayerConnectionInternal::TrySendMessage", &PlayerConnection_Bindings::TrySendMessage);

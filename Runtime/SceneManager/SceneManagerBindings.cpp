@@ -69,6 +69,12 @@ core::string NormalizeUnloadScenePath(const core::string& name)
     return path;
 }
 
+int32_t GetNumScenesInBuildSettings()
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    return settings ? settings->GetSceneCount() : 0;
+}
+
 void SetCameraSceneSetter(CameraSceneSetter setter)
 {
     s_SetCameraScene = setter;
@@ -88,8 +94,7 @@ int32_t SceneManager::get_sceneCount()
 
 int32_t SceneManager::get_sceneCountInBuildSettings()
 {
-    BuildSettings* settings = GetBuildSettingsPtr();
-    return settings ? settings->GetSceneCount() : 0;
+    return GetNumScenesInBuildSettings();
 }
 
 void SceneManager::GetSceneAt_Injected(int32_t index, ScriptScene* ret)

@@ -77,6 +77,9 @@ struct Object
 // it already starts so (any letter case), ".quelt" appended unless present.
 core::string NormalizeUnloadScenePath(const core::string& name);
 
+// Number of scene paths in the build settings (0 without build settings).
+int32_t GetNumScenesInBuildSettings();
+
 // The camera's scene (the camera module installs it; until then the call does nothing).
 typedef void (*CameraSceneSetter)(::Object& camera, int32_t sceneHandle);
 void SetCameraSceneSetter(CameraSceneSetter setter);
