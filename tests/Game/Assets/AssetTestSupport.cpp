@@ -72,7 +72,10 @@ AppFixture::AppFixture()
     app.identifier = "com.example.game";
     app.version = "1.0";
     ResetPipeline();
-    game::GameLog::SetSink([this](game::LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+    game::GameLog::SetSink([this](game::LogLevel level, const std::string& line) {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        lines.emplace_back(level, line);
+    });
 }
 
 AppFixture::~AppFixture()
@@ -85,6 +88,7 @@ AppFixture::~AppFixture()
 
 int AppFixture::Errors() const
 {
+    std::lock_guard<std::mutex> lock(linesMutex);
     int n = 0;
     for (const auto& [level, line] : lines)
         n += level == game::LogLevel::Error;
@@ -93,6 +97,7 @@ int AppFixture::Errors() const
 
 bool AppFixture::Logged(const std::string& part) const
 {
+    std::lock_guard<std::mutex> lock(linesMutex);
     for (const auto& [level, line] : lines)
         if (line.find(part) != std::string::npos)
             return true;

@@ -29,7 +29,9 @@ public:
     std::filesystem::path root;
     std::string persistent;
     std::string streaming;
+    // Lines may come from the HTTP client's thread (the helper's answers).
     std::vector<std::pair<game::LogLevel, std::string>> lines;
+    mutable std::mutex linesMutex;
     int Errors() const;
     bool Logged(const std::string& part) const;
 };
