@@ -113,4 +113,7 @@ BENCHMARK(BM_ReadDecryptParseLookup);
 } // namespace
 
 QUELT_BENCH_MAIN_WITH_RATIOS({"BM_SignAndEncode20Fields", "BM_RawMd5OfSignedText", 0},
-                             {"BM_CachedStringTableLookup", "BM_ReadDecryptParseLookup", 0.5})
+                             {"BM_CachedStringTableLookup", "BM_ReadDecryptParseLookup", 0.5},
+                             {"BM_LoginRoundFourSignedPosts/real_time", "BM_BareCurlFourPosts/real_time", 0, true},
+                             {"BM_PausedHeartbeatCpu/iterations:50/manual_time",
+                              "BM_ThreadBlockedOnConditionCpu/iterations:50/manual_time", 0, true})
