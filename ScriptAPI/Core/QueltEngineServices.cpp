@@ -232,6 +232,46 @@ void ManagedStreamHelpers::ManagedStreamLength(sr::Object* stream, intptr_t retu
     *reinterpret_cast<int64_t*>(returnValueAddress) = length ? *static_cast<int64_t*>(sr::Unbox(length)) : 0;
 }
 
+// ---------------------------------------------------------------------------
+// Preferences and the download cache.
+
+PlayerPrefsWriteException* PlayerPrefsWriteException::New(String* message)
+{
+    auto* e = static_cast<PlayerPrefsWriteException*>(sr::NewObject(sr::ClassOf<PlayerPrefsWriteException>::Get()));
+    sr::WriteBarrier(&e->_message, message);
+    return e;
+}
+
+namespace {
+constexpr const char* kPrefsWriteFailed = "Could not store preference value";
+void CheckWrite(bool stored)
+{
+    if (!stored)
+        sr::Raise(PlayerPrefsWriteException::New(QueltString(kPrefsWriteFailed)));
+}
+} // namespace
+
+#define PREFS_ICALL(Type, Name) QUELT_SCRIPT_ICALL(Type, "QueltEngine.PlayerPrefs::" Name)
+void PlayerPrefs::SetInt(String* key, int32_t value) { CheckWrite(PREFS_ICALL(bool (*)(String*, int32_t), "TrySetInt")(key, value)); }
+void PlayerPrefs::SetFloat(String* key, float value) { CheckWrite(PREFS_ICALL(bool (*)(String*, float), "TrySetFloat")(key, value)); }
+void PlayerPrefs::SetString(String* key, String* value)
+{
+    CheckWrite(PREFS_ICALL(bool (*)(String*, String*), "TrySetSetString")(key, value));
+}
+int32_t PlayerPrefs::GetInt(String* key, int32_t defaultValue) { return PREFS_ICALL(int32_t (*)(String*, int32_t), "GetInt")(key, defaultValue); }
+float PlayerPrefs::GetFloat(String* key, float defaultValue) { return PREFS_ICALL(float (*)(String*, float), "GetFloat")(key, defaultValue); }
+String* PlayerPrefs::GetString(String* key, String* defaultValue)
+{
+    return PREFS_ICALL(String* (*)(String*, String*), "GetString")(key, defaultValue);
+}
+String* PlayerPrefs::GetStringOrEmpty(String* key) { return GetString(key, QueltString("")); }
+bool PlayerPrefs::HasKey(String* key) { return PREFS_ICALL(bool (*)(String*), "HasKey")(key); }
+void PlayerPrefs::DeleteKey(String* key) { PREFS_ICALL(void (*)(String*), "DeleteKey")(key); }
+void PlayerPrefs::DeleteAll() { PREFS_ICALL(void (*)(), "DeleteAll")(); }
+void PlayerPrefs::Save() { PREFS_ICALL(void (*)(), "Save")(); }
+
+bool Caching::ClearCache() { return QUELT_SCRIPT_ICALL(bool (*)(), "QueltEngine.Caching::ClearCache")(); }
+
 DestroyedObjectException* DestroyedObjectException::New(String* message)
 {
     auto* e = static_cast<DestroyedObjectException*>(sr::NewObject(sr::ClassOf<DestroyedObjectException>::Get()));
@@ -678,6 +718,31 @@ QUELT_SCRIPT_CLASS(QueltEngine::ManagedStreamHelpers, kCore, "QueltEngine", "Man
         .Method<&M::ManagedStreamRead>("ManagedStreamRead", {"buffer", "offset", "count", "stream", "returnValueAddress"})
         .Method<&M::ManagedStreamSeek>("ManagedStreamSeek", {"offset", "origin", "stream", "returnValueAddress"})
         .Method<&M::ManagedStreamLength>("ManagedStreamLength", {"stream", "returnValueAddress"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::PlayerPrefsWriteException, kCore, "QueltEngine", "PlayerPrefsWriteException")
+{
+    decl.Parent<System::Exception>();
+}
+QUELT_SCRIPT_CLASS(QueltEngine::PlayerPrefs, kCore, "QueltEngine", "PlayerPrefs")
+{
+    using P = QueltEngine::PlayerPrefs;
+    decl.Method<&P::SetInt>("SetInt", {"key", "value"})
+        .Method<&P::SetFloat>("SetFloat", {"key", "value"})
+        .Method<&P::SetString>("SetString", {"key", "value"})
+        .Method<&P::GetInt>("GetInt", {"key", "defaultValue"})
+        .Method<&P::GetIntOrZero>("GetInt", {"key"})
+        .Method<&P::GetFloat>("GetFloat", {"key", "defaultValue"})
+        .Method<&P::GetFloatOrZero>("GetFloat", {"key"})
+        .Method<&P::GetString>("GetString", {"key", "defaultValue"})
+        .Method<&P::GetStringOrEmpty>("GetString", {"key"})
+        .Method<&P::HasKey>("HasKey", {"key"})
+        .Method<&P::DeleteKey>("DeleteKey", {"key"})
+        .Method<&P::DeleteAll>("DeleteAll")
+        .Method<&P::Save>("Save");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Caching, kCore, "QueltEngine", "Caching")
+{
+    decl.Sealed().Method<&QueltEngine::Caching::ClearCache>("ClearCache");
 }
 QUELT_SCRIPT_CLASS(QueltEngine::DestroyedObjectException, kCore, "QueltEngine", "DestroyedObjectException")
 {

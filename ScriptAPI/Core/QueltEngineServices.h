@@ -43,6 +43,32 @@ struct ManagedStreamHelpers : scriptruntime::Object {
     static void ManagedStreamLength(scriptruntime::Object* stream, intptr_t returnValueAddress);
 };
 
+// Raised when the preference store refuses a write (never on this platform).
+struct PlayerPrefsWriteException : System::Exception {
+    static PlayerPrefsWriteException* New(String* message);
+};
+
+// Persistent preferences over the host's store.
+struct PlayerPrefs : scriptruntime::Object {
+    static void SetInt(String* key, int32_t value);
+    static void SetFloat(String* key, float value);
+    static void SetString(String* key, String* value);
+    static int32_t GetInt(String* key, int32_t defaultValue);
+    static int32_t GetIntOrZero(String* key) { return GetInt(key, 0); }
+    static float GetFloat(String* key, float defaultValue);
+    static float GetFloatOrZero(String* key) { return GetFloat(key, 0.0f); }
+    static String* GetString(String* key, String* defaultValue);
+    static String* GetStringOrEmpty(String* key);
+    static bool HasKey(String* key);
+    static void DeleteKey(String* key);
+    static void DeleteAll();
+    static void Save();
+};
+
+struct Caching : scriptruntime::Object {
+    static bool ClearCache();
+};
+
 struct DestroyedObjectException : System::Exception {
     int32_t _HResult;
     static DestroyedObjectException* New(String* message);

@@ -2,6 +2,10 @@
 // memory-snapshot metadata and the player connection's script side.
 #include "ScriptApiFixture.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
+#include "Platform/Foundation/NSUserDefaults.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptAPI/Core/QueltEngineServices.h"
@@ -333,5 +337,33 @@ TEST_F(ServicesTest, PlayerConnectionSubscriptionsAndMessages)
     EXPECT_FALSE(inert->IsConnected());
     EXPECT_FALSE(inert->TrySendMessage(id, nullptr, 0));
     EXPECT_EQ(Raised([&] { inert->SendMessage(empty, nullptr, 0); }).first, "System.ArgumentException");
+}
+} // namespace
+
+namespace
+{
+TEST_F(ServicesTest, PreferencesWriteThroughTheHostStoreAndReadWithDefaults)
+{
+    char dir[] = "/tmp/prefsXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    platform::NSUserDefaults::SetStandardPath(std::string(dir) + "/standard.plist");
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt(S("level"), 7);
+    PlayerPrefs::SetFloat(S("volume"), 0.5f);
+    PlayerPrefs::SetString(S("name"), nullptr);    // null stores the empty text
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::GetIntOrZero(S("level")), 7);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(S("volume"), 1.0f), 0.5f);
+    EXPECT_TRUE(PlayerPrefs::HasKey(S("name")));
+    EXPECT_EQ(sr::StringToUtf8(PlayerPrefs::GetString(S("name"), S("x"))), "");
+    sr::String* missing = PlayerPrefs::GetStringOrEmpty(S("missing"));
+    ASSERT_NE(missing, nullptr);    // the empty text, not null
+    EXPECT_EQ(missing->length, 0);
+    EXPECT_EQ(PlayerPrefs::GetIntOrZero(S("missing")), 0);
+    PlayerPrefs::DeleteKey(S("level"));
+    EXPECT_FALSE(PlayerPrefs::HasKey(S("level")));
+    PlayerPrefs::DeleteAll();
+    platform::NSUserDefaults::SetStandardPath("");
+    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 } // namespace
