@@ -19,11 +19,21 @@ void Application_Quit(int32_t exitCode)
     input->m_ExitCode = exitCode;
 }
 
-void Application_Unload()
+} // namespace
+
+namespace Application_Bindings
+{
+// Only the quit-requested byte: the frame end unloads the engine and keeps
+// the process.
+void Unload()
 {
     if (InputManager* input = GetInputManagerIfExists())
         input->m_QuitRequested = true;
 }
+} // namespace Application_Bindings
+
+namespace
+{
 
 void Application_CancelQuit()
 {
@@ -37,5 +47,5 @@ void Application_CancelQuit()
 } // namespace
 
 QUELT_INTERNAL_CALL("QueltEngine.Application::Quit", &Application_Quit);
-QUELT_INTERNAL_CALL("QueltEngine.Application::Unload", &Application_Unload);
+QUELT_INTERNAL_CALL("QueltEngine.Application::Unload", &Application_Bindings::Unload);
 QUELT_INTERNAL_CALL("QueltEngine.Application::CancelQuit", &Application_CancelQuit);
