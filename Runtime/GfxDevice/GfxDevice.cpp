@@ -116,6 +116,7 @@ TextureID GetGlobalShaderTexture(int nameID)
 
 GfxDevice::GfxDevice()
 {
+    m_Stereo.Init(&m_DefaultStereoImpl, &m_StereoHooks);
     m_State.builtins.Init();
     m_Stats = GfxFrameStats();
     m_SavedStats = GfxFrameStats();
@@ -199,7 +200,7 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_State.deviceProjection = device;
     m_State.projection = matrix;
     m_PendingBuiltinMatrixUploads = ~0u;
-    if (m_Stereo.stereoEnabled)
+    if (m_State.singlePassStereo != 0)
     {
         SetStereoMatrix(0, 0, matrix);
         SetStereoMatrix(1, 0, matrix);
@@ -240,68 +241,32 @@ void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLDe
 
 // ---------------------------------------------------------------- stereo
 
-namespace
-{
-int EyeIndex(int32_t eye) { return eye == 1 ? 1 : 0; }
-}
-
 const Matrix4x4f* GfxDevice::UpdateStereoViewProjectionMatrix(int32_t eye)
 {
-    const int e = EyeIndex(eye);
-    MultiplyMatrices4x4(m_Stereo.projection[e], m_Stereo.view[e], m_Stereo.viewProjection[e]);
-    return &m_Stereo.viewProjection[e];
+    m_Stereo.UpdateStereoViewProjection(eye, false);
+    m_Stereo.GetStereoMatrix(eye, kStereoMatrixViewProjection, m_StereoViewProjectionOut);
+    return &m_StereoViewProjectionOut;
 }
 
 void GfxDevice::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
 {
-    if (eye < 0 || eye > 2 || kind < 0)
+    if (eye < 0 || eye > 2)
     {
         ErrorString("Invalid param to SetStereoMatrix()");
         return;
     }
-    const int e = EyeIndex(eye);
-    switch (kind)
-    {
-    case 0:
-    {
-        Matrix4x4f device = matrix;
-        CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLDepthRange, m_State.invertProjection);
-        m_Stereo.projection[e] = device;
-        break;
-    }
-    case 1: m_Stereo.view[e] = matrix; break;
-    case 2: m_Stereo.viewProjection[e] = matrix; break;
-    default: ErrorString("Trying to set an unsupported stereo matrix."); return;
-    }
+    m_Stereo.SetStereoMatrix(eye, kind, matrix);
 }
 
 void GfxDevice::GetStereoMatrix(int32_t eye, int32_t kind, Matrix4x4f* out)
 {
-    if (out == nullptr || eye < 0 || eye > 2)
-        return;
-    const int e = EyeIndex(eye);
-    switch (kind)
-    {
-    case 0: *out = m_Stereo.projection[e]; break;
-    case 1: *out = m_Stereo.view[e]; break;
-    case 2: *out = m_Stereo.viewProjection[e]; break;
-    default: ErrorString("Trying to get an unsupported stereo matrix."); break;
-    }
+    if (out != nullptr && eye >= 0 && eye <= 2)
+        m_Stereo.GetStereoMatrix(eye, kind, *out);
 }
 
-void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect)
-{
-    const int e = EyeIndex(eye);
-    m_Stereo.viewport[e] = rect;
-    if (m_State.singlePassStereo != 0 && EyeIndex(m_State.stereoActiveEye) == e)
-        m_StereoImpl->ApplyStereoViewport(rect);
-}
+void GfxDevice::SetStereoViewport(int32_t eye, const RectInt& rect) { m_Stereo.SetStereoViewport(eye, rect); }
 
-void GfxDevice::SetStereoScissorRects(const RectInt rects[2])
-{
-    m_Stereo.scissor[0] = rects[0];
-    m_Stereo.scissor[1] = rects[1];
-}
+void GfxDevice::SetStereoScissorRects(const RectInt rects[2]) { m_Stereo.SetStereoScissor(rects); }
 
 void GfxDevice::SetStereoActiveEye(int32_t eye)
 {
@@ -309,24 +274,46 @@ void GfxDevice::SetStereoActiveEye(int32_t eye)
     m_State.stateChanged = true;
 }
 
-void GfxDevice::PushStereoState() { m_StereoStack.push_back(m_Stereo); }
+void GfxDevice::PushStereoState() { m_Stereo.PushStereoMatrices(); }
 
-void GfxDevice::PopStereoState()
-{
-    if (m_StereoStack.empty())
-        return;
-    m_Stereo = m_StereoStack.back();
-    m_StereoStack.pop_back();
-}
+void GfxDevice::PopStereoState() { m_Stereo.PopStereoMatrices(); }
 
 void GfxDevice::SetSinglePassStereo(int32_t mode)
 {
     if (mode == m_State.singlePassStereo)
         return;
-    m_State.singlePassStereo = mode;
-    m_Stereo.singlePassMode = mode;
-    m_State.stateChanged = true;
+    m_Stereo.SetSinglePassStereo(mode);
 }
+
+int32_t GfxDevice::StereoDeviceHooks::GetSinglePassStereo() const { return m_Device.m_State.singlePassStereo; }
+void GfxDevice::StereoDeviceHooks::SetSinglePassStereo(int32_t mode)
+{
+    m_Device.m_State.singlePassStereo = mode;
+    m_Device.m_State.stateChanged = true;
+}
+int32_t GfxDevice::StereoDeviceHooks::GetStereoActiveEye() const { return m_Device.m_State.stereoActiveEye; }
+void GfxDevice::StereoDeviceHooks::SetStereoActiveEye(int32_t eye)
+{
+    m_Device.m_State.stereoActiveEye = eye;
+    m_Device.m_State.stateChanged = true;
+}
+int32_t GfxDevice::StereoDeviceHooks::GetRenderer() const { return m_Device.m_Renderer; }
+RectInt GfxDevice::StereoDeviceHooks::GetViewport() const { return m_Device.GetViewport(); }
+void GfxDevice::StereoDeviceHooks::SetViewport(const RectInt& rect) { m_Device.SetViewport(rect); }
+bool GfxDevice::StereoDeviceHooks::IsScissorEnabled() const { return m_Device.IsScissorEnabled(); }
+void GfxDevice::StereoDeviceHooks::AdjustProjectionMatrix(Matrix4x4f& m) const
+{
+    m_Device.CalculateDeviceProjectionMatrix(m, GetGraphicsCaps().usesOpenGLDepthRange, m_Device.m_State.invertProjection);
+}
+const Matrix4x4f& GfxDevice::StereoDeviceHooks::GetProjectionMatrix() const { return m_Device.m_State.projection; }
+const Matrix4x4f& GfxDevice::StereoDeviceHooks::GetViewMatrix() const { return m_Device.m_State.view; }
+const Matrix4x4f& GfxDevice::StereoDeviceHooks::GetInverseViewMatrix() const { return m_Device.m_State.inverseView; }
+const Matrix4x4f& GfxDevice::StereoDeviceHooks::GetViewProjectionMatrix() const { return m_Device.m_State.viewProjection; }
+int32_t GfxDevice::StereoDeviceHooks::GetPropertyNameId(const char* name) { return FastPropertyName(name).index; }
+// No global shader buffers or native stereo plug-ins on this platform.
+void GfxDevice::StereoDeviceHooks::SetGlobalBuffer(int32_t, const void*, size_t) {}
+void GfxDevice::StereoDeviceHooks::SetStereoConstantBuffers(int32_t, int32_t, int32_t, size_t) {}
+bool GfxDevice::StereoDeviceHooks::PluginHandlesStereoMode(int32_t) { return false; }
 
 // ---------------------------------------------------------------- programs and constant buffers
 

@@ -20,6 +20,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDeviceStereo/StereoSupportExt.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -67,30 +68,6 @@ struct BuiltinShaderParamsBlock
             v[0] = 1.0f, v[1] = v[2] = v[3] = 0.0f;
         projectionParam = 1.0f;
     }
-};
-
-// The per-eye stereo state and its stack.
-struct StereoState
-{
-    Matrix4x4f projection[2];
-    Matrix4x4f view[2];
-    Matrix4x4f viewProjection[2];
-    RectInt viewport[2];
-    RectInt scissor[2];
-    int32_t singlePassMode = 0;
-    bool stereoEnabled = false;
-};
-
-// Default single-pass stereo behaviour, and the interface a backend can
-// supply instead.
-class ISinglePassStereoImpl
-{
-public:
-    virtual ~ISinglePassStereoImpl() = default;
-    virtual void ApplyStereoViewport(const RectInt& rect) { (void)rect; }
-};
-class DefaultGfxDeviceImpl : public ISinglePassStereoImpl
-{
 };
 
 // Snapshot of the device's state (SaveState / RestoreState).
@@ -544,7 +521,7 @@ public:
     const Matrix4x4f& GetViewProjectionMatrix() const { return m_State.viewProjection; }
     const BuiltinShaderParamsBlock& GetBuiltinParams() const { return m_State.builtins; }
     int32_t GetSinglePassStereo() const { return m_State.singlePassStereo; }
-    StereoState& GetStereoState() { return m_Stereo; }
+    StereoSupportExt& GetStereoSupport() { return m_Stereo; }
     int32_t GetGraphicsJobsSyncPoint() const { return m_GraphicsJobsSyncPoint; }
     void SetGraphicsJobsSyncPoint(int32_t point) { m_GraphicsJobsSyncPoint = point; }
     FrameTimingManager* GetFrameTimingManager() const { return m_FrameTimingManager; }
@@ -594,10 +571,37 @@ protected:
     void SetForceCullModeFlag(int32_t mode) { m_State.forceCullMode = mode; m_State.stateChanged = true; }
 
     GfxDeviceState m_State;
-    StereoState m_Stereo;
-    std::vector<StereoState> m_StereoStack;
-    DefaultGfxDeviceImpl m_DefaultStereoImpl;
-    ISinglePassStereoImpl* m_StereoImpl = &m_DefaultStereoImpl;
+    // The stereo block; a backend with its own single-pass implementation
+    // hands it over with m_Stereo.Init.
+    class StereoDeviceHooks : public stereo::IStereoDevice
+    {
+    public:
+        explicit StereoDeviceHooks(GfxDevice& device) : m_Device(device) {}
+        int32_t GetSinglePassStereo() const override;
+        void SetSinglePassStereo(int32_t mode) override;
+        int32_t GetStereoActiveEye() const override;
+        void SetStereoActiveEye(int32_t eye) override;
+        int32_t GetRenderer() const override;
+        RectInt GetViewport() const override;
+        void SetViewport(const RectInt& rect) override;
+        bool IsScissorEnabled() const override;
+        void AdjustProjectionMatrix(Matrix4x4f& m) const override;
+        const Matrix4x4f& GetProjectionMatrix() const override;
+        const Matrix4x4f& GetViewMatrix() const override;
+        const Matrix4x4f& GetInverseViewMatrix() const override;
+        const Matrix4x4f& GetViewProjectionMatrix() const override;
+        int32_t GetPropertyNameId(const char* name) override;
+        void SetGlobalBuffer(int32_t nameId, const void* data, size_t size) override;
+        void SetStereoConstantBuffers(int32_t leftNameId, int32_t rightNameId, int32_t monoNameId, size_t size) override;
+        bool PluginHandlesStereoMode(int32_t mode) override;
+
+    private:
+        GfxDevice& m_Device;
+    };
+    stereo::DefaultGfxDeviceImpl m_DefaultStereoImpl;
+    StereoDeviceHooks m_StereoHooks{*this};
+    StereoSupportExt m_Stereo;
+    Matrix4x4f m_StereoViewProjectionOut;
     GfxFrameStats m_Stats;
     GfxFrameStats m_SavedStats;
     int32_t m_StencilRef = 0;

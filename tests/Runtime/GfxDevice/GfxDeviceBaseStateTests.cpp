@@ -421,3 +421,38 @@ TEST_F(DeviceTest, ReloadAfterContextLossRunsItsStepsInOrder)
     device.DestroyRenderSurface(color);
     GetGfxResourceReloadHooks() = GfxResourceReloadHooks();
 }
+
+TEST_F(DeviceTest, StereoOperationsGoToTheStereoBlock)
+{
+    GfxDeviceRecording device;
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1, 0, 0));
+    device.SetStereoMatrix(1, kStereoMatrixView, view);
+    Matrix4x4f out;
+    device.GetStereoMatrix(1, kStereoMatrixView, &out);
+    EXPECT_TRUE(CompareApproximately(out, view));
+    device.GetStereoMatrix(0, kStereoMatrixView, &out);
+    EXPECT_TRUE(CompareApproximately(out, Matrix4x4f::identity)) << "per eye";
+
+    device.PushStereoState();
+    device.SetStereoMatrix(1, kStereoMatrixView, Matrix4x4f::identity);
+    device.PopStereoState();
+    device.PopStereoState(); // unpaired: ignored
+    EXPECT_EQ(device.GetStereoSupport().GetStackDepth(), 0u);
+
+    device.SetStereoMatrix(3, kStereoMatrixView, view);
+    EXPECT_EQ(errors(), std::vector<std::string>{"Invalid param to SetStereoMatrix()"});
+    device.SetStereoMatrix(0, 99, view);
+    EXPECT_EQ(errors()[1], "Trying to set an unsupported stereo matrix.");
+
+    device.ClearStateChanged();
+    device.SetSinglePassStereo(0); // unchanged: nothing
+    EXPECT_FALSE(device.IsStateChanged());
+    const RectInt left{0, 0, 50, 100};
+    device.SetStereoViewport(0, left);
+    device.ClearLog();
+    device.SetSinglePassStereo(1);
+    EXPECT_EQ(device.GetSinglePassStereo(), 1);
+    EXPECT_TRUE(device.IsStateChanged());
+    EXPECT_EQ(device.log.front(), "SetViewport(0,0,50,100)") << "side-by-side starts on the left eye's viewport";
+}
