@@ -1,5 +1,5 @@
-// The script API's player preferences, system information and application
-// values, over the host's implementations.
+// The script API's player preferences and application values, over the
+// host's implementations (system information: SystemInfoScriptBindings.cpp).
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -52,18 +52,6 @@ void DeleteAllWithCallback() { PlayerPrefsDeleteAll(); }
 void Sync() { PlayerPrefsSync(); }
 } // namespace PlayerPrefs
 
-namespace SystemInfo
-{
-float GetBatteryLevel() { return ::GetBatteryLevel(); }
-int GetBatteryStatus() { return ::GetBatteryStatus(); }
-ScriptingStringPtr GetOperatingSystem() { return NewString(::GetOperatingSystem()); }
-ScriptingStringPtr GetProcessorType() { return NewString(::GetProcessorType()); }
-int GetProcessorFrequencyMHz() { return ::GetProcessorFrequencyMHz(); }
-int GetPhysicalMemoryMB() { return ::GetPhysicalMemoryMB(); }
-bool SupportsVibration() { return ::SupportsVibration(); }
-int SupportsAudio() { return ::SupportsAudio(); }
-} // namespace SystemInfo
-
 namespace Application
 {
 int get_systemLanguage() { return GetSystemLanguage(); }
@@ -89,14 +77,6 @@ QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::HasKey", &ScriptBindings::QueltEng
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::DeleteKey", &ScriptBindings::QueltEngine::PlayerPrefs::DeleteKey);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::DeleteAll", &ScriptBindings::QueltEngine::PlayerPrefs::DeleteAllWithCallback);
 QUELT_INTERNAL_CALL("QueltEngine.PlayerPrefs::Save", &ScriptBindings::QueltEngine::PlayerPrefs::Sync);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetBatteryLevel", &ScriptBindings::QueltEngine::SystemInfo::GetBatteryLevel);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetBatteryStatus", &ScriptBindings::QueltEngine::SystemInfo::GetBatteryStatus);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetOperatingSystem", &ScriptBindings::QueltEngine::SystemInfo::GetOperatingSystem);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetProcessorType", &ScriptBindings::QueltEngine::SystemInfo::GetProcessorType);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetProcessorFrequencyMHz", &ScriptBindings::QueltEngine::SystemInfo::GetProcessorFrequencyMHz);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::GetPhysicalMemoryMB", &ScriptBindings::QueltEngine::SystemInfo::GetPhysicalMemoryMB);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::SupportsVibration", &ScriptBindings::QueltEngine::SystemInfo::SupportsVibration);
-QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::SupportsAudio", &ScriptBindings::QueltEngine::SystemInfo::SupportsAudio);
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_systemLanguage", &ScriptBindings::QueltEngine::Application::get_systemLanguage);
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_identifier", &ScriptBindings::QueltEngine::Application::get_identifier);
 QUELT_INTERNAL_CALL("QueltEngine.Application::get_version", &ScriptBindings::QueltEngine::Application::get_version);

@@ -316,6 +316,7 @@ void HostShutdown()
 void HostSetFocus(bool focused)
 {
     ChangePlayerFocus(focused);
+    GetScreenManager().SetApplicationHasFocus(focused); // a cursor lock holds only with focus
     if (!focused)
         HostInputReset();
 }

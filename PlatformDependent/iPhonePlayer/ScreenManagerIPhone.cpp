@@ -7,6 +7,8 @@
 
 #include "Platform/UIKit/UIScreenExtras.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Argv.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,6 +52,69 @@ void ScreenManager::RequestResolution(int width, int height, int fullScreenMode,
     m_RequestedRefresh = refreshRate;
     if (fullScreenMode >= 0)
         m_FullScreenMode = fullScreenMode;
+}
+
+void ScreenManager::SetFullScreenMode(int mode)
+{
+    const int current = m_PendingFullScreenMode != -1 ? m_PendingFullScreenMode : m_FullScreenMode;
+    if (mode != current)
+        m_PendingFullScreenMode = mode;
+}
+
+bool ScreenManager::GetIsFullScreen() const
+{
+    return m_FullScreenMode >= -1 && m_FullScreenMode <= 2;
+}
+
+void ScreenManager::SetIsFullScreen(bool fullScreen)
+{
+    const int current = m_PendingFullScreenMode != -1 ? m_PendingFullScreenMode : m_FullScreenMode;
+    const bool isFullScreen = current >= -1 && current <= 2;
+    if (!isFullScreen && fullScreen)
+    {
+        // The settings' default full-screen mode; a windowed or unknown default gives 1.
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        m_PendingFullScreenMode = settings ? settings->GetScreenManagerFullscreenMode() : 1;
+    }
+    else if (isFullScreen && !fullScreen)
+        m_PendingFullScreenMode = 3;
+}
+
+void ScreenManager::ApplyPendingFullScreenMode()
+{
+    if (m_PendingFullScreenMode == -1)
+        return;
+    m_FullScreenMode = m_PendingFullScreenMode;
+    m_PendingFullScreenMode = -1;
+}
+
+void ScreenManager::ResetScriptRequestsForTesting()
+{
+    m_FullScreenMode = 1;
+    m_PendingFullScreenMode = -1;
+    m_CursorLockMode = 0;
+    m_AppliedCursorLock = 0;
+    m_HasFocus = true;
+    m_AllowedAutorotate = 0;
+}
+
+void ScreenManager::SetCursorLockState(int mode)
+{
+    m_CursorLockMode = IsBatchmode() ? 0 : mode;
+    ApplyCursorLock();
+}
+
+void ScreenManager::SetApplicationHasFocus(bool focus)
+{
+    m_HasFocus = focus;
+    ApplyCursorLock();
+}
+
+void ScreenManager::ApplyCursorLock()
+{
+    const int wanted = (!m_HasFocus || m_CursorLockMode == 0) ? 0 : m_CursorLockMode;
+    if (wanted != m_AppliedCursorLock)
+        m_AppliedCursorLock = wanted; // no pointer to capture on this platform
 }
 
 void ScreenManager::SetAllowedAutorotation(int orientationBits, bool allowed)
@@ -256,6 +321,7 @@ bool IsPlatformEventLatched(PlatformEventLatch latch) { return g_Latches[latch];
 
 void DeliverPlatformEvents()
 {
+    GetScreenManager().ApplyPendingFullScreenMode();
     if (g_Latches[kLatchDisplayListChanged])
     {
         g_Latches[kLatchDisplayListChanged] = false;
@@ -301,4 +367,5 @@ void ResetScreenStateForTesting()
         latch = false;
     g_AppAllowedMask = 30;
     GetScreenManager().SetCutouts({});
+    GetScreenManager().ResetScriptRequestsForTesting();
 }

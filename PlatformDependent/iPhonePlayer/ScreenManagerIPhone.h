@@ -44,12 +44,41 @@ public:
     bool HasLowerResBlitTexture() const { return m_BlitTextureCreated; }
     int m_RequestedOrientationField = 0;
 
+    // Full-screen requests from scripts are kept pending (-1: none) until the
+    // screen applies them. Modes 0..2 are full screen, 3 windowed.
+    int GetPendingFullScreenMode() const { return m_PendingFullScreenMode; }
+    void SetFullScreenMode(int mode);
+    bool GetIsFullScreen() const;
+    void SetIsFullScreen(bool fullScreen);
+    // Makes a pending full-screen mode current (once per frame, with the
+    // platform events).
+    void ApplyPendingFullScreenMode();
+    // Back to the start-up state of the script requests (tests).
+    void ResetScriptRequestsForTesting();
+    // Whether any of the orientation bits is among the enabled auto-rotations.
+    bool IsOrientationEnabled(int orientationBits) const { return (m_AllowedAutorotate & orientationBits) != 0; }
+
+    // The cursor: the requested lock mode and the lock state last applied
+    // (0 while the application has no focus or no lock is asked for).
+    int GetCursorLockMode() const { return m_CursorLockMode; }
+    int GetAppliedCursorLockState() const { return m_AppliedCursorLock; }
+    void SetCursorLockState(int mode);
+    void SetShowCursor(bool) {} // touch screens show no cursor
+    void SetApplicationHasFocus(bool focus);
+
 protected:
     int m_RequestedWidth = -1, m_RequestedHeight = -1, m_RequestedFullScreen = -1, m_RequestedRefresh = -1;
     int m_AllowedAutorotate = 0; // bit 0 portrait, 1 upside down, 2 landscape left, 3 landscape right
     int m_FullScreenMode = 1;
     bool m_BlitTextureCreated = false;
     LowerResBlitTexture m_BlitTexture;
+    int m_PendingFullScreenMode = -1;
+    int m_CursorLockMode = 0;
+    int m_AppliedCursorLock = 0;
+    bool m_HasFocus = true;
+
+private:
+    void ApplyCursorLock();
 };
 
 class ScreenManagerIPhone : public ScreenManager

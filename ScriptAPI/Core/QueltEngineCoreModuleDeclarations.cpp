@@ -184,7 +184,6 @@ const Declaration kDeclarations[] = {
     {"QueltEngine.Playables", "ScriptPlayableOutput", "", ""},
     {"QueltEngine", "PreferBinarySerialization", "System.Attribute", ""},
     {"QueltEngine.Rendering", "BatchRendererGroup", "", "InvokeOnPerformCulling"},
-    {"QueltEngine", "Resolution", "", ""},
     {"QueltEngine", "ResourceRequest", "QueltEngine.AsyncOperation", ""},
     {"QueltEngine", "RuntimeInitializeOnLoadMethodAttribute", "System.Attribute", ""},
     {"QueltEngine.SceneManagement", "SceneManager", "", "Internal_ActiveSceneChanged Internal_SceneLoaded Internal_SceneUnloaded"},

@@ -17,12 +17,12 @@ TEST(HostScriptBindings, PreferencesSystemInfoAndApplicationCallsAreBound)
           "QueltEngine.Application::get_identifier", "QueltEngine.Application::get_version"})
         EXPECT_NE(scriptruntime::LookupInternalCall(name), nullptr) << name;
     auto memory = reinterpret_cast<int (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::GetPhysicalMemoryMB"));
-    auto audio = reinterpret_cast<int (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::SupportsAudio"));
+    auto audio = reinterpret_cast<bool (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::SupportsAudio"));
     auto frequency = reinterpret_cast<int (*)()>(scriptruntime::LookupInternalCall("QueltEngine.SystemInfo::GetProcessorFrequencyMHz"));
     ASSERT_TRUE(memory && audio && frequency);
     EXPECT_EQ(memory(), GetPhysicalMemoryMB());
     EXPECT_GT(memory(), 0);
-    EXPECT_EQ(audio(), 1);
+    EXPECT_TRUE(audio());
     EXPECT_EQ(frequency(), 0);
 }
 

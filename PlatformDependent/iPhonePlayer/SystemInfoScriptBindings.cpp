@@ -1,0 +1,106 @@
+// The script API's SystemInfo calls: the device, operating system, processor,
+// memory and sensors from the host, and the graphics device from its
+// capability record. Platform texts are read once and kept; the battery is
+// asked every time. No call raises; a text the platform does not give is a
+// null string.
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/Marshalling/ArrayMarshalling.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+
+#include <string>
+
+namespace
+{
+ScriptingStringPtr NewString(const std::string& text)
+{
+    return Scripting::NewStringFromUTF8(text.data(), text.size());
+}
+
+// A kept platform text: null when the platform gave none.
+ScriptingStringPtr NewStringOrNull(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return nullptr;
+    return Scripting::NewStringFromUTF8(text, std::char_traits<char>::length(text));
+}
+
+// Formats index 0 means "none" and is never supported.
+bool FormatSupported(int32_t format)
+{
+    return format != 0 && GetGraphicsCaps().IsFormatSupported(format);
+}
+} // namespace
+
+namespace ScriptBindings::QueltEngine::SystemInfo
+{
+float GetBatteryLevel() { return ::GetBatteryLevel(); }
+int32_t GetBatteryStatus() { return ::GetBatteryStatus(); }
+ScriptingStringPtr GetOperatingSystem() { return NewString(::GetOperatingSystem()); }
+int32_t GetOperatingSystemFamily() { return 0; }
+ScriptingStringPtr GetProcessorType() { return NewString(::GetProcessorType()); }
+int32_t GetProcessorFrequencyMHz() { return ::GetProcessorFrequencyMHz(); }
+int32_t GetProcessorCount() { return HostProcessorCount(); }
+int32_t GetPhysicalMemoryMB() { return ::GetPhysicalMemoryMB(); }
+ScriptingStringPtr GetDeviceUniqueIdentifier() { return NewStringOrNull(HostVendorIdentifier()); }
+ScriptingStringPtr GetDeviceName() { return NewStringOrNull(HostDeviceName()); }
+ScriptingStringPtr GetDeviceModel() { return NewStringOrNull(HostDeviceModel()); }
+bool SupportsAccelerometer() { return true; }
+bool IsGyroAvailable() { return HostGyroAvailable(); }
+bool SupportsLocationService() { return true; }
+bool SupportsVibration() { return ::SupportsVibration(); }
+bool SupportsAudio() { return ::SupportsAudio(); }
+int32_t GetDeviceType() { return 1; } // handheld
+
+// The graphics device.
+int32_t GetGraphicsMemorySize() { return GetGraphicsMemoryMB(); }
+ScriptingStringPtr GetGraphicsDeviceName() { return NewString(GetGraphicsCaps().rendererString); }
+ScriptingStringPtr GetGraphicsDeviceVendor() { return NewString(GetGraphicsCaps().vendorString); }
+ScriptingStringPtr GetGraphicsDeviceVersion() { return NewString(GetGraphicsCaps().versionString); }
+bool SupportsComputeShaders() { return GetGraphicsCaps().hasComputeShaders; }
+bool Supports32bitsIndexBuffer() { return GetGraphicsCaps().has32BitIndexBuffer; }
+bool UsesReversedZBuffer() { return GetGraphicsCaps().usesReverseZ; }
+bool SupportsGPUFence() { return GetGraphicsCaps().hasGPUFences; }
+bool HasMipMaxLevel() { return GetGraphicsCaps().hasMipLevelLimit; }
+int32_t GetMaxTextureSize() { return GetGraphicsCaps().maxTextureSize; }
+bool IsFormatSupported(int32_t format, int32_t) { return FormatSupported(format); }
+int32_t GetGraphicsFormat(int32_t kind)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return kind >= 0 && kind < 2 ? caps.defaultGraphicsFormat[kind] : 0;
+}
+} // namespace ScriptBindings::QueltEngine::SystemInfo
+
+#define SI(NAME) QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::" #NAME, &ScriptBindings::QueltEngine::SystemInfo::NAME)
+SI(GetBatteryLevel);
+SI(GetBatteryStatus);
+SI(GetOperatingSystem);
+SI(GetOperatingSystemFamily);
+SI(GetProcessorType);
+SI(GetProcessorFrequencyMHz);
+SI(GetProcessorCount);
+SI(GetPhysicalMemoryMB);
+SI(GetDeviceUniqueIdentifier);
+SI(GetDeviceName);
+SI(GetDeviceModel);
+SI(SupportsAccelerometer);
+SI(IsGyroAvailable);
+SI(SupportsLocationService);
+SI(SupportsVibration);
+SI(SupportsAudio);
+SI(GetDeviceType);
+SI(GetGraphicsMemorySize);
+SI(GetGraphicsDeviceName);
+SI(GetGraphicsDeviceVendor);
+SI(GetGraphicsDeviceVersion);
+SI(SupportsComputeShaders);
+SI(Supports32bitsIndexBuffer);
+SI(UsesReversedZBuffer);
+SI(SupportsGPUFence);
+SI(HasMipMaxLevel);
+SI(GetMaxTextureSize);
+SI(IsFormatSupported);
+SI(GetGraphicsFormat);
+#undef SI

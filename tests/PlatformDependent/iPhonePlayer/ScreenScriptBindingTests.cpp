@@ -1,0 +1,269 @@
+// The script side's Screen, Cursor, Display, TouchScreenKeyboard and
+// SystemInfo over the host: as game code calls them, through the registered
+// internal calls.
+#include "HostTestFixture.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "Platform/ScriptRuntime/Corlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/EngineRegistration.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "ScriptAPI/Core/QueltEngineScreen.h"
+
+namespace QE = QueltEngine;
+namespace sr = scriptruntime;
+
+namespace
+{
+// The engine's assemblies as the script manager lists them.
+class FixtureScriptingManager : public ScriptingManager
+{
+public:
+    FixtureScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
+    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
+    {
+        m_AssemblyNames.emplace_back(name);
+        m_AssemblyImages.push_back(image);
+        m_AssemblyKinds.push_back(kind);
+    }
+    int FindAssemblySlot(const char* name) const override
+    {
+        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+            if (m_AssemblyNames[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+class ScreenScriptTest : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        sr::CreateRootDomain("screen-script-test");
+        auto* manager = new FixtureScriptingManager();
+        manager->AddSlot("QueltEngine.dll", sr::LoadAssembly("QueltEngine.dll"), 0);
+        manager->AddSlot("QueltEngine.CoreModule.dll", sr::LoadAssembly("QueltEngine.CoreModule.dll"), 2);
+        m_Scripts = manager;
+        RegisterInternalCalls();
+        GetCoreScriptingClasses();
+    }
+    void TearDown() override
+    {
+        KeyboardDelegate::Destroy();
+        sr::GCCollectAndFinalize();
+        CleanupCoreScriptingClasses();
+        delete m_Scripts;
+        sr::Shutdown();
+        HostTest::TearDown();
+    }
+    ScriptingManager* m_Scripts = nullptr;
+};
+
+template<class F>
+F Call(const char* name)
+{
+    return reinterpret_cast<F>(const_cast<void*>(sr::ResolveInternalCall(name)));
+}
+
+struct Raise
+{
+    std::string type, parameter;
+};
+template<class F>
+Raise Raised(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const sr::ManagedException& e)
+    {
+        Raise out{sr::TypeGetName(&e.Get()->klass->byvalType), ""};
+        if (out.type == "System.ArgumentNullException")
+            if (sr::String* p = static_cast<System::ArgumentException*>(e.Get())->_paramName)
+                out.parameter = sr::StringToUtf8(p);
+        return out;
+    }
+    return {};
+}
+
+std::string Utf8(sr::String* s) { return s ? sr::StringToUtf8(s) : std::string("<null>"); }
+sr::String* S(const char* text) { return sr::NewStringUtf8(text, std::char_traits<char>::length(text)); }
+} // namespace
+
+TEST_F(ScreenScriptTest, SleepBrightnessAndOrientationSwitches)
+{
+    QE::Screen::set_sleepTimeout(-1);
+    EXPECT_EQ(QE::Screen::get_sleepTimeout(), -1);
+    QE::Screen::set_sleepTimeout(30);
+    EXPECT_EQ(QE::Screen::get_sleepTimeout(), 15);
+
+    QE::Screen::set_brightness(1.7f);
+    EXPECT_EQ(QE::Screen::get_brightness(), 1.0f);
+    QE::Screen::set_brightness(-0.5f);
+    EXPECT_EQ(QE::Screen::get_brightness(), 0.0f);
+    QE::Screen::set_brightness(0.25f);
+    EXPECT_EQ(QE::Screen::get_brightness(), 0.25f);
+
+    QE::Screen::SetOrientationEnabled(4, true);
+    EXPECT_TRUE(QE::Screen::IsOrientationEnabled(4));
+    EXPECT_TRUE(QE::Screen::IsOrientationEnabled(4 | 8));
+    EXPECT_FALSE(QE::Screen::IsOrientationEnabled(8));
+    QE::Screen::SetOrientationEnabled(4, false);
+    EXPECT_FALSE(QE::Screen::IsOrientationEnabled(4));
+
+    SetSystemSizeAndOrientation(1125, 2436, 1);
+    EXPECT_EQ(QE::Screen::get_width(), GetScreenManager().GetWidth());
+    const QE::Resolution current = QE::Screen::get_currentResolution();
+    EXPECT_EQ(current.m_Width, GetScreenManager().GetWidth());
+    EXPECT_GT(current.m_RefreshRate, 0);
+    EXPECT_EQ(QE::Screen::get_resolutions()->maxLength, 0u);
+    const float xs[] = {100}, ys[] = {0}, ws[] = {50}, hs[] = {20};
+    SetCutoutRects(xs, ys, ws, hs, 1);
+    EXPECT_EQ(QE::Screen::get_cutouts()->maxLength, 1u);
+}
+
+TEST_F(ScreenScriptTest, FullScreenRequestsWaitForTheFrame)
+{
+    ASSERT_EQ(QE::Screen::get_fullScreenMode(), QE::FullScreenMode::FullScreenWindow);
+    QE::Screen::set_fullScreenMode(QE::FullScreenMode::ExclusiveFullScreen);
+    EXPECT_EQ(GetScreenManager().GetPendingFullScreenMode(), 0);
+    DeliverPlatformEvents();
+    EXPECT_EQ(QE::Screen::get_fullScreenMode(), QE::FullScreenMode::ExclusiveFullScreen);
+
+    // Off while full screen: pending windowed; the mode in force stays until the frame.
+    QE::Screen::set_fullScreen(false);
+    EXPECT_EQ(GetScreenManager().GetPendingFullScreenMode(), 3);
+    EXPECT_TRUE(QE::Screen::get_fullScreen());
+    DeliverPlatformEvents();
+    EXPECT_FALSE(QE::Screen::get_fullScreen());
+    // On while windowed with a windowed default: mode 1.
+    GetPlayerSettings().fullscreenMode = 3;
+    QE::Screen::set_fullScreen(true);
+    EXPECT_EQ(GetScreenManager().GetPendingFullScreenMode(), 1);
+    // Asking for what is already pending changes nothing.
+    QE::Screen::set_fullScreen(true);
+    QE::Screen::set_fullScreenMode(QE::FullScreenMode::FullScreenWindow);
+    EXPECT_EQ(GetScreenManager().GetPendingFullScreenMode(), 1);
+    DeliverPlatformEvents();
+    EXPECT_EQ(GetScreenManager().GetPendingFullScreenMode(), -1);
+    EXPECT_TRUE(QE::Screen::get_fullScreen());
+}
+
+TEST_F(ScreenScriptTest, CursorLockHoldsOnlyWithFocusAndDisplaysAnswerByHandle)
+{
+    QE::Cursor::set_visible(false);
+    QE::Cursor::set_lockState(QE::CursorLockMode::Locked);
+    EXPECT_EQ(QE::Cursor::get_lockState(), QE::CursorLockMode::Locked);
+    EXPECT_EQ(GetScreenManager().GetAppliedCursorLockState(), 1);
+    GetScreenManager().SetApplicationHasFocus(false);
+    EXPECT_EQ(GetScreenManager().GetAppliedCursorLockState(), 0);
+    EXPECT_EQ(QE::Cursor::get_lockState(), QE::CursorLockMode::Locked);
+    GetScreenManager().SetApplicationHasFocus(true);
+    EXPECT_EQ(GetScreenManager().GetAppliedCursorLockState(), 1);
+    QE::Cursor::set_lockState(QE::CursorLockMode::None);
+    EXPECT_EQ(GetScreenManager().GetAppliedCursorLockState(), 0);
+
+    // The display with a null handle (before the engine's list arrives) reads zeros.
+    QE::Display* main = QE::Display::get_main();
+    EXPECT_EQ(main->get_systemWidth(), 0);
+    EXPECT_EQ(main->get_renderingHeight(), 0);
+    const QE::Vector3 mouse = QE::Display::RelativeMouseAt({10, 20, 0});
+    EXPECT_EQ(mouse.x + mouse.y + mouse.z, 0.0f);
+    EXPECT_EQ(Raised([] { QE::Display::RecreateDisplayList(nullptr); }).type, "System.NullReferenceException");
+    QE::Display::RecreateDisplayList(sr::NewArray(sr::PrimitiveClass(sr::ElementType::I), 0));
+    EXPECT_EQ(QE::Display::get_main(), main); // an empty list changes nothing
+}
+
+TEST_F(ScreenScriptTest, KeyboardWithoutAHostControllerIsCanceledAndInactive)
+{
+    QE::TouchScreenKeyboard* keyboard = QE::TouchScreenKeyboard::Open(S("hello"));
+    ASSERT_NE(keyboard->m_Ptr, nullptr);
+    EXPECT_EQ(keyboard->get_status(), QE::TouchScreenKeyboardStatus::Canceled);
+    EXPECT_FALSE(keyboard->get_active());
+    keyboard->set_active(true);
+    EXPECT_EQ(Utf8(keyboard->get_text()), "");
+    Call<void (*)(void*)>("QueltEngine.TouchScreenKeyboard::Internal_Destroy")(nullptr);
+
+    // Once finalised, every instance call names the receiver.
+    QE::TouchScreenKeyboard::Finalize(keyboard);
+    for (const auto& call : std::initializer_list<std::function<void()>>{
+             [&] { keyboard->get_text(); }, [&] { keyboard->set_text(S("x")); }, [&] { keyboard->get_active(); },
+             [&] { keyboard->set_active(false); }, [&] { keyboard->get_status(); }, [&] { keyboard->set_characterLimit(3); }})
+    {
+        const Raise r = Raised(call);
+        EXPECT_EQ(r.type, "System.ArgumentNullException");
+        EXPECT_EQ(r.parameter, "_quelt_self");
+    }
+}
+
+TEST_F(ScreenScriptTest, KeyboardStatusFollowsTheUsersActions)
+{
+    KeyboardDelegate& host = KeyboardDelegate::Create();
+    std::vector<int> reported;
+    host.onStatusChanged = [&](KeyboardDelegate::Status s) { reported.push_back(s); };
+
+    QE::TouchScreenKeyboard* keyboard = QE::TouchScreenKeyboard::Open(S("name"), 0, true, false, false, false, S("your name"), 0);
+    EXPECT_EQ(keyboard->get_status(), QE::TouchScreenKeyboardStatus::Visible);
+    EXPECT_TRUE(keyboard->get_active());
+    keyboard->set_text(S("Ana"));
+    EXPECT_EQ(Utf8(keyboard->get_text()), "Ana");
+    QE::TouchScreenKeyboard::SetSelection(1, 10);
+    int32_t start = -1, length = -1;
+    QE::TouchScreenKeyboard::GetSelection(&start, &length);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(length, 2);
+    QE::TouchScreenKeyboard::set_hideInput(true);
+    EXPECT_FALSE(host.InputFieldVisible());
+
+    host.Done();
+    EXPECT_EQ(keyboard->get_status(), QE::TouchScreenKeyboardStatus::Done);
+    EXPECT_FALSE(keyboard->get_active());
+    host.LoseFocus(); // only from editing
+    EXPECT_EQ(keyboard->get_status(), QE::TouchScreenKeyboardStatus::Done);
+    host.Cancel(); // from any state, back to the opening text
+    EXPECT_EQ(keyboard->get_status(), QE::TouchScreenKeyboardStatus::Canceled);
+    EXPECT_EQ(Utf8(keyboard->get_text()), "name");
+
+    QE::TouchScreenKeyboard* second = QE::TouchScreenKeyboard::Open(S("abcdef"), 0, false, false, false, false, nullptr, 4);
+    EXPECT_EQ(Utf8(second->get_text()), "abcd");
+    second->set_characterLimit(2);
+    EXPECT_EQ(Utf8(second->get_text()), "ab");
+    second->set_active(false);
+    EXPECT_EQ(second->get_status(), QE::TouchScreenKeyboardStatus::LostFocus);
+    host.Done(); // only from editing
+    EXPECT_EQ(second->get_status(), QE::TouchScreenKeyboardStatus::LostFocus);
+    EXPECT_EQ(reported, (std::vector<int>{0, 1, 2, 0, 3}));
+}
+
+TEST_F(ScreenScriptTest, SystemInformationComesFromTheHost)
+{
+    auto text = [](const char* name) { return Utf8(Call<sr::String* (*)()>(name)()); };
+    struct utsname u;
+    ASSERT_EQ(uname(&u), 0);
+    EXPECT_EQ(text("QueltEngine.SystemInfo::GetDeviceModel"), u.machine);
+    EXPECT_EQ(text("QueltEngine.SystemInfo::GetProcessorType"), u.machine);
+    EXPECT_EQ(text("QueltEngine.SystemInfo::GetOperatingSystem"), GetOperatingSystem());
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetProcessorCount")(), int32_t(sysconf(_SC_NPROCESSORS_ONLN)));
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetOperatingSystemFamily")(), 0);
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetDeviceType")(), 1);
+    EXPECT_TRUE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsAccelerometer")());
+    EXPECT_TRUE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsLocationService")());
+    EXPECT_FALSE(Call<bool (*)()>("QueltEngine.SystemInfo::IsGyroAvailable")()); // no motion service made
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetGraphicsMemorySize")(), GraphicsMemoryMBFromPhysical(GetPhysicalMemoryMB()));
+    EXPECT_EQ(GraphicsMemoryMBFromPhysical(3000), 1024);
+    auto formatSupported = Call<bool (*)(int32_t, int32_t)>("QueltEngine.SystemInfo::IsFormatSupported");
+    for (int usage = 0; usage < 16; ++usage)
+        EXPECT_FALSE(formatSupported(0, usage)) << usage;
+    EXPECT_TRUE(formatSupported(8, 0));
+    EXPECT_EQ(Call<int32_t (*)(int32_t)>("QueltEngine.SystemInfo::GetGraphicsFormat")(0), 8);
+}
