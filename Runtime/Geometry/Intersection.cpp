@@ -5,6 +5,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -240,6 +244,23 @@ int PlanesToSoA(const Plane* planes, int count, PlaneGroup* out)
 
 bool IntersectAABBPlanesSoA(const AABB& box, const PlaneGroup* groups, int groupCount)
 {
+#if defined(__SSE2__)
+    const __m128 cx = _mm_set1_ps(box.center.x), cy = _mm_set1_ps(box.center.y), cz = _mm_set1_ps(box.center.z);
+    const __m128 ex = _mm_set1_ps(box.extent.x), ey = _mm_set1_ps(box.extent.y), ez = _mm_set1_ps(box.extent.z);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (int g = 0; g < groupCount; ++g)
+    {
+        const PlaneGroup& p = groups[g];
+        const __m128 x = _mm_load_ps(p.x), y = _mm_load_ps(p.y), z = _mm_load_ps(p.z), d = _mm_load_ps(p.d);
+        // Same operation order as the scalar form, so both give the same answers.
+        __m128 dist = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, cx), _mm_mul_ps(y, cy)), _mm_mul_ps(z, cz)), d);
+        __m128 rad = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(x, absMask), ex), _mm_mul_ps(_mm_and_ps(y, absMask), ey)),
+            _mm_mul_ps(_mm_and_ps(z, absMask), ez));
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, rad), _mm_setzero_ps())) != 0)
+            return false;
+    }
+    return true;
+#else
     const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
     const float ex = box.extent.x, ey = box.extent.y, ez = box.extent.z;
     for (int g = 0; g < groupCount; ++g)
@@ -256,6 +277,7 @@ bool IntersectAABBPlanesSoA(const AABB& box, const PlaneGroup* groups, int group
             return false;
     }
     return true;
+#endif
 }
 
 bool IntersectSpherePlanesSoA(const Sphere& sphere, const PlaneGroup* groups, int groupCount)

@@ -25,36 +25,39 @@ inline uint32_t Load32(const uint8_t* p)
     return v;
 }
 
-inline void Mix(const uint8_t* block, uint64_t s[12])
+// One 96-byte block into the 12-word state: each line adds a word, feeds two
+// lanes forward, rotates and adds.
+inline void Mix(const uint8_t* block, uint64_t& s0, uint64_t& s1, uint64_t& s2, uint64_t& s3, uint64_t& s4, uint64_t& s5,
+    uint64_t& s6, uint64_t& s7, uint64_t& s8, uint64_t& s9, uint64_t& s10, uint64_t& s11)
 {
-    uint64_t d[12];
-    for (size_t i = 0; i < 12; ++i)
-        d[i] = Load64(block + 8 * i);
-    // Each step: add a word, feed two lanes forward, rotate and add.
-    static const int kRot[12] = {11, 32, 43, 31, 17, 28, 39, 57, 55, 54, 22, 46};
-    for (int i = 0; i < 12; ++i)
-    {
-        s[i] += d[i];
-        s[(i + 2) % 12] ^= s[(i + 10) % 12];
-        s[(i + 11) % 12] ^= s[i];
-        s[i] = Rot64(s[i], kRot[i]);
-        s[(i + 11) % 12] += s[(i + 1) % 12];
-    }
+    s0 += Load64(block + 0);   s2 ^= s10; s11 ^= s0;  s0 = Rot64(s0, 11);  s11 += s1;
+    s1 += Load64(block + 8);   s3 ^= s11; s0 ^= s1;   s1 = Rot64(s1, 32);  s0 += s2;
+    s2 += Load64(block + 16);  s4 ^= s0;  s1 ^= s2;   s2 = Rot64(s2, 43);  s1 += s3;
+    s3 += Load64(block + 24);  s5 ^= s1;  s2 ^= s3;   s3 = Rot64(s3, 31);  s2 += s4;
+    s4 += Load64(block + 32);  s6 ^= s2;  s3 ^= s4;   s4 = Rot64(s4, 17);  s3 += s5;
+    s5 += Load64(block + 40);  s7 ^= s3;  s4 ^= s5;   s5 = Rot64(s5, 28);  s4 += s6;
+    s6 += Load64(block + 48);  s8 ^= s4;  s5 ^= s6;   s6 = Rot64(s6, 39);  s5 += s7;
+    s7 += Load64(block + 56);  s9 ^= s5;  s6 ^= s7;   s7 = Rot64(s7, 57);  s6 += s8;
+    s8 += Load64(block + 64);  s10 ^= s6; s7 ^= s8;   s8 = Rot64(s8, 55);  s7 += s9;
+    s9 += Load64(block + 72);  s11 ^= s7; s8 ^= s9;   s9 = Rot64(s9, 54);  s8 += s10;
+    s10 += Load64(block + 80); s0 ^= s8;  s9 ^= s10;  s10 = Rot64(s10, 22); s9 += s11;
+    s11 += Load64(block + 88); s1 ^= s9;  s10 ^= s11; s11 = Rot64(s11, 46); s10 += s0;
 }
 
 inline void EndPartial(uint64_t h[12])
 {
-    static const int kRot[12] = {44, 15, 34, 21, 38, 33, 10, 13, 38, 53, 42, 54};
-    // Step i: h[i-1] += h[i+1]; h[i+2] ^= h[i-1]; h[i+1] = rot(h[i+1]).
-    for (int i = 0; i < 12; ++i)
-    {
-        uint64_t& a = h[(i + 11) % 12];
-        uint64_t& b = h[(i + 1) % 12];
-        uint64_t& c = h[(i + 2) % 12];
-        a += b;
-        c ^= a;
-        b = Rot64(b, kRot[i]);
-    }
+    h[11] += h[1];  h[2] ^= h[11];  h[1] = Rot64(h[1], 44);
+    h[0] += h[2];   h[3] ^= h[0];   h[2] = Rot64(h[2], 15);
+    h[1] += h[3];   h[4] ^= h[1];   h[3] = Rot64(h[3], 34);
+    h[2] += h[4];   h[5] ^= h[2];   h[4] = Rot64(h[4], 21);
+    h[3] += h[5];   h[6] ^= h[3];   h[5] = Rot64(h[5], 38);
+    h[4] += h[6];   h[7] ^= h[4];   h[6] = Rot64(h[6], 33);
+    h[5] += h[7];   h[8] ^= h[5];   h[7] = Rot64(h[7], 10);
+    h[6] += h[8];   h[9] ^= h[6];   h[8] = Rot64(h[8], 13);
+    h[7] += h[9];   h[10] ^= h[7];  h[9] = Rot64(h[9], 38);
+    h[8] += h[10];  h[11] ^= h[8];  h[10] = Rot64(h[10], 53);
+    h[9] += h[11];  h[0] ^= h[9];   h[11] = Rot64(h[11], 42);
+    h[10] += h[0];  h[1] ^= h[10];  h[0] = Rot64(h[0], 54);
 }
 
 inline void End(const uint8_t* block, uint64_t h[12])
@@ -160,8 +163,14 @@ void SpookyHash128(const void* message, size_t length, uint64_t* hash1, uint64_t
     h[1] = h[4] = h[7] = h[10] = *hash2;
     h[2] = h[5] = h[8] = h[11] = kConst;
     const uint8_t* end = p + (length / kBlockSize) * kBlockSize;
-    for (; p < end; p += kBlockSize)
-        Mix(p, h);
+    {
+        uint64_t s0 = h[0], s1 = h[1], s2 = h[2], s3 = h[3], s4 = h[4], s5 = h[5];
+        uint64_t s6 = h[6], s7 = h[7], s8 = h[8], s9 = h[9], s10 = h[10], s11 = h[11];
+        for (; p < end; p += kBlockSize)
+            Mix(p, s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11);
+        h[0] = s0, h[1] = s1, h[2] = s2, h[3] = s3, h[4] = s4, h[5] = s5;
+        h[6] = s6, h[7] = s7, h[8] = s8, h[9] = s9, h[10] = s10, h[11] = s11;
+    }
     const size_t remainder = length - (end - static_cast<const uint8_t*>(message));
     uint8_t buf[kBlockSize];
     std::memcpy(buf, end, remainder);
