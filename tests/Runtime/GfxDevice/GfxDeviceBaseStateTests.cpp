@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -455,4 +456,36 @@ TEST_F(DeviceTest, StereoOperationsGoToTheStereoBlock)
     EXPECT_EQ(device.GetSinglePassStereo(), 1);
     EXPECT_TRUE(device.IsStateChanged());
     EXPECT_EQ(device.log.front(), "SetViewport(0,0,50,100)") << "side-by-side starts on the left eye's viewport";
+}
+
+TEST_F(DeviceTest, AsyncWorkAndConstantBufferBlocksRunInOrder)
+{
+    static std::vector<std::string> steps;
+    steps.clear();
+    struct Arg : GfxDeviceAsyncCommand::ArgScratch
+    {
+        int id = 0;
+        void ThreadedCleanup() override { steps.push_back("done " + std::to_string(id)); }
+    };
+    Arg a, b;
+    a.id = 1;
+    b.id = 2;
+    GfxDeviceAsyncCommand::ArgScratch* args[] = {&a, &b};
+    GfxDeviceNull device;
+    JobFence none;
+    device.ExecuteAsync(2, [](GfxDeviceAsyncCommand::ArgScratch* arg, void*) {
+        steps.push_back("run " + std::to_string(static_cast<Arg*>(arg)->id) + (arg->device ? " on device" : ""));
+    }, args, nullptr, none);
+    EXPECT_EQ(steps, (std::vector<std::string>{"run 1 on device", "done 1", "run 2 on device", "done 2"}));
+
+    // Blocks handed out for the caller to fill are freed after the upload.
+    void* blocks[2] = {};
+    const size_t sizes[2] = {20, 64};
+    device.AllocateConstantBufferData(blocks, nullptr, sizes, 2);
+    ASSERT_NE(blocks[0], nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[1]) % 16, 0u);
+    std::memset(blocks[0], 1, 20);
+    void* buffers[2] = {};
+    device.UpdateConstantBuffersAfterJob(none, blocks, buffers, sizes, 2);
+    EXPECT_EQ(blocks[0], nullptr);
 }
