@@ -214,6 +214,9 @@ void KivuSDKUtils::initKivuSDKRealYM(std::function<void(const std::string&, std:
             if (ok) {
                 utils.setKivuSDKDomain(outcome->first);
                 utils.setYmResKivuSDKDic(outcome->second);
+                // Every successful answer is kept as the init info.
+                if (outcome->second)
+                    KivuSDKInitController::instance().saveKivuSDKInitInfo(*outcome->second);
                 if (completion)
                     completion(outcome->first, outcome->second);
             } else {

@@ -81,6 +81,11 @@ TEST_F(LoginTest, AdultLoginAnswersTheStoredResultAndStartsTheHeartbeat)
     EXPECT_EQ(server->requestsTo("api/user/info")[0].field("access_token"), "at-1");
     EXPECT_EQ(server->requestsTo("api/allow_login")[0].field("user_id"), "u1");
     EXPECT_EQ(server->requestsTo("api/allow_login")[0].field("os_version"), "2.4.1");
+    // Neither the secret nor a signed text reaches the console.
+    for (const auto& line : ConsoleLines()) {
+        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+        EXPECT_EQ(line.find("device_name="), std::string::npos) << line;
+    }
     auto heart = server->requestsTo("api/heart")[0];
     EXPECT_EQ(heart.names(), (std::vector<std::string>{"bundle_id", "package_id", "sdk_version", "sign", "user_id"}));
 }

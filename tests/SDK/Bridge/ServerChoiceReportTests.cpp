@@ -80,6 +80,7 @@ TEST_F(ServerChoiceTest, CandidatesInOrderByteExactBodyAndTheCheckOffTheMainQueu
     ASSERT_TRUE(out.answer);
     EXPECT_EQ(KivuSDKUtils::getSharedInstance().KivuSDKDomain(), Candidate("", 1));
     EXPECT_EQ(KivuSDKUtils::getSharedInstance().getKivuSDKCpChannelId(), "77");
+    EXPECT_EQ(KivuSDKInitController::instance().getKivuSDKValueByKey("KivuSDKInitInfo"), out.answer);
 
     auto reqs = server->requestsTo("api/sdkinit");
     ASSERT_EQ(reqs.size(), 2u);
@@ -279,6 +280,11 @@ TEST_F(ServerChoiceTest, FingerprintKeysCarrierTableAndHalfSecondCap)
         CTTelephonyNetworkInfo::script(script);
         EXPECT_EQ(tools.carrierKivuSDKInfo(), expected);
     }
+    // A carrier name holding quotes and backslashes still gives one valid JSON text.
+    CTTelephonyNetworkInfo::script({true, {{"a", CTCarrier{"Co \"Q\" \\", "310", "260"}}}, std::nullopt});
+    Value quoted = Value::parse(tools.getKivuSDKIdfbInfo(), nullptr, false);
+    ASSERT_TRUE(quoted.is_object());
+    EXPECT_EQ(quoted["carrierInfo"], "Co \"Q\" \\");
     CTTelephonyNetworkInfo::script({});
 
     platform::DeviceExtras().name = "Ann's \"phone\"\\";
@@ -356,6 +362,34 @@ TEST_F(ServerChoiceTest, ReviewBookkeepingAndServerDecidedPromptFiveSecondsLater
     ASSERT_TRUE(WaitForRequests("api/praise", 2));
     RunUntil([] { return false; }, 0.2);
     EXPECT_EQ(platform::SKStoreReviewController::requestCount(), 1);
+}
+
+TEST_F(ServerChoiceTest, NotchTestAndInsetByOrientation)
+{
+    platform::UIScreen::mainScreen().safeAreaInsets = {44, 10, 34, 20};
+    platform::UIWindow notch(platform::UIScreen::mainScreen().bounds());
+    struct Row {
+        std::string model, version;
+        int orientation;
+        bool notch;
+        double inset;
+    };
+    const std::vector<Row> rows = {
+        {"iPhone", "16.0", 1, true, 34}, {"iPhone", "16.0", 2, true, 44}, {"iPhone", "16.0", 3, true, 10},
+        {"iPhone", "16.0", 4, true, 20}, {"iPhone", "16.0", 0, true, 34}, {"iPad", "16.0", 1, false, 34},
+        {"iPhone", "10.3", 1, false, 0},
+    };
+    for (const auto& r : rows) {
+        platform::UIDevice::currentDevice().model = r.model;
+        platform::UIDevice::currentDevice().systemVersion = r.version;
+        platform::DeviceExtras().orientation = r.orientation;
+        EXPECT_EQ(KivuSDKDeviceInfo::isIPhoneNotchScreenKivuSDK(), r.notch) << r.model << r.version << r.orientation;
+        EXPECT_EQ(KivuSDKDeviceInfo::getIPhoneNotchScreenHeightKivuSDK(), r.inset) << r.model << r.orientation;
+    }
+    platform::UIScreen::mainScreen().safeAreaInsets = {0, 0, 0, 0};
+    platform::UIDevice::currentDevice().model = "iPhone";
+    platform::DeviceExtras().orientation = 1;
+    EXPECT_FALSE(KivuSDKDeviceInfo::isIPhoneNotchScreenKivuSDK());
 }
 
 } // namespace
