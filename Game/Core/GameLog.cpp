@@ -54,13 +54,13 @@ void GameLog::Info(const std::string& message) { Write(LogLevel::Info, kInfoPref
 void GameLog::Warning(const std::string& message) { Write(LogLevel::Warning, message); }
 void GameLog::Error(const std::string& message) { Write(LogLevel::Error, message); }
 
-void GameLog::Log(const std::string& message, bool alternate, std::source_location where)
+void GameLog::Log(const std::string& message, bool alternate, SourceLocation where)
 {
     Write(LogLevel::Info, (alternate ? "[game] " + message + "\n  at " : message + "  (") + CallerLocation(where) +
                               (alternate ? "" : ")"));
 }
 
-std::string GameLog::CallerLocation(std::source_location where)
+std::string GameLog::CallerLocation(SourceLocation where)
 {
     std::string file = where.file_name() != nullptr ? where.file_name() : "";
     const size_t slash = file.find_last_of("/\\");

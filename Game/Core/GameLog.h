@@ -2,7 +2,7 @@
 // The game code's log: every line reaches the engine log (Log, Warning or
 // Error entries) unless a sink is installed (tests capture lines that way).
 #include <functional>
-#include <source_location>
+#include "Game/Core/SourceLocation.h"
 #include <string>
 
 namespace game {
@@ -17,7 +17,7 @@ public:
     static void Info(const std::string& message);
     // The message with the caller's location (plain or alternate pattern).
     static void Log(const std::string& message, bool alternate = false,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
     static void Warning(const std::string& message);
     static void Error(const std::string& message);
     // Writes the fixed check-failed text as an Error entry when condition is false.
@@ -26,7 +26,7 @@ public:
     // the last mark or report and starts a new interval.
     static void Mark(const std::string& label, bool start);
     // "<file>:<line>" of a calling place (the file name without folders).
-    static std::string CallerLocation(std::source_location where = std::source_location::current());
+    static std::string CallerLocation(SourceLocation where = SourceLocation::current());
 
     // Replaces where lines go; an empty sink restores the engine log.
     static void SetSink(Sink sink);

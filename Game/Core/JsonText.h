@@ -8,7 +8,7 @@
 #include <any>
 #include <functional>
 #include <optional>
-#include <source_location>
+#include "Game/Core/SourceLocation.h"
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -101,7 +101,7 @@ public:
     // A T read through the second mapper, or nothing after one warning that
     // names the reading place and the error.
     template <class T>
-    static std::optional<T> TryParse(std::string_view text, std::source_location where = std::source_location::current())
+    static std::optional<T> TryParse(std::string_view text, SourceLocation where = SourceLocation::current())
     {
         try
         {
