@@ -2,7 +2,9 @@
 // time records and the DSP clock, the behaviour method cache and behaviours.
 #include "DirectorTestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstring>
 
 #include "Runtime/Director/PlayableHandleCheck.h"
@@ -382,4 +384,47 @@ TEST_F(DirectorTest, FieldBindingResolvesPathsAndWritesThreeKinds)
     EXPECT_FALSE(BehaviourFieldBinding::Resolve("target.x", behaviour, binding));
     EXPECT_FALSE(BehaviourFieldBinding::Resolve("offset.", behaviour, binding));
     EXPECT_FALSE(BehaviourFieldBinding::Resolve("", behaviour, binding));
+}
+
+TEST_F(DirectorTest, CommandsAndPoolsFromManyThreads)
+{
+    // Graphs are made on the main thread; other threads queue their commands
+    // and take and give back pooled records while the main thread applies
+    // commands between frames.
+    const int kThreads = 8, kRounds = 200;
+    std::vector<PlayableGraph*> graphs;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        graphs.push_back(ChainGraph(manager(), 2));
+        graphs.back()->SetTimeUpdateMode(kTimeUpdateGameTime);
+    }
+    DirectorManager& director = manager();
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        const HPlayableGraph handle = graphs[t]->GetHandle();
+        threads.emplace_back([&director, &finished, handle] {
+            for (int r = 0; r < kRounds; ++r)
+            {
+                director.QueueCommand(r % 2 == 0 ? kGraphCommandPlay : kGraphCommandStop, handle);
+                HandleNode* node = director.TakePlayableNode();
+                PlayablePorts* ports = director.TakePorts(r % kPlayablePortSizeClasses);
+                ports->inputs.push_back(PlayableInput{});
+                director.ReleasePorts(ports);
+                director.ReleasePlayableNode(node);
+            }
+            ++finished;
+        });
+    }
+    while (finished.load() < kThreads)
+        director.ProcessCommands();
+    for (std::thread& t : threads)
+        t.join();
+    director.ProcessCommands();
+    // Every thread's last command was a stop: all graphs end stopped.
+    director.RunPhase(2);
+    EXPECT_EQ(director.GetMainListSize(2) + director.GetJobListSize(2), 0u);
+    for (int c = 0; c < kPlayablePortSizeClasses; ++c)
+        EXPECT_EQ(director.GetPortsInUse(c), c == 0 ? 2 * kThreads : 0);
 }
