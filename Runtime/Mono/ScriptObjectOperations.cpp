@@ -517,10 +517,12 @@ void set_useGUILayout(ScriptingObjectPtr self, bool value)
 {
     Scripting::GetNativeOrRaise<::MonoBehaviour>(self).SetUseGUILayout(value);
 }
+// A null or destroyed object raises the null-reference error, as every
+// call that requires its object does.
 bool IsObjectMonoBehaviour(ScriptingObjectPtr obj)
 {
-    ::Object* o = static_cast<::Object*>(ScriptingObjectGetCachedPtr(obj));
-    return o != nullptr && o->GetInstanceID() != 0 && o->Is<::MonoBehaviour>();
+    ::Object& o = Scripting::GetNativeOrRaise<::Object>(obj);
+    return o.GetInstanceID() != 0 && o.Is<::MonoBehaviour>();
 }
 ScriptingStringPtr GetScriptClassName(ScriptingObjectPtr self)
 {

@@ -42,10 +42,12 @@ TEST_F(MonoBehaviourChecksTest, CoroutineArgumentsAreCheckedBeforeTheComponentAn
     EXPECT_FALSE(Raised([&] { b->StopCoroutineCoroutine(nullptr); }).second.empty());
     EXPECT_FALSE(Raised([&] { b->StopCoroutineEnumerator(nullptr); }).second.empty());
     EXPECT_FALSE(Raised([&] { b->StartCoroutineEnumerator(nullptr); }).second.empty());
-    // A valid name reaches the component check: an object that is not (or no
-    // longer) a script component never reaches the coroutine start.
-    const std::string refused = Raised([&] { b->StartCoroutine(S("Run")); }).first;
-    EXPECT_TRUE(refused == "System.ArgumentException" || refused == "System.NullReferenceException") << refused;
+    // A valid name reaches the component check: an object with no native
+    // component behind it raises the null-reference error there, with an
+    // empty message, and never reaches the coroutine start.
+    const auto unbound = Raised([&] { b->StartCoroutine(S("Run")); });
+    EXPECT_EQ(unbound.first, "System.NullReferenceException");
+    EXPECT_TRUE(unbound.second.empty()) << unbound.second;
 }
 
 TEST_F(MonoBehaviourChecksTest, PrintLogsThroughTheDefaultLog)
