@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -858,14 +859,28 @@ bool SpriteOutlineBuilder::Triangulate(dynamic_array<Vector2f>& vertices, dynami
     dynamic_array<Vector2f> outVertices;
     dynamic_array<uint16_t> outIndices;
     outIndices.reserve(state.corners.size());
+    // Vertices closer than 1e-5 on both axes are one vertex; the earliest
+    // such vertex wins. A grid of 1e-5 cells finds the candidates: any match
+    // lies in the same or a neighbouring cell.
+    auto cellOf = [](float v) {
+        double c = std::floor(static_cast<double>(v) / 1e-5);
+        return static_cast<int64_t>(std::clamp(c, -4.0e18, 4.0e18));
+    };
+    auto key = [](int64_t cx, int64_t cy) { return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy); };
+    std::unordered_map<uint64_t, std::vector<uint32_t>> grid;
     for (const Vector2f& c : state.corners)
     {
+        const int64_t cx = cellOf(c.x), cy = cellOf(c.y);
         size_t found = outVertices.size();
-        for (size_t i = 0; i < outVertices.size(); ++i)
-            if (std::fabs(outVertices[i].x - c.x) <= 1e-5f && std::fabs(outVertices[i].y - c.y) <= 1e-5f)
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
             {
-                found = i;
-                break;
+                auto it = grid.find(key(cx + dx, cy + dy));
+                if (it == grid.end())
+                    continue;
+                for (uint32_t i : it->second)
+                    if (i < found && std::fabs(outVertices[i].x - c.x) <= 1e-5f && std::fabs(outVertices[i].y - c.y) <= 1e-5f)
+                        found = i;
             }
         if (found == outVertices.size())
         {
@@ -874,6 +889,7 @@ bool SpriteOutlineBuilder::Triangulate(dynamic_array<Vector2f>& vertices, dynami
                 ErrorString("Sprite outline triangulation needs more than 65536 vertices; no mesh was generated.");
                 return false;
             }
+            grid[key(cx, cy)].push_back(static_cast<uint32_t>(outVertices.size()));
             outVertices.push_back(c);
         }
         outIndices.push_back(static_cast<uint16_t>(found));

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct Image
 
 Image LoadFixture(const char* name)
 {
-    std::string path = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/fixtures/" + name;
+    const char* root = std::getenv("QUELT_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/tests/Runtime/Graphics/SpriteOutline/fixtures/" + name;
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     Image out;
