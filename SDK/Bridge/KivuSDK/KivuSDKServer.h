@@ -73,6 +73,22 @@ private:
     Callback m_Callback;
 };
 
+// The keys of the device fingerprint's JSON object, in their order.
+namespace KivuSDKIdfbKey {
+inline constexpr const char bootTimeInSec[] = "bootTimeInSec";
+inline constexpr const char countryCode[] = "countryCode";
+inline constexpr const char language[] = "language";
+inline constexpr const char deviceName[] = "deviceName";
+inline constexpr const char systemVersion[] = "systemVersion";
+inline constexpr const char machine[] = "machine";
+inline constexpr const char carrierInfo[] = "carrierInfo";
+inline constexpr const char memory[] = "memory";
+inline constexpr const char disk[] = "disk";
+inline constexpr const char sysFileTime[] = "sysFileTime";
+inline constexpr const char model[] = "model";
+inline constexpr const char timeZone[] = "timeZone";
+} // namespace KivuSDKIdfbKey
+
 // The twelve-key device fingerprint.
 class KivuSDKIdfbTools {
 public:

@@ -184,18 +184,18 @@ std::string KivuSDKIdfbTools::getKivuSDKIdfbInfo()
     // A JSON writer, so a value holding quotes or backslashes stays one string.
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     const std::pair<const char*, Text (KivuSDKIdfbTools::*)()> getters[] = {
-        {"bootTimeInSec", &KivuSDKIdfbTools::bootKivuSDKTimeInSec},
-        {"countryCode", &KivuSDKIdfbTools::countryKivuSDKCode},
-        {"language", &KivuSDKIdfbTools::langKivuSDKuage},
-        {"deviceName", &KivuSDKIdfbTools::deviceKivuSDKName},
-        {"systemVersion", &KivuSDKIdfbTools::systemKivuSDKVersion},
-        {"machine", &KivuSDKIdfbTools::machKivuSDKine},
-        {"carrierInfo", &KivuSDKIdfbTools::carrierKivuSDKInfo},
-        {"memory", &KivuSDKIdfbTools::memKivuSDKory},
-        {"disk", &KivuSDKIdfbTools::diKivuSDKsk},
-        {"sysFileTime", &KivuSDKIdfbTools::sysFileKivuSDKTime},
-        {"model", &KivuSDKIdfbTools::modKivuSDKel},
-        {"timeZone", &KivuSDKIdfbTools::timeKivuSDKZone},
+        {KivuSDKIdfbKey::bootTimeInSec, &KivuSDKIdfbTools::bootKivuSDKTimeInSec},
+        {KivuSDKIdfbKey::countryCode, &KivuSDKIdfbTools::countryKivuSDKCode},
+        {KivuSDKIdfbKey::language, &KivuSDKIdfbTools::langKivuSDKuage},
+        {KivuSDKIdfbKey::deviceName, &KivuSDKIdfbTools::deviceKivuSDKName},
+        {KivuSDKIdfbKey::systemVersion, &KivuSDKIdfbTools::systemKivuSDKVersion},
+        {KivuSDKIdfbKey::machine, &KivuSDKIdfbTools::machKivuSDKine},
+        {KivuSDKIdfbKey::carrierInfo, &KivuSDKIdfbTools::carrierKivuSDKInfo},
+        {KivuSDKIdfbKey::memory, &KivuSDKIdfbTools::memKivuSDKory},
+        {KivuSDKIdfbKey::disk, &KivuSDKIdfbTools::diKivuSDKsk},
+        {KivuSDKIdfbKey::sysFileTime, &KivuSDKIdfbTools::sysFileKivuSDKTime},
+        {KivuSDKIdfbKey::model, &KivuSDKIdfbTools::modKivuSDKel},
+        {KivuSDKIdfbKey::timeZone, &KivuSDKIdfbTools::timeKivuSDKZone},
     };
     for (const auto& [key, getter] : getters)
         if (Text v = (this->*getter)())
