@@ -546,6 +546,9 @@ void DirectorManager::FixedSampleTime()
     TimeManager* time = GetTimeManagerIfExists();
     m_FixedTimeRecord.scaledDelta = time ? time->GetFixedDeltaTime() : 0.0f;
     m_FixedTimeRecord.unscaledDelta = time ? time->GetActiveTime().unscaledDeltaTime : 0.0f;
+    // A graph destroyed since the last rebuild must not be touched through the lists.
+    if (m_RebuildPhaseLists)
+        RebuildPhaseLists();
     for (int phase = 0; phase < 2; ++phase)
     {
         for (PhaseEntry& e : m_JobLists[phase])
