@@ -321,6 +321,15 @@ TEST_F(HeartbeatTest, RoleEventsH5DataAndServerStatus)
     EXPECT_EQ(login.field("role_level"), "12");
     EXPECT_EQ(login.field("user_id"), "u1");
 
+    // Level-up: its ad report ("0" in the idfa field), then the role data.
+    server->clear();
+    u.postKivuSDKGameData("KivuSDK_SUBMIT_ROLE_LEVELUP", role);
+    ASSERT_TRUE(WaitForRequests("api/role/levelup", 1));
+    ASSERT_TRUE(WaitForRequests("ad/report", 1));
+    EXPECT_EQ(aggtest::Base64Decode(server->requestsTo("ad/report")[0].field("data")),
+              "do=update_level&is_crack=0&gid=2031&user_name=u1&server_id=s1&role_id=r1&level=12&mac=&idfa=0&os=ios"
+              "&platform=jh");
+
     server->clear();
     u.postKivuSDKGameData("KivuSDK_SUBMIT_ROLE_CREATE", role);
     u.postKivuSDKGameData("KivuSDK_SUBMIT_SOMETHING_ELSE", role);

@@ -158,6 +158,7 @@ TEST_F(ServerChoiceTest, ActivationRepeatsUntilAcknowledgedAndSendsTheInstallRep
     server->answer("ad/report", AggregationServer::Json("{}"));
     server->answer("api/active", AggregationServer::Json(R"({"success":0})"));
     server->then("api/active", AggregationServer::Json(R"({"success":"1"})"));
+    server->then("api/active", AggregationServer::Json(R"({"success":1})"));
 
     u.postKivuSDKActiveData();
     ASSERT_TRUE(WaitForRequests("api/active", 1));
@@ -175,10 +176,17 @@ TEST_F(ServerChoiceTest, ActivationRepeatsUntilAcknowledgedAndSendsTheInstallRep
     EXPECT_EQ(server->requestsTo("api/active").size(), 2u);
     EXPECT_EQ(server->requestsTo("ad/report").size(), 2u);
 
+    // Success as a number counts the same.
+    std::filesystem::remove(home / "Documents" / "pkg-1.plist");
+    ASSERT_FALSE(u.checkKivuSDKInstalled());
+    u.postKivuSDKActiveData();
+    ASSERT_TRUE(WaitForRequests("api/active", 3));
+    EXPECT_TRUE(RunUntil([&] { return u.checkKivuSDKInstalled(); }));
+
     for (const auto& r : server->requests())
         EXPECT_TRUE(r.signatureOk || r.path == "asa") << r.path;
     auto asa = server->requestsTo("asa");
-    ASSERT_EQ(asa.size(), 2u);
+    ASSERT_EQ(asa.size(), 3u);
     EXPECT_EQ(asa[0].body, "tok-1");
     EXPECT_EQ(asa[0].contentType, "text/plain");
 
