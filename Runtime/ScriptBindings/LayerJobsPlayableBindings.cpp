@@ -9,7 +9,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
-#include "Runtime/ScriptBindings/PlayableHandleNode.h"
+#include "Runtime/Director/PlayableHandleCheck.h"
+#include "Runtime/ScriptBindings/AudioKernelMemory.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
@@ -80,22 +81,27 @@ void Free(void* block, int32_t allocator)
 
 namespace QueltEngine::Playables::PlayableHandle
 {
-bool IsValid_Injected(const ScriptPlayableHandle* handle)
+// The script record has the layout of the graph's handle: node, then version.
+static_assert(sizeof(HPlayable) == 16);
+
+bool IsValid_Injected(const HPlayable* handle)
 {
-    return PlayableHandleIsCurrent(*handle);
+    return handle->IsValid();
 }
 
-ScriptingObjectPtr GetPlayableType_Injected(const ScriptPlayableHandle* handle)
+ScriptingObjectPtr GetPlayableType_Injected(const HPlayable* handle)
 {
-    if (!PlayableHandleIsCurrent(*handle))
+    if (!handle->IsValid())
     {
-        if (handle->node == nullptr && handle->version == 0)
+        if (handle->IsNull())
             Scripting::RaiseArgumentNullException("The Playable is null.");
         Scripting::RaiseArgumentException("The Playable is invalid. It has either been Disposed or was never created.");
     }
-    const PlayableHandleNode& node = *handle->node;
-    ScriptingClassPtr klass = node.playableType ? node.playableType(node) : nullptr;
-    return klass ? scriptruntime::ClassGetTypeObject(klass) : nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr type = PlayableHandleBindings::GetPlayableType(*handle, &exception);
+    if (exception != nullptr)
+        Scripting::RaiseManagedException(exception);
+    return type;
 }
 } // namespace QueltEngine::Playables::PlayableHandle
 } // namespace ScriptBindings

@@ -650,7 +650,31 @@ int32_t LayerMask::GetMask(sr::Array* layerNames)
     return mask;
 }
 
-// ---- Plane ----
+// ---- Plane, BootConfigData ----
+
+namespace {
+Vector3 Normalized(Vector3 v)
+{
+    const float length = std::sqrt(Dot3(v, v));
+    return length > 1e-5f ? Mul(v, 1.0f / length) : Vector3{0, 0, 0};
+}
+} // namespace
+
+Plane Plane::New(Vector3 inNormal, Vector3 inPoint)
+{
+    const Vector3 n = Normalized(inNormal);
+    return Plane{n, -Dot3(n, inPoint)};
+}
+Plane Plane::New(Vector3 inNormal, float d) { return Plane{Normalized(inNormal), d}; }
+
+BootConfigData* BootConfigData::New(void* nativePtr)
+{
+    if (nativePtr == nullptr)
+        sr::Throw("System", "ArgumentException", "A boot configuration needs its native data.");
+    auto* data = static_cast<BootConfigData*>(sr::NewObject(sr::ClassOf<BootConfigData>::Get()));
+    data->m_Ptr = nativePtr;
+    return data;
+}
 
 bool Plane::Raycast(Ray ray, float* enter) const
 {
@@ -672,6 +696,11 @@ namespace QueltEngine::Playables {
 bool PlayableHandle::EqualsObject(sr::Object* other) const
 {
     PlayableHandle h;
+    return UnboxAs(other, &h) && Equals(h);
+}
+bool PlayableOutputHandle::EqualsObject(sr::Object* other) const
+{
+    PlayableOutputHandle h;
     return UnboxAs(other, &h) && Equals(h);
 }
 bool PlayableHandle::IsValid() const
@@ -799,7 +828,11 @@ QUELT_SCRIPT_CLASS(QueltEngine::LayerMask, kCore, "QueltEngine", "LayerMask")
 QUELT_SCRIPT_CLASS(QueltEngine::Plane, kCore, "QueltEngine", "Plane")
 {
     using P = QueltEngine::Plane;
-    decl.Field<&P::m_Normal>("m_Normal", scriptruntime::kFieldAttrPrivate).Field<&P::m_Distance>("m_Distance", scriptruntime::kFieldAttrPrivate);
+    decl.Field<&P::m_Normal>("m_Normal", scriptruntime::kFieldAttrPrivate)
+        .Field<&P::m_Distance>("m_Distance", scriptruntime::kFieldAttrPrivate)
+        .ReadOnlyProperty<&P::get_normal>("normal")
+        .ReadOnlyProperty<&P::get_distance>("distance")
+        .Method<&P::Raycast>("Raycast", {"ray", "enter"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::Playables::PlayableHandle, kCore, "QueltEngine.Playables", "PlayableHandle")
 {
@@ -809,6 +842,32 @@ QUELT_SCRIPT_CLASS(QueltEngine::Playables::PlayableHandle, kCore, "QueltEngine.P
         .Method<&H::IsValid>("IsValid")
         .Method<&H::GetPlayableType>("GetPlayableType")
         .Method<&H::CompareVersion>("CompareVersion", {"lhs", "rhs"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Playables::Playable, kCore, "QueltEngine.Playables", "Playable")
+{
+    using P = QueltEngine::Playables::Playable;
+    decl.Field<&P::m_Handle>("m_Handle", scriptruntime::kFieldAttrPrivate).Method<&P::get_Null>("get_Null");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Playables::PlayableOutputHandle, kCore, "QueltEngine.Playables", "PlayableOutputHandle")
+{
+    using H = QueltEngine::Playables::PlayableOutputHandle;
+    decl.Field<&H::m_Handle>("m_Handle", scriptruntime::kFieldAttrPrivate)
+        .Field<&H::m_Version>("m_Version", scriptruntime::kFieldAttrPrivate)
+        .Method<&H::get_Null>("get_Null")
+        .Method<&H::SameHandle>("SameHandle", {"lhs", "rhs"})
+        .Method<&H::op_Equality>("op_Equality", {"lhs", "rhs"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Playables::PlayableOutput, kCore, "QueltEngine.Playables", "PlayableOutput")
+{
+    using O = QueltEngine::Playables::PlayableOutput;
+    decl.Field<&O::m_Handle>("m_Handle", scriptruntime::kFieldAttrPrivate).Method<&O::get_Null>("get_Null");
+}
+QUELT_SCRIPT_CLASS(QueltEngine::BootConfigData, kCore, "QueltEngine", "BootConfigData")
+{
+    using B = QueltEngine::BootConfigData;
+    decl.Sealed()
+        .Field<&B::m_Ptr>("m_Ptr", scriptruntime::kFieldAttrPrivate)
+        .Method<&B::WrapBootConfigData>("WrapBootConfigData", {"nativePtr"});
 }
 QUELT_SCRIPT_CLASS(Quelt::Jobs::JobHandle, kCore, "Quelt.Jobs", "JobHandle")
 {

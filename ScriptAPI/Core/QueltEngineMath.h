@@ -127,9 +127,23 @@ struct LayerMask {
 struct Plane {
     Vector3 m_Normal;
     float m_Distance;
+    // normal normalised; the plane through point, or at distance.
+    static Plane New(Vector3 inNormal, Vector3 inPoint);
+    static Plane New(Vector3 inNormal, float d);
+    Vector3 get_normal() const { return m_Normal; }
+    float get_distance() const { return m_Distance; }
     // The distance along the ray to the plane; false (with 0) when parallel,
     // false (with the negative distance) when the plane is behind the ray.
     bool Raycast(Ray ray, float* enter) const;
+};
+
+// The engine's boot configuration as scripts hold it.
+struct BootConfigData : scriptruntime::Object {
+    void* m_Ptr;
+    // A zero address raises ArgumentException.
+    static BootConfigData* New(void* nativePtr);
+    // The engine calls this by name to hand its configuration to scripts.
+    static BootConfigData* WrapBootConfigData(void* nativePtr) { return New(nativePtr); }
 };
 
 } // namespace QueltEngine
@@ -149,6 +163,31 @@ struct PlayableHandle {
     bool IsValid() const;
     // The script type of the playable; raises for the null or a stale handle.
     scriptruntime::Object* GetPlayableType() const;
+};
+
+struct Playable {
+    PlayableHandle m_Handle;
+    static Playable get_Null() { return Playable{PlayableHandle::get_Null()}; }
+    bool Equals(Playable other) const { return PlayableHandle::op_Equality(m_Handle, other.m_Handle); }
+};
+
+struct PlayableOutputHandle {
+    void* m_Handle;
+    uint32_t m_Version;
+    static PlayableOutputHandle get_Null() { return PlayableOutputHandle{nullptr, 0}; }
+    static bool SameHandle(PlayableOutputHandle lhs, PlayableOutputHandle rhs)
+    {
+        return lhs.m_Handle == rhs.m_Handle && lhs.m_Version == rhs.m_Version;
+    }
+    static bool op_Equality(PlayableOutputHandle lhs, PlayableOutputHandle rhs) { return SameHandle(lhs, rhs); }
+    bool Equals(PlayableOutputHandle other) const { return SameHandle(*this, other); }
+    bool EqualsObject(scriptruntime::Object* other) const;
+};
+
+struct PlayableOutput {
+    PlayableOutputHandle m_Handle;
+    static PlayableOutput get_Null() { return PlayableOutput{PlayableOutputHandle::get_Null()}; }
+    bool Equals(PlayableOutput other) const { return PlayableOutputHandle::op_Equality(m_Handle, other.m_Handle); }
 };
 } // namespace QueltEngine::Playables
 

@@ -9,7 +9,8 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ScriptBindings/GradientEvaluation.h"
-#include "Runtime/ScriptBindings/PlayableHandleNode.h"
+#include "Runtime/Director/HandleNode.h"
+#include "Runtime/ScriptBindings/AudioKernelMemory.h"
 #include "ScriptAPI/Core/QueltEngineCurves.h"
 
 namespace QE = QueltEngine;
@@ -267,14 +268,13 @@ TEST_F(NumericsTest, NativeMemoryIsFreedByItsAllocatorOnly)
 TEST_F(NumericsTest, PlayableHandlesAreCurrentOnlyForTheirNodeVersion)
 {
     using QE::Playables::PlayableHandle;
-    PlayableHandleNode node;
+    HandleNode node; // a graph node that holds no playable yet
     node.version = 4;
-    node.playableType = [](const PlayableHandleNode&) { return sr::ClassOf<QE::Gradient>::Get(); };
 
     const PlayableHandle current{&node, 4}, oddBit{&node, 5};
     EXPECT_TRUE(current.IsValid());
     EXPECT_TRUE(oddBit.IsValid());
-    EXPECT_EQ(current.GetPlayableType(), sr::ClassGetTypeObject(sr::ClassOf<QE::Gradient>::Get()));
+    EXPECT_EQ(current.GetPlayableType(), nullptr);
     EXPECT_FALSE(PlayableHandle::get_Null().IsValid());
 
     node.version = 6; // the node was reused

@@ -313,8 +313,11 @@ TEST_F(NumericsTest, VectorAndQuaternionNativesMatchTheEngine)
 
 TEST_F(NumericsTest, PlanesTestRaysFromTheirSide)
 {
-    // The plane through (0, 3, 0) with normal (0, 1, 0): distance -3.
-    const QE::Plane plane{{0, 1, 0}, -3.0f};
+    // The plane through (0, 3, 0) with normal (0, 2, 0) normalised: distance -3.
+    const QE::Plane plane = QE::Plane::New(QE::Vector3{0, 2, 0}, QE::Vector3{0, 3, 0});
+    EXPECT_TRUE(Same(plane.get_normal(), {0, 1, 0}, 0));
+    EXPECT_EQ(plane.get_distance(), -3.0f);
+    EXPECT_EQ(QE::Plane::New(QE::Vector3{3, 0, 0}, 2.0f).get_normal().x, 1.0f);
     float enter = -1;
     EXPECT_TRUE(plane.Raycast(QE::Ray{{0, 0, 0}, {0, 1, 0}}, &enter));
     EXPECT_EQ(enter, 3.0f);
@@ -322,4 +325,21 @@ TEST_F(NumericsTest, PlanesTestRaysFromTheirSide)
     EXPECT_EQ(enter, -3.0f);
     EXPECT_FALSE(plane.Raycast(QE::Ray{{0, 0, 0}, {1, 0, 0}}, &enter));
     EXPECT_EQ(enter, 0.0f);
+}
+
+TEST_F(NumericsTest, BootConfigurationAndOutputHandlesWrapTheirNativeParts)
+{
+    EXPECT_EQ(Raised([] { QE::BootConfigData::WrapBootConfigData(nullptr); }).type, "System.ArgumentException");
+    int native = 0;
+    EXPECT_EQ(QE::BootConfigData::WrapBootConfigData(&native)->m_Ptr, &native);
+
+    using QE::Playables::PlayableOutputHandle;
+    const PlayableOutputHandle a{&native, 2}, b{&native, 3};
+    EXPECT_TRUE(PlayableOutputHandle::op_Equality(a, PlayableOutputHandle{&native, 2}));
+    EXPECT_FALSE(a.Equals(b));
+    int32_t seven = 7;
+    EXPECT_FALSE(a.EqualsObject(sr::Box(sr::PrimitiveClass(sr::ElementType::I4), &seven)));
+    EXPECT_TRUE(a.EqualsObject(sr::Box(sr::ClassOf<PlayableOutputHandle>::Get(), &a)));
+    EXPECT_TRUE(QE::Playables::PlayableOutput::get_Null().Equals(QE::Playables::PlayableOutput{PlayableOutputHandle::get_Null()}));
+    EXPECT_TRUE(QE::Playables::Playable::get_Null().Equals(QE::Playables::Playable{}));
 }
