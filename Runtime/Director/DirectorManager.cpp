@@ -13,10 +13,12 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
-DirectorManager* s_Manager = nullptr;
+// Made on first use, destroyed at engine cleanup.
+RuntimeStatic<DirectorManager, false> s_Manager(kMemDirector, "Director", "DirectorManager");
 
 const char* const kBehaviourMethodNames[kBehaviourMethodCount] = {
     "PrepareData", "PrepareFrame", "ProcessFrame", "OnPlayableDestroy", "OnPlayableCreate",
@@ -106,26 +108,11 @@ void OnResetTime()
 }
 } // namespace
 
-DirectorManager& GetDirectorManager()
-{
-    if (s_Manager == nullptr)
-    {
-        s_Manager = QUELT_NEW(DirectorManager, kMemDirector)();
-        s_Manager->RegisterCallbacks();
-    }
-    return *s_Manager;
-}
+DirectorManager& GetDirectorManager() { return *s_Manager.EnsureInitialized(); }
 
-DirectorManager* GetDirectorManagerIfExists() { return s_Manager; }
+DirectorManager* GetDirectorManagerIfExists() { return s_Manager.GetPointer(); }
 
-void DestroyDirectorManager()
-{
-    if (s_Manager == nullptr)
-        return;
-    s_Manager->UnregisterCallbacks();
-    QUELT_DELETE(s_Manager, kMemDirector);
-    s_Manager = nullptr;
-}
+void DestroyDirectorManager() { s_Manager.Destroy(); }
 
 DirectorManager::DirectorManager()
     : m_MethodCache(), m_MethodTables(kMemDirector), m_DeferredNotificationRequests(kMemDirector), m_DeferredEvaluationRequests(kMemDirector)
@@ -144,6 +131,7 @@ DirectorManager::DirectorManager()
     }
     m_DeferredNotificationRequests.reserve(10);
     m_DeferredEvaluationRequests.reserve(10);
+    RegisterCallbacks();
 }
 
 namespace
@@ -160,6 +148,7 @@ void FreeNodes(AtomicStack& stack)
 
 DirectorManager::~DirectorManager()
 {
+    UnregisterCallbacks();
     // Pending commands are dropped; graphs are destroyed with their playables,
     // which hands their nodes and ports back before the pools are freed.
     while (AtomicNode* n = m_Commands.Pop())

@@ -109,11 +109,11 @@ public:
     size_t GetJobListSize(int phase) const { return m_JobLists[phase].size(); }
     size_t GetMainListSize(int phase) const { return m_MainLists[phase].size(); }
 
-    // Registers the ten player-loop systems and the engine callbacks.
+private:
+    // The ten player-loop systems and the engine callbacks, for the manager's lifetime.
     void RegisterCallbacks();
     void UnregisterCallbacks();
 
-private:
     struct PhaseEntry
     {
         PlayableTimeRecord time;
@@ -171,8 +171,8 @@ class IAudio;
 // DSP part is cleared and DSP-clock graphs get a delta of 0.
 void StepDirectorDSPClock(PlayableTimeRecord& record, IAudio* audio);
 
-// The single manager, created on first use.
+// The single manager, created on first use and destroyed at engine cleanup.
 DirectorManager& GetDirectorManager();
 DirectorManager* GetDirectorManagerIfExists();
-// Engine exit (and tests): destroys the manager and everything it pooled.
+// Destroys the manager and everything it pooled now (engine cleanup does it too).
 void DestroyDirectorManager();

@@ -428,3 +428,32 @@ TEST_F(DirectorTest, CommandsAndPoolsFromManyThreads)
     for (int c = 0; c < kPlayablePortSizeClasses; ++c)
         EXPECT_EQ(director.GetPortsInUse(c), c == 0 ? 2 * kThreads : 0);
 }
+
+TEST_F(DirectorTest, CommandProcessingStopsAfterTenPasses)
+{
+    // An owner that answers every start with a stop and every stop with a
+    // start keeps queueing commands while they are applied.
+    struct PingPong : TestPlayable
+    {
+        void OnPlayStateChanged(int state) override
+        {
+            TestPlayable::OnPlayStateChanged(state);
+            if (state == kPlayStatePlaying)
+                GetGraph()->Stop();
+            else
+                GetGraph()->Play();
+        }
+    };
+    PlayableGraph* graph = manager().CreateGraph("pingpong");
+    TestOutput* output = new TestOutput(graph);
+    graph->AddOutput(output);
+    PingPong* p = new PingPong();
+    graph->AddPlayable(p);
+    output->SetSourcePlayable(p);
+    graph->SetTimeUpdateMode(kTimeUpdateGameTime);
+    graph->Play();
+    manager().ProcessCommands();
+    EXPECT_EQ(p->playStates.size(), 10u);
+    manager().ProcessCommands();
+    EXPECT_EQ(p->playStates.size(), 20u);
+}
