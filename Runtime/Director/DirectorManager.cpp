@@ -12,7 +12,7 @@
 #include "Runtime/Misc/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PlayerFrame/PlayerFrameState.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
@@ -77,13 +77,17 @@ const SystemSlot kSystems[] = {
 
 ScriptingClassPtr GetDirectorScriptingClass(DirectorScriptingClass which)
 {
-    static const char* const kNames[][2] = {
-        {"QueltEngine.Playables", "Playable"},
-        {"QueltEngine.Playables", "PlayableOutput"},
-        {"QueltEngine.Playables", "PlayableBehaviour"},
-        {"QueltEngine", "ScriptableObject"},
-    };
-    return FindScriptingClass("QueltEngine.CoreModule.dll", kNames[which][0], kNames[which][1]);
+    const CoreScriptingClasses* core = GetCoreScriptingClasses();
+    if (core == nullptr)
+        return nullptr;
+    switch (which)
+    {
+        case kDirectorClassPlayable: return core->playable;
+        case kDirectorClassPlayableOutput: return core->playableOutput;
+        case kDirectorClassPlayableBehaviour: return core->playableBehaviour;
+        case kDirectorClassScriptableObject: return core->scriptableObject;
+    }
+    return nullptr;
 }
 
 void PlayableTimeRecord::ClearDSP()

@@ -1,6 +1,6 @@
 #pragma once
-// The core script classes the director recognises, looked up in the core
-// module while the scripts are loaded (null when they are not).
+// The core script classes the director recognises, read from the Core
+// module's scripting-classes record (null when a class was not found).
 #include "Runtime/Scripting/ScriptingApi.h"
 
 enum DirectorScriptingClass

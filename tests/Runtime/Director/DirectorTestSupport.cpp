@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
 int TestPlayable::s_Destroyed = 0;
@@ -111,6 +112,7 @@ public:
         manager->AddSlot("QueltEngine.dll", nullptr, 0);
         manager->AddSlot("QueltEngine.CoreModule.dll", scriptruntime::LoadAssembly("QueltEngine.CoreModule.dll"), 2);
         m_Manager = manager;
+        GetCoreScriptingClasses();
         RegisterLogCallback(&Capture);
         InitializeObjectModel();
         g_Time = Object::Produce<TimeManager>();
@@ -122,6 +124,7 @@ public:
         SetManagerInContext(kTimeManager, nullptr);
         Object::Delete(g_Time);
         CleanupObjectModel();
+        CleanupCoreScriptingClasses();
         delete m_Manager;
         scriptruntime::Shutdown();
         SetConsoleHook(nullptr);
