@@ -88,6 +88,66 @@ void BundleCreateRequest::Complete(EngineBundlePtr bundle)
         callback(*this);
 }
 
+void AssetLoadRequest::OnCompleted(std::function<void(AssetLoadRequest&)> callback)
+{
+    if (isDone)
+        callback(*this);
+    else
+        callbacks_.push_back(std::move(callback));
+}
+
+void AssetLoadRequest::Complete(EngineAssetPtr single, std::vector<EngineAssetPtr> all)
+{
+    asset = std::move(single);
+    allAssets = std::move(all);
+    isDone = true;
+    auto callbacks = std::move(callbacks_);
+    for (auto& callback : callbacks)
+        callback(*this);
+}
+
+EngineAssetPtr EngineBundle::LoadAssetOfType(const std::string& name, const std::string&)
+{
+    return LoadAsset(name);
+}
+
+std::vector<EngineAssetPtr> EngineBundle::LoadAssetWithSubAssetsOfType(const std::string& name, const std::string&)
+{
+    return LoadAssetWithSubAssets(name);
+}
+
+namespace {
+// Runs the load on the next frame; the bundle is kept alive until then.
+AssetLoadRequestPtr NextFrameLoad(std::function<void(AssetLoadRequest&)> load)
+{
+    auto request = std::make_shared<AssetLoadRequest>();
+    CoroutineHost::Instance().Start([request, load = std::move(load), first = true]() mutable {
+        if (first)
+        {
+            first = false;
+            return true;
+        }
+        load(*request);
+        return false;
+    });
+    return request;
+}
+} // namespace
+
+AssetLoadRequestPtr EngineBundle::LoadAssetAsync(const std::string& name, const std::string& type)
+{
+    return NextFrameLoad([self = shared_from_this(), name, type](AssetLoadRequest& request) {
+        request.Complete(self->LoadAssetOfType(name, type), {});
+    });
+}
+
+AssetLoadRequestPtr EngineBundle::LoadAssetWithSubAssetsAsync(const std::string& name, const std::string& type)
+{
+    return NextFrameLoad([self = shared_from_this(), name, type](AssetLoadRequest& request) {
+        request.Complete(nullptr, self->LoadAssetWithSubAssetsOfType(name, type));
+    });
+}
+
 BundleBackend& BundleBackend::Current()
 {
     return *Slot();

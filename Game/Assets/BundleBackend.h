@@ -2,8 +2,9 @@
 // What the bundle and resource managers need of the engine's asset bundles:
 // reading a bundle file synchronously or across frames, loading assets (one,
 // one with its sub-assets, or all) and unloading. The player installs the
-// engine's; ArchiveBundleBackend reads bundles written by the project's
+// engine's (EngineBundleBackend, Game/Assets/Engine); ArchiveBundleBackend reads bundles written by the project's
 // archive writer (ScriptArchive), the format tools and tests publish.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,10 +21,29 @@ struct EngineAsset {
     int textureWidth = 0;
     int textureHeight = 0;
     std::string textureName;
+    // The engine object's instance id; 0 when the asset is no engine object.
+    int32_t instanceID = 0;
 };
 using EngineAssetPtr = std::shared_ptr<EngineAsset>;
 
-class EngineBundle {
+// An asynchronous asset load; completes on a later frame (main thread).
+class AssetLoadRequest {
+public:
+    bool isDone = false;
+    // The single form's asset, or null.
+    EngineAssetPtr asset;
+    // The sub-asset form's assets; empty when the bundle has no such asset.
+    std::vector<EngineAssetPtr> allAssets;
+    // Subscribers run once on completion (at once when already done).
+    void OnCompleted(std::function<void(AssetLoadRequest&)> callback);
+    void Complete(EngineAssetPtr single, std::vector<EngineAssetPtr> all);
+
+private:
+    std::vector<std::function<void(AssetLoadRequest&)>> callbacks_;
+};
+using AssetLoadRequestPtr = std::shared_ptr<AssetLoadRequest>;
+
+class EngineBundle : public std::enable_shared_from_this<EngineBundle> {
 public:
     virtual ~EngineBundle() = default;
     virtual void Unload(bool unloadAllObjects) = 0;
@@ -33,6 +53,16 @@ public:
     // The asset with its sub-assets; an empty name gives every asset of the
     // bundle. Empty when the bundle has no such asset.
     virtual std::vector<EngineAssetPtr> LoadAssetWithSubAssets(const std::string& name) = 0;
+
+    // The typed forms: only objects of the class named ("Object": any
+    // object). Bundles whose format records no classes answer as the untyped
+    // forms and leave the filtering to the caller.
+    virtual EngineAssetPtr LoadAssetOfType(const std::string& name, const std::string& type);
+    virtual std::vector<EngineAssetPtr> LoadAssetWithSubAssetsOfType(const std::string& name, const std::string& type);
+    // Asynchronous forms of the typed loads. By default the load runs on the
+    // next frame of the coroutine host.
+    virtual AssetLoadRequestPtr LoadAssetAsync(const std::string& name, const std::string& type);
+    virtual AssetLoadRequestPtr LoadAssetWithSubAssetsAsync(const std::string& name, const std::string& type);
 };
 using EngineBundlePtr = std::shared_ptr<EngineBundle>;
 

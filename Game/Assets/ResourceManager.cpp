@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Game/Assets/CoroutineHost.h"
 #include "Game/Core/GameLog.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 
@@ -15,6 +14,10 @@ std::unique_ptr<ResourceManager>& Slot()
     static std::unique_ptr<ResourceManager> manager;
     return manager;
 }
+
+// The engine classes the loads ask for.
+constexpr const char* kSpriteType = "Sprite";
+constexpr const char* kObjectType = "Object";
 
 std::string Lower(std::string text)
 {
@@ -156,7 +159,7 @@ void ResourceManager::LoadAssetFromBundle(const LoadedBundle& bundle, const Key&
     if (flags & (LoadFlags::kSubAssetSprites | LoadFlags::kAllSprites))
     {
         const std::string name = (flags & LoadFlags::kSubAssetSprites) ? key.second : std::string();
-        const auto objects = bundle.bundle->LoadAssetWithSubAssets(name);
+        const auto objects = bundle.bundle->LoadAssetWithSubAssetsOfType(name, kSpriteType);
         if (!objects.empty())
         {
             entry = std::make_shared<AssetEntry>();
@@ -164,7 +167,7 @@ void ResourceManager::LoadAssetFromBundle(const LoadedBundle& bundle, const Key&
             entry->flags = flags;
         }
     }
-    else if (EngineAssetPtr asset = bundle.bundle->LoadAsset(key.second))
+    else if (EngineAssetPtr asset = bundle.bundle->LoadAssetOfType(key.second, kObjectType))
     {
         entry = std::make_shared<AssetEntry>();
         entry->asset = asset;
@@ -176,20 +179,18 @@ void ResourceManager::LoadAssetFromBundle(const LoadedBundle& bundle, const Key&
 
 void ResourceManager::StartAssetRoutine(const LoadedBundlePtr& bundle, const Key& key, int32_t flags)
 {
-    // The engine's asynchronous asset request finishes on a later frame.
-    CoroutineHost::Instance().Start([this, bundle, key, flags, step = 0]() mutable {
-        if (step++ == 0)
-            return true;
+    // The engine's asynchronous asset request finishes on a later frame; the
+    // routine resumes when it has.
+    auto finish = [this, bundle, key, flags](AssetLoadRequest& request) {
         if (Slot().get() != this)
-            return false;
+            return;
         if (flags & LoadFlags::kSubAssetSprites)
         {
             AssetEntryPtr entry;
-            const auto objects = bundle->bundle->LoadAssetWithSubAssets(key.second);
-            if (!objects.empty())
+            if (!request.allAssets.empty())
             {
                 entry = std::make_shared<AssetEntry>();
-                entry->sprites = FillSet(objects, true);
+                entry->sprites = FillSet(request.allAssets, true);
                 entry->flags = flags;
             }
             InvokePending(key, entry);
@@ -200,10 +201,10 @@ void ResourceManager::StartAssetRoutine(const LoadedBundlePtr& bundle, const Key
         else
         {
             AssetEntryPtr entry;
-            if (EngineAssetPtr asset = bundle->bundle->LoadAsset(key.second))
+            if (request.asset)
             {
                 entry = std::make_shared<AssetEntry>();
-                entry->asset = asset;
+                entry->asset = request.asset;
                 entry->flags = flags;
             }
             InvokePending(key, entry);
@@ -211,8 +212,16 @@ void ResourceManager::StartAssetRoutine(const LoadedBundlePtr& bundle, const Key
                 GameLog::Error("ResourceManager: bundle " + key.first + " has no asset " + key.second);
             AddToCache(key, entry, flags);
         }
-        return false;
-    });
+    };
+    AssetLoadRequestPtr request = (flags & LoadFlags::kSubAssetSprites)
+                                      ? bundle->bundle->LoadAssetWithSubAssetsAsync(key.second, kSpriteType)
+                                      : bundle->bundle->LoadAssetAsync(key.second, kObjectType);
+    if (!request)
+    {
+        InvokePending(key, nullptr);
+        return;
+    }
+    request->OnCompleted(std::move(finish));
 }
 
 void ResourceManager::InvokePending(const Key& key, const AssetEntryPtr& entry)
