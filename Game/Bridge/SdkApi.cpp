@@ -94,6 +94,7 @@ template std::optional<LoginResult> SdkApi::ToRecord<LoginResult>(const std::str
 template std::optional<DeviceInfo> SdkApi::ToRecord<DeviceInfo>(const std::string&);
 template std::optional<DeviceStatus> SdkApi::ToRecord<DeviceStatus>(const std::string&);
 template std::optional<GameRecord> SdkApi::ToRecord<GameRecord>(const std::string&);
+template std::optional<ChannelState> SdkApi::ToRecord<ChannelState>(const std::string&);
 
 template <class T>
 std::optional<std::string> SdkApi::GuardedJson(const T* record)
@@ -273,6 +274,19 @@ void SdkApi::QueryFlag(BoolAnswer callback)
 {
     QUELT_HOTFIX(hotfix_QueryFlag, void, this, callback);
     Bridge().Call(kQueryFlag, std::nullopt, BoolHandler(std::move(callback)));
+}
+
+void SdkApi::UpdateUserGoods(const GoodsInfo* goods)
+{
+    Bridge().Call("UpdateUserGoods", GuardedJson(goods), nullptr);
+}
+void SdkApi::QueryChannelState(Answer<ChannelState> callback)
+{
+    Bridge().Call(kQueryChannelState, std::nullopt, RecordHandler<ChannelState>(std::move(callback)));
+}
+void SdkApi::ChannelAction()
+{
+    Bridge().Call(kChannelAction, std::nullopt, nullptr);
 }
 
 } // namespace game

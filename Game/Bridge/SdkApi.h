@@ -26,6 +26,8 @@ struct DeviceStatus {
 struct LoginResult {
     bool IsSuccess = false;
     std::string Uid, Token, Channel, Extra;
+    // The channel's account data of the aggregated login answer.
+    std::string game_id, channel_id, game_channel_id, pfid, channel, productCode, game_secret;
 };
 struct PayOrder {
     std::string Title, ProductId, OrderId, Des, Price, ServerId, RoleId, RoleName, Currency, Extra;
@@ -49,6 +51,15 @@ struct IdCount {
     IdCount(uint32_t id, int32_t count) : Id(id), Count(count) {}
     IdCount(const char* text, char separator);
 };
+struct GoodsInfo {
+    std::string ConsumCoin, RemainCoin, ConsumeBind, RemainBind, ItemName, ItemCount, ItemDes;
+};
+// The channel's state answer: the state, a value and a flag.
+struct ChannelState {
+    int32_t State = 0;
+    int32_t Value = 0;
+    bool Flag = false;
+};
 // A record that scripts fill for the report and query operations.
 struct GameRecord {
     nlohmann::json Data = nlohmann::json::object();
@@ -56,7 +67,11 @@ struct GameRecord {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DeviceInfo, BundleVersion, Version, DeviceId)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DeviceStatus, Power)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LoginResult, IsSuccess, Uid, Token, Channel, Extra)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LoginResult, IsSuccess, Uid, Token, Channel, Extra, game_id, channel_id,
+                                                game_channel_id, pfid, channel, productCode, game_secret)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GoodsInfo, ConsumCoin, RemainCoin, ConsumeBind, RemainBind, ItemName,
+                                                ItemCount, ItemDes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ChannelState, State, Value, Flag)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PayOrder, Title, ProductId, OrderId, Des, Price, ServerId, RoleId,
                                                 RoleName, Currency, Extra)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServerInfo, ServerId, ServerName)
@@ -111,6 +126,8 @@ public:
     static constexpr const char* kNotifyC = "OpenCustomerService";
     static constexpr const char* kSendRecord = "SendGameData";
     static constexpr const char* kQueryFlag = "QueryAntiAddiction";
+    static constexpr const char* kQueryChannelState = "QueryChannelState";
+    static constexpr const char* kChannelAction = "ChannelAction";
     // The answer text that means success besides "true" (any case).
     static constexpr const char* kSuccessText = "success";
 
@@ -144,6 +161,9 @@ public:
     void NotifyC();
     void SendRecord(const GameRecord& record);
     void QueryFlag(BoolAnswer callback);
+    void UpdateUserGoods(const GoodsInfo* goods);
+    void QueryChannelState(Answer<ChannelState> callback);
+    void ChannelAction();
 
     // The answer conversions.
     static bool ToBool(const std::string* text);

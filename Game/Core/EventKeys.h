@@ -22,8 +22,18 @@ struct EventKeys {
     // The native layer reports the player logged out.
     static constexpr const char* SdkLogout = "SdkLogout";
 
-    static constexpr const char* const All[] = {GameStarted,   StageEntered,   ConnectStageEntered, MapProgress,
-                                                SettingsSaved, LuaValueEvent,  LoadingClosed,       SdkLogout};
+    // Start-up's four steps have all reported.
+    static constexpr const char* LoadingFinished = "LoadingFinished";
+    // The loading view has closed (the scripts broadcast it).
+    static constexpr const char* LoadingViewClosed = "LoadingViewClosed";
+    // An animator state that notifies its end was left (object name, 0, 0).
+    static constexpr const char* AnimationFinished = "AnimationFinished";
+    // The login scene was entered or the SDK login ended.
+    static constexpr const char* LoginEntryEvent = "LoginEntryEvent";
+
+    static constexpr const char* const All[] = {GameStarted,     StageEntered,      ConnectStageEntered, MapProgress,
+                                                SettingsSaved,   LuaValueEvent,     LoadingClosed,       SdkLogout,
+                                                LoadingFinished, LoadingViewClosed, AnimationFinished,   LoginEntryEvent};
 };
 
 } // namespace game

@@ -40,6 +40,16 @@ public:
     uint8_t EntryByte = 0;
     int64_t RoleId = 0;
     std::string RoleName;
+    // Start-up: the relogin flag (the boot scene skips its splash), the chosen
+    // server, the SDK login answer's channel texts and the channel state.
+    bool Relogin = false;
+    int32_t ServerId = 0;
+    std::string ServerName;
+    std::string Zone;
+    std::string GameId, ChannelId, GameChannelId, Channel, ProductCode;
+    int32_t ChannelStateValue = 0;
+    bool ChannelFlag = false;
+    int32_t ChannelValue = 0;
 };
 
 // The platform-SDK account record (least form): the login mode (0 and 1 log
