@@ -60,6 +60,40 @@ QUELT_MARSHAL_ELEMENT(ScreenRect, kElementByName, "QueltEngine.CoreModule.dll", 
 QUELT_MARSHAL_ELEMENT(ScreenResolution, kElementByName, "QueltEngine.CoreModule.dll", "QueltEngine", "Resolution");
 } // namespace Marshalling
 
+namespace ScreenScripting
+{
+// The cutouts and resolutions as new script arrays (empty lists, empty arrays).
+ScriptingArrayPtr GetCutouts(const ScreenManagerIPhone& screen)
+{
+    std::vector<ScreenRect> cutouts;
+    screen.GetCutouts(cutouts);
+    return Marshalling::ArrayResult<ScreenRect>::ToScript(cutouts);
+}
+ScriptingArrayPtr GetResolutions(const ScreenManagerIPhone& screen)
+{
+    std::vector<ScreenResolution> resolutions;
+    screen.GetResolutions(resolutions);
+    return Marshalling::ArrayResult<ScreenResolution>::ToScript(resolutions);
+}
+// The current size with the display's refresh rate.
+ScreenResolution GetCurrentResolution(const ScreenManagerIPhone& screen)
+{
+    return ScreenResolution{screen.GetWidth(), screen.GetHeight(), GetScreenMaximumFramesPerSecond()};
+}
+} // namespace ScreenScripting
+
+// Answers true: every one-time setting it chains through is on. Lighting,
+// textures and physics ask it before their guarded paths.
+bool StaticGuardedFlag()
+{
+    static const bool first = true;
+    static const bool second = first;
+    static const bool third = second;
+    static const bool fourth = third;
+    static const bool fifth = fourth;
+    return fifth;
+}
+
 namespace ScriptBindings::QueltEngine
 {
 namespace Screen
@@ -73,32 +107,18 @@ int32_t get_sleepTimeout() { return GetScreenManager().GetSleepTimeout(); }
 void set_sleepTimeout(int32_t value) { GetScreenManager().SetSleepTimeout(value); }
 bool IsOrientationEnabled(int32_t orientation) { return GetScreenManager().IsOrientationEnabled(orientation); }
 void SetOrientationEnabled(int32_t orientation, bool enabled) { GetScreenManager().SetAllowedAutorotation(orientation, enabled); }
-void get_currentResolution_Injected(ScreenResolution* out)
-{
-    ScreenManagerIPhone& screen = GetScreenManager();
-    *out = ScreenResolution{screen.GetWidth(), screen.GetHeight(), GetScreenMaximumFramesPerSecond()};
-}
+void get_currentResolution_Injected(ScreenResolution* out) { *out = ScreenScripting::GetCurrentResolution(GetScreenManager()); }
 bool get_fullScreen() { return GetScreenManager().GetIsFullScreen(); }
 void set_fullScreen(bool value) { GetScreenManager().SetIsFullScreen(value); }
 int32_t get_fullScreenMode() { return GetScreenManager().GetFullScreenMode(); }
 void set_fullScreenMode(int32_t mode) { GetScreenManager().SetFullScreenMode(mode); }
 void get_safeArea_Injected(ScreenRect* out) { *out = GetScreenManager().GetSafeArea(); }
-ScriptingArrayPtr get_cutouts()
-{
-    std::vector<ScreenRect> cutouts;
-    GetScreenManager().GetCutouts(cutouts);
-    return Marshalling::ArrayResult<ScreenRect>::ToScript(cutouts);
-}
+ScriptingArrayPtr get_cutouts() { return ScreenScripting::GetCutouts(GetScreenManager()); }
 void SetResolution(int32_t width, int32_t height, int32_t fullScreenMode, int32_t refreshRate)
 {
     GetScreenManager().RequestResolution(width, height, fullScreenMode, refreshRate);
 }
-ScriptingArrayPtr get_resolutions()
-{
-    std::vector<ScreenResolution> resolutions;
-    GetScreenManager().GetResolutions(resolutions);
-    return Marshalling::ArrayResult<ScreenResolution>::ToScript(resolutions);
-}
+ScriptingArrayPtr get_resolutions() { return ScreenScripting::GetResolutions(GetScreenManager()); }
 float get_brightness() { return GetScreenManager().GetBrightness(); }
 void set_brightness(float value) { GetScreenManager().SetBrightness(value); }
 } // namespace Screen

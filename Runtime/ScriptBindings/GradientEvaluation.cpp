@@ -68,7 +68,11 @@ void SetLastColorKey(Gradient& gradient, ColorRGBA32 color)
     gradient.m_Keys[gradient.m_NumAlphaKeys - 1].a = color.a / 255.0f;
 }
 
-void SetWidthCurveEndValue(AnimationCurve& curve, float widthMultiplier, float width)
+} // namespace GradientEvaluation
+
+namespace WidthCurve
+{
+void SetEndValue(AnimationCurve& curve, float widthMultiplier, float width)
 {
     const float value = width / widthMultiplier;
     if (curve.GetKeyCount() >= 2)
@@ -80,4 +84,4 @@ void SetWidthCurveEndValue(AnimationCurve& curve, float widthMultiplier, float w
     Keyframe key(1.0f, value);
     curve.AddKey(key);
 }
-} // namespace GradientEvaluation
+} // namespace WidthCurve

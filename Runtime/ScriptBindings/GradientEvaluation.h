@@ -13,7 +13,11 @@ namespace GradientEvaluation
 ColorRGBA32 Evaluate(const Gradient& gradient, float time);
 // Makes sure two colour and two alpha keys exist and gives the last ones the colour.
 void SetLastColorKey(Gradient& gradient, ColorRGBA32 color);
+} // namespace GradientEvaluation
+
+namespace WidthCurve
+{
 // The width curve's end value: the last key takes width / multiplier, or a
 // key at time 1 is added when the curve has fewer than two keys.
-void SetWidthCurveEndValue(AnimationCurve& curve, float widthMultiplier, float width);
-} // namespace GradientEvaluation
+void SetEndValue(AnimationCurve& curve, float widthMultiplier, float width);
+} // namespace WidthCurve

@@ -161,7 +161,11 @@ float HalfToFloat(uint16_t half)
     return out;
 }
 
-bool BoundsContains(const Bounds& b, const Vector3f& p)
+} // namespace ScriptBindingsMath
+
+namespace BoundsScripting
+{
+bool Contains(const ScriptBindingsMath::Bounds& b, const Vector3f& p)
 {
     for (int i = 0; i < 3; ++i)
         if (!(b.center[i] - b.extents[i] <= p[i] && p[i] <= b.center[i] + b.extents[i]))
@@ -169,7 +173,7 @@ bool BoundsContains(const Bounds& b, const Vector3f& p)
     return true;
 }
 
-float BoundsSqrDistance(const Bounds& b, const Vector3f& p)
+float SqrDistance(const ScriptBindingsMath::Bounds& b, const Vector3f& p)
 {
     float sum = 0.0f;
     for (int i = 0; i < 3; ++i)
@@ -182,7 +186,7 @@ float BoundsSqrDistance(const Bounds& b, const Vector3f& p)
     return sum;
 }
 
-Vector3f BoundsClosestPoint(const Bounds& b, const Vector3f& p)
+Vector3f ClosestPoint(const ScriptBindingsMath::Bounds& b, const Vector3f& p)
 {
     Vector3f out = p;
     for (int i = 0; i < 3; ++i)
@@ -196,12 +200,33 @@ Vector3f BoundsClosestPoint(const Bounds& b, const Vector3f& p)
     }
     return out;
 }
+} // namespace BoundsScripting
 
-Quaternionf QuaternionLerp(const Quaternionf& a, const Quaternionf& b, float t, bool clamp)
+namespace MatrixScripting
 {
-    if (clamp)
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    return LerpQuaternion(a, b, t);
+Matrix4x4f TRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix4x4f m;
+    m.SetTRS(position, rotation, scale);
+    return m;
+}
+} // namespace MatrixScripting
+
+namespace QuaternionScripting
+{
+namespace
+{
+float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+} // namespace
+
+Quaternionf Slerp(const Quaternionf& a, const Quaternionf& b, float t) { return QuaternionSlerp(a, b, Clamp01(t)); }
+Quaternionf SlerpUnclamped(const Quaternionf& a, const Quaternionf& b, float t) { return QuaternionSlerp(a, b, t); }
+Quaternionf Lerp(const Quaternionf& a, const Quaternionf& b, float t) { return LerpQuaternion(a, b, Clamp01(t)); }
+Quaternionf LerpUnclamped(const Quaternionf& a, const Quaternionf& b, float t) { return LerpQuaternion(a, b, t); }
+
+Vector3f ToEuler(const Quaternionf& q)
+{
+    return QuaternionToEuler(NormalizedOrIdentity(q), kScriptRotationOrder);
 }
 
 void ToAxisAngle(const Quaternionf& q, Vector3f* axis, float* angle)
@@ -237,7 +262,8 @@ Quaternionf LookRotation(const Vector3f& forward, const Vector3f& upwards)
     LogString("Look rotation viewing vector is zero");
     return Quaternionf::identity();
 }
-} // namespace ScriptBindingsMath
+} // namespace QuaternionScripting
+
 
 namespace ScriptBindings::QueltEngine
 {
@@ -276,8 +302,8 @@ float PerlinNoise(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.4
 
 namespace Bounds
 {
-bool Contains_Injected(const SM::Bounds* b, const Vector3f* p) { return SM::BoundsContains(*b, *p); }
-float SqrDistance_Injected(const SM::Bounds* b, const Vector3f* p) { return SM::BoundsSqrDistance(*b, *p); }
+bool Contains_Injected(const SM::Bounds* b, const Vector3f* p) { return BoundsScripting::Contains(*b, *p); }
+float SqrDistance_Injected(const SM::Bounds* b, const Vector3f* p) { return BoundsScripting::SqrDistance(*b, *p); }
 bool IntersectRayAABB_Injected(const ::Ray* ray, const SM::Bounds* b, float* distance)
 {
     float tNear = 0.0f;
@@ -285,7 +311,7 @@ bool IntersectRayAABB_Injected(const ::Ray* ray, const SM::Bounds* b, float* dis
     *distance = tNear;
     return hit;
 }
-void ClosestPoint_Injected(const SM::Bounds* b, const Vector3f* p, Vector3f* out) { *out = SM::BoundsClosestPoint(*b, *p); }
+void ClosestPoint_Injected(const SM::Bounds* b, const Vector3f* p, Vector3f* out) { *out = BoundsScripting::ClosestPoint(*b, *p); }
 } // namespace Bounds
 
 namespace Matrix4x4
@@ -293,9 +319,7 @@ namespace Matrix4x4
 void GetLossyScale_Injected(const Matrix4x4f* m, Vector3f* out) { *out = m->GetLossyScale(); }
 void TRS_Injected(const Vector3f* t, const Quaternionf* q, const Vector3f* s, Matrix4x4f* out)
 {
-    Matrix4x4f m;
-    m.SetTRS(*t, *q, *s);
-    *out = m;
+    *out = MatrixScripting::TRS(*t, *q, *s);
 }
 } // namespace Matrix4x4
 
@@ -319,22 +343,24 @@ namespace Quaternion
 {
 void FromToRotation_Injected(const Vector3f* from, const Vector3f* to, Quaternionf* out) { *out = FromToQuaternion(*from, *to); }
 void Inverse_Injected(const Quaternionf* q, Quaternionf* out) { *out = Conjugate(*q); }
-void Slerp_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out)
+void Slerp_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out) { *out = QuaternionScripting::Slerp(*a, *b, t); }
+void SlerpUnclamped_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out)
 {
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    *out = QuaternionSlerp(*a, *b, t);
+    *out = QuaternionScripting::SlerpUnclamped(*a, *b, t);
 }
-void SlerpUnclamped_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out) { *out = QuaternionSlerp(*a, *b, t); }
-void Lerp_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out) { *out = SM::QuaternionLerp(*a, *b, t, true); }
-void LerpUnclamped_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out) { *out = SM::QuaternionLerp(*a, *b, t, false); }
+void Lerp_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out) { *out = QuaternionScripting::Lerp(*a, *b, t); }
+void LerpUnclamped_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* out)
+{
+    *out = QuaternionScripting::LerpUnclamped(*a, *b, t);
+}
 void Internal_FromEulerRad_Injected(const Vector3f* euler, Quaternionf* out) { *out = EulerToQuaternion(*euler, kScriptRotationOrder); }
 void Internal_ToEulerRad_Injected(const Quaternionf* q, Vector3f* out)
 {
-    *out = QuaternionToEuler(NormalizedOrIdentity(*q), kScriptRotationOrder);
+    *out = QuaternionScripting::ToEuler(*q);
 }
-void Internal_ToAxisAngleRad_Injected(const Quaternionf* q, Vector3f* axis, float* angle) { SM::ToAxisAngle(*q, axis, angle); }
-void AngleAxis_Injected(float angle, const Vector3f* axis, Quaternionf* out) { *out = SM::AngleAxis(angle, *axis); }
-void LookRotation_Injected(const Vector3f* forward, const Vector3f* upwards, Quaternionf* out) { *out = SM::LookRotation(*forward, *upwards); }
+void Internal_ToAxisAngleRad_Injected(const Quaternionf* q, Vector3f* axis, float* angle) { QuaternionScripting::ToAxisAngle(*q, axis, angle); }
+void AngleAxis_Injected(float angle, const Vector3f* axis, Quaternionf* out) { *out = QuaternionScripting::AngleAxis(angle, *axis); }
+void LookRotation_Injected(const Vector3f* forward, const Vector3f* upwards, Quaternionf* out) { *out = QuaternionScripting::LookRotation(*forward, *upwards); }
 } // namespace Quaternion
 } // namespace ScriptBindings::QueltEngine
 

@@ -3,6 +3,7 @@
 // directly by engine code and benchmarks.
 #include <cstdint>
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -31,12 +32,31 @@ float LinearToGammaSpace(float value);
 // Exact binary16 to binary32.
 float HalfToFloat(uint16_t half);
 
-bool BoundsContains(const Bounds& b, const Vector3f& p);
-float BoundsSqrDistance(const Bounds& b, const Vector3f& p);
-Vector3f BoundsClosestPoint(const Bounds& b, const Vector3f& p);
+} // namespace ScriptBindingsMath
 
-Quaternionf QuaternionLerp(const Quaternionf& a, const Quaternionf& b, float t, bool clamp);
+// Box queries with the borders inside.
+namespace BoundsScripting
+{
+bool Contains(const ScriptBindingsMath::Bounds& b, const Vector3f& p);
+float SqrDistance(const ScriptBindingsMath::Bounds& b, const Vector3f& p);
+// The point itself when inside, else clamped to the box on each axis.
+Vector3f ClosestPoint(const ScriptBindingsMath::Bounds& b, const Vector3f& p);
+} // namespace BoundsScripting
+
+namespace MatrixScripting
+{
+Matrix4x4f TRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+} // namespace MatrixScripting
+
+// Rotations as scripts compute them (Euler angles in rotation order 4: z, x, y).
+namespace QuaternionScripting
+{
+Quaternionf Slerp(const Quaternionf& a, const Quaternionf& b, float t); // t clamped to 0..1
+Quaternionf SlerpUnclamped(const Quaternionf& a, const Quaternionf& b, float t);
+Quaternionf Lerp(const Quaternionf& a, const Quaternionf& b, float t); // t clamped to 0..1
+Quaternionf LerpUnclamped(const Quaternionf& a, const Quaternionf& b, float t);
+Vector3f ToEuler(const Quaternionf& q); // radians
 void ToAxisAngle(const Quaternionf& q, Vector3f* axis, float* angleRadians);
 Quaternionf AngleAxis(float angleDegrees, const Vector3f& axis);
 Quaternionf LookRotation(const Vector3f& forward, const Vector3f& upwards);
-} // namespace ScriptBindingsMath
+} // namespace QuaternionScripting

@@ -205,12 +205,12 @@ TEST_F(NumericsTest, GradientsStartWhiteAndCompareByKeys)
     EXPECT_EQ(one.m_Keys[1].a, 0.4f);
 
     ::AnimationCurve width;
-    GradientEvaluation::SetWidthCurveEndValue(width, 2.0f, 3.0f);
+    WidthCurve::SetEndValue(width, 2.0f, 3.0f);
     ASSERT_EQ(width.GetKeyCount(), 1);
     EXPECT_EQ(width.GetKey(0).time, 1.0f);
     EXPECT_EQ(width.GetKey(0).value, 1.5f);
     width.AddKey(::Keyframe(0.0f, 0.0f));
-    GradientEvaluation::SetWidthCurveEndValue(width, 2.0f, 8.0f);
+    WidthCurve::SetEndValue(width, 2.0f, 8.0f);
     EXPECT_EQ(width.GetKey(1).value, 4.0f);
 }
 

@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/QuaternionMath.h"
+#include "ScriptAPI/Core/QueltEngineLightData.h"
 #include "ScriptAPI/Core/QueltEngineMath.h"
 
 namespace QE = QueltEngine;
@@ -342,4 +343,45 @@ TEST_F(NumericsTest, BootConfigurationAndOutputHandlesWrapTheirNativeParts)
     EXPECT_TRUE(a.EqualsObject(sr::Box(sr::ClassOf<PlayableOutputHandle>::Get(), &a)));
     EXPECT_TRUE(QE::Playables::PlayableOutput::get_Null().Equals(QE::Playables::PlayableOutput{PlayableOutputHandle::get_Null()}));
     EXPECT_TRUE(QE::Playables::Playable::get_Null().Equals(QE::Playables::Playable{}));
+}
+
+TEST_F(NumericsTest, EveryLightRecordBecomesOneLightDataRecord)
+{
+    namespace GI = QE::Experimental::GlobalIllumination;
+    const GI::LinearColor red{1, 0, 0, 2}, dim{0.1f, 0.1f, 0.1f, 1};
+    const QE::Quaternion turned{0, 0.70710677f, 0, 0.70710677f};
+    GI::LightDataGI out{};
+
+    out.Init(GI::DirectionalLight{7, true, GI::LightMode::Mixed, {0, 0, 1}, red, dim, 0.05f});
+    EXPECT_EQ(out.instanceID, 7);
+    EXPECT_EQ(out.shadow, 1);
+    EXPECT_EQ(out.mode, GI::LightMode::Mixed);
+    EXPECT_EQ(out.type, GI::LightType::Directional);
+    EXPECT_EQ(out.falloff, GI::FalloffType::Undefined);
+    EXPECT_EQ(out.shape0, 0.05f);
+    EXPECT_NEAR(out.orientation.w, 1.0f, 1e-6f); // looking along +z with world up
+    EXPECT_EQ(out.color.m_intensity, 2.0f);
+    EXPECT_EQ(out.indirectColor.m_red, 0.1f);
+
+    out.Init(GI::PointLight{8, false, GI::LightMode::Baked, {1, 2, 3}, red, dim, 10, 0.5f, GI::FalloffType::Linear});
+    EXPECT_EQ((std::array<float, 4>{{out.orientation.x, out.orientation.y, out.orientation.z, out.orientation.w}}),
+              (std::array<float, 4>{{0, 0, 0, 1}}));
+    EXPECT_EQ(out.position.y, 2.0f);
+    EXPECT_EQ(out.range, 10.0f);
+    EXPECT_EQ(out.shape0, 0.5f);
+    EXPECT_EQ(out.type, GI::LightType::Point);
+    EXPECT_EQ(out.falloff, GI::FalloffType::Linear);
+
+    out.Init(GI::SpotLight{9, true, GI::LightMode::Realtime, {0, 0, 0}, turned, red, dim, 5, 0.25f, 1.0f, 0.5f, GI::FalloffType::InverseSquared});
+    EXPECT_EQ((std::array<float, 3>{{out.coneAngle, out.innerConeAngle, out.shape0}}), (std::array<float, 3>{{1.0f, 0.5f, 0.25f}}));
+    EXPECT_EQ(out.orientation.y, turned.y);
+    EXPECT_EQ(out.type, GI::LightType::Spot);
+
+    out.Init(GI::RectangleLight{10, false, GI::LightMode::Baked, {0, 1, 0}, turned, red, dim, 4, 2, 3, GI::FalloffType::Legacy});
+    EXPECT_EQ((std::array<float, 4>{{out.coneAngle, out.innerConeAngle, out.shape0, out.shape1}}), (std::array<float, 4>{{0, 0, 2, 3}}));
+    EXPECT_EQ(out.type, GI::LightType::Rectangle);
+
+    out.Init(GI::DiscLight{11, false, GI::LightMode::Baked, {0, 1, 0}, turned, red, dim, 4, 1.5f, GI::FalloffType::Legacy});
+    EXPECT_EQ((std::array<float, 2>{{out.shape0, out.shape1}}), (std::array<float, 2>{{1.5f, 0}}));
+    EXPECT_EQ(out.type, GI::LightType::Disc);
 }
