@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderUtilities.h"
 
 namespace
 {
@@ -140,25 +141,23 @@ Lookup FindValue(int32_t nameID, int group, const GfxDevice* device, const Shade
         }
         return found;
     }
-    // The sheets hold vector values.
-    if (group == 1)
+    // Scalars, vectors and matrices are looked up in their kind's range.
+    FastPropertyName name;
+    name.index = nameID;
+    const int kind = group == 0 ? kShaderPropFloat : group == 1 ? kShaderPropVector : kShaderPropMatrix;
+    const ShaderPropertySheet* sheets[2] = {first, second};
+    for (int s = 0; s < 2; ++s)
     {
-        FastPropertyName name;
-        name.index = nameID;
-        const ShaderPropertySheet* sheets[2] = {first, second};
-        for (int s = 0; s < 2; ++s)
+        if (sheets[s] == nullptr)
+            continue;
+        const int at = sheets[s]->FindIndex(nameID, kind);
+        if (at >= 0)
         {
-            if (sheets[s] == nullptr)
-                continue;
-            const int at = sheets[s]->FindVector(name);
-            if (at >= 0)
-            {
-                found.data = sheets[s]->GetVectorValue(at);
-                found.count = 1;
-                found.kind = s == 0 ? kGpuValueFromFirstSheet : kGpuValueFromSecondSheet;
-                found.dataWord = sheets[s]->m_Descs[size_t(at)];
-                return found;
-            }
+            found.data = sheets[s]->GetRawFloats(at);
+            found.count = uint32_t(ShaderPropertySheet::GetArraySize(sheets[s]->GetDescAt(at)));
+            found.kind = s == 0 ? kGpuValueFromFirstSheet : kGpuValueFromSecondSheet;
+            found.dataWord = sheets[s]->GetDescAt(at);
+            return found;
         }
     }
     return found;
@@ -254,8 +253,63 @@ void FinishParameters(GpuProgramParameters& p)
     p.preparedSize = size;
 }
 
-void PrepareValues(const GpuProgramParameters& p, const GfxDevice* device, const ShaderPropertySheet* first, const ShaderPropertySheet* second, std::vector<uint8_t>& out, uint64_t positionBase,
-                   GpuResourceUseCollector* collector, char* usesFlag)
+namespace
+{
+// Texture bindings {texture id, unit, sampler index, multisampled} after a
+// count word, then (position, handle) per found buffer and -1. A texture found
+// in neither sheet is left to the caller, who learns it through the flag.
+void WriteTexturesAndBuffers(const GpuProgramParameters& p, const ShaderPropertySheet* first, const ShaderPropertySheet* second, std::vector<uint8_t>& out,
+                             char* usesFlag, bool matchDimension)
+{
+    const size_t countAt = out.size();
+    PutWord(out, 0);
+    uint32_t written = 0;
+    for (const GpuTextureParameter& t : p.textures)
+    {
+        const ShaderPropertySheet* sheets[2] = {first, second};
+        const ShaderTextureValue* value = nullptr;
+        for (int s = 0; s < 2 && value == nullptr; ++s)
+        {
+            if (sheets[s] == nullptr)
+                continue;
+            const int at = sheets[s]->FindIndex(t.nameID, kShaderPropTexture);
+            if (at < 0)
+                continue;
+            const ShaderTextureValue* v = sheets[s]->GetTextureValue(at);
+            if (!matchDimension || t.dimension == 1 || t.dimension == v->texture.dimension)
+                value = v;
+        }
+        if (value == nullptr)
+        {
+            if (usesFlag != nullptr)
+                *usesFlag = 1;
+            continue;
+        }
+        ShaderTextureProperty::Binding binding;
+        value->texture.MakeBinding(t.index, t.samplerIndex, t.multisampled != 0, binding);
+        PutWord(out, uint32_t(binding.textureID));
+        PutWord(out, uint32_t(binding.unit));
+        PutWord(out, uint32_t(binding.samplerIndex));
+        PutWord(out, uint32_t(binding.multisampled));
+        ++written;
+    }
+    std::memcpy(&out[countAt], &written, 4);
+    for (size_t i = 0; i < p.buffers.size(); ++i)
+    {
+        const ShaderPropertyValueRef ref = ShaderPropertyLookup::Buffer(first, second, p.buffers[i].nameID);
+        if (ref.source == kShaderPropertyFromDefault)
+            continue;
+        PutWord(out, uint32_t(i));
+        PutWord(out, uint32_t(*static_cast<const int32_t*>(ref.value)));
+    }
+    PutWord(out, 0xFFFFFFFFu);
+}
+} // namespace
+
+namespace
+{
+void PrepareValuesImpl(const GpuProgramParameters& p, const GfxDevice* device, const ShaderPropertySheet* first, const ShaderPropertySheet* second, std::vector<uint8_t>& out,
+                       uint64_t positionBase, GpuResourceUseCollector* collector, char* usesFlag, bool matchDimension)
 {
     const size_t start = out.size();
     out.reserve(start + p.preparedSize);
@@ -267,12 +321,7 @@ void PrepareValues(const GpuProgramParameters& p, const GfxDevice* device, const
         else
             WriteList(cb.values, device, first, second, out, start, positionBase, collector);
     }
-    // Texture bindings: the sheets carry no texture values, so every texture
-    // parameter is unresolved here and the caller learns it through the flag.
-    PutWord(out, 0);
-    if (!p.textures.empty() && usesFlag != nullptr)
-        *usesFlag = 1;
-    PutWord(out, 0xFFFFFFFFu); // no buffer property found
+    WriteTexturesAndBuffers(p, first, second, out, usesFlag, matchDimension);
     PutWord(out, uint32_t(p.samplers.size()));
     for (void* sampler : p.samplers)
     {
@@ -282,9 +331,16 @@ void PrepareValues(const GpuProgramParameters& p, const GfxDevice* device, const
     }
     PutWord(out, 0); // whole-buffer bindings
 }
+} // namespace
+
+void PrepareValues(const GpuProgramParameters& p, const GfxDevice* device, const ShaderPropertySheet* first, const ShaderPropertySheet* second, std::vector<uint8_t>& out, uint64_t positionBase,
+                   GpuResourceUseCollector* collector, char* usesFlag)
+{
+    PrepareValuesImpl(p, device, first, second, out, positionBase, collector, usesFlag, false);
+}
 
 void PrepareValuesFromSheet(const GpuProgramParameters& p, const GfxDevice* device, const ShaderPropertySheet& sheet, std::vector<uint8_t>& out)
 {
     char unused = 0;
-    PrepareValues(p, device, &sheet, nullptr, out, 0, nullptr, &unused);
+    PrepareValuesImpl(p, device, &sheet, nullptr, out, 0, nullptr, &unused, true);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 
 #include <algorithm>
 #include <cstring>

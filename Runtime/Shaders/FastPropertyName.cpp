@@ -1,69 +1,238 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 
-#include <deque>
+#include <cstring>
+#include <atomic>
+#include <map>
 #include <mutex>
-#include <string>
-#include <unordered_map>
+#include <vector>
+#include <zlib.h>
+
+#include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
+
+// Bounds of the executable's static data (.data and .bss), set by the linker.
+extern "C" char __data_start[];
+extern "C" char _end[];
 
 namespace
 {
-const char* const kBuiltinVectorNames[kShaderVecBuiltinCount] = {
-    "quelt_SHAr", "quelt_SHAg", "quelt_SHAb", "quelt_SHBr", "quelt_SHBg", "quelt_SHBb", "quelt_SHC",
+const char kNonInit[] = "<noninit>";
+
+struct NameLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-struct NameTable
+struct Registry
 {
-    std::mutex mutex;
-    std::unordered_map<std::string, int> ids;
-    std::deque<std::string> names;  // stable addresses for GetName
-
-    NameTable()
-    {
-        for (int i = 0; i < kShaderVecBuiltinCount; ++i)
-            ids.emplace(kBuiltinVectorNames[i], int(FastPropertyName::kBuiltinVectorMarker | uint32_t(i)));
-    }
+    std::map<const char*, int, NameLess> map;  // owns the name copies
+    std::vector<const char*> names;            // run-time names by serial
+    int nextSerial = 0;
 };
 
-NameTable& Table()
+struct DeferredName
 {
-    static NameTable* table = new NameTable();  // lives until exit; names stay readable
-    return *table;
+    int* id;
+    const char* name;
+};
+
+std::atomic<Registry*> s_Registry{nullptr};
+std::mutex s_StartMutex;  // start-up and clean-up
+ReadWriteSpinLock s_Lock;
+
+// Requests made before the registry existed. The list grows as needed (the
+// fixed table of 500 would otherwise have to refuse the 501st static id), and
+// it is kept after start-up so a restart resolves the same ids again.
+std::vector<DeferredName>& DeferredNames()
+{
+    static std::vector<DeferredName>* list = new std::vector<DeferredName>();
+    return *list;
 }
+
+bool IsStaticStorage(const void* p)
+{
+    const char* c = static_cast<const char*>(p);
+    return c >= __data_start && c < _end;
+}
+
+char* CopyName(const char* name)
+{
+    const size_t n = std::strlen(name) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, name, n);
+    return copy;
+}
+
+int Intern(const char* name)
+{
+    if (std::strcmp(name, kNonInit) == 0)
+        return -1;
+    {
+        ReadWriteSpinLock::AutoReadLock lock(s_Lock);
+        const Registry* r = s_Registry.load(std::memory_order_relaxed);
+        auto it = r->map.find(name);
+        if (it != r->map.end())
+            return it->second;
+    }
+    int builtin = -1;
+    uint32_t tag = 0;
+    if (IsBuiltinVectorParam(name, &builtin))
+        tag = FastPropertyName::kBuiltinVectorMarker;
+    else if (IsBuiltinMatrixParam(name, &builtin))
+        tag = FastPropertyName::kBuiltinMatrixMarker;
+    else if (IsBuiltinTexParam(name, &builtin))
+        tag = FastPropertyName::kBuiltinTextureMarker;
+
+    char* copy = CopyName(name);
+    ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
+    Registry& r = *s_Registry.load(std::memory_order_relaxed);
+    const int id = tag != 0 ? int(tag | uint32_t(builtin)) : r.nextSerial;
+    auto inserted = r.map.emplace(copy, id);
+    if (!inserted.second)
+    {
+        // Another thread interned the name since the shared lookup.
+        delete[] copy;
+        return inserted.first->second;
+    }
+    if (tag == 0)
+    {
+        r.names.push_back(copy);
+        ++r.nextSerial;
+    }
+    return id;
+}
+
+void StaticInitializeThunk(void*) { FastPropertyName::StaticInitialize(); }
+void StaticCleanupThunk(void*) { FastPropertyName::StaticCleanup(); }
+RuntimeInitializeAndCleanupHandle s_RegistryInit(StaticInitializeThunk, StaticCleanupThunk, 0);
 }  // namespace
+
+void FastPropertyName::StaticInitialize()
+{
+    std::lock_guard<std::mutex> start(s_StartMutex);
+    if (s_Registry.load(std::memory_order_acquire) != nullptr)
+        return;
+    BuiltinShaderParamNames::Initialize();
+    s_Registry.store(new Registry(), std::memory_order_release);
+    Intern("");  // serial 0
+    const std::vector<DeferredName>& deferred = DeferredNames();
+    for (size_t i = 0; i < deferred.size(); ++i)
+        *deferred[i].id = Intern(deferred[i].name ? deferred[i].name : "");
+}
+
+void FastPropertyName::StaticCleanup()
+{
+    std::lock_guard<std::mutex> start(s_StartMutex);
+    Registry* r = s_Registry.load(std::memory_order_acquire);
+    if (r == nullptr)
+        return;
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_Lock);
+        s_Registry.store(nullptr, std::memory_order_release);
+    }
+    for (auto& entry : r->map)
+        delete[] entry.first;
+    delete r;
+    BuiltinShaderParamNames::Cleanup();
+}
+
+bool FastPropertyName::IsRegistryLive()
+{
+    return s_Registry.load(std::memory_order_acquire) != nullptr;
+}
 
 void FastPropertyName::Init(const char* name)
 {
-    NameTable& t = Table();
-    std::string key = name ? name : "";
-    std::lock_guard<std::mutex> lock(t.mutex);
-    auto it = t.ids.find(key);
-    if (it != t.ids.end())
+    if (name == nullptr)
+        name = "";
+    if (s_Registry.load(std::memory_order_acquire) == nullptr)
     {
-        index = it->second;
-        return;
+        if (IsStaticStorage(this))
+        {
+            // A static id: resolved when the registry starts.
+            index = -1;
+            DeferredNames().push_back({&index, name});
+            return;
+        }
+        // Ids on the stack or heap cannot wait for start-up (their storage
+        // may be gone by then), so their first use starts the registry.
+        StaticInitialize();
     }
-    index = int(t.names.size());
-    t.names.push_back(key);
-    t.ids.emplace(std::move(key), index);
+    index = Intern(name);
 }
 
 const char* FastPropertyName::GetName(int id)
 {
     if (id == -1)
-        return "";
-    if ((uint32_t(id) & kBuiltinMarkerMask) == kBuiltinVectorMarker)
+        return kNonInit;
+    const uint32_t kind = uint32_t(id) >> 30;
+    const int builtin = int(uint32_t(id) & kBuiltinIndexMask);
+    switch (kind)
     {
-        uint32_t builtin = uint32_t(id) & kBuiltinIndexMask;
-        return builtin < kShaderVecBuiltinCount ? kBuiltinVectorNames[builtin] : "";
+    case 1: return BuiltinShaderParamNames::GetVectorParamName(builtin);
+    case 2: return BuiltinShaderParamNames::GetMatrixParamName(builtin);
+    case 3: return BuiltinShaderParamNames::GetTextureParamName(builtin);
+    default: break;
     }
-    NameTable& t = Table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (id < 0 || size_t(id) >= t.names.size())
-        return "";
-    return t.names[size_t(id)].c_str();
+    ReadWriteSpinLock::AutoReadLock lock(s_Lock);
+    const Registry* r = s_Registry.load(std::memory_order_relaxed);
+    if (r == nullptr || size_t(id) >= r->names.size())
+        return kNonInit;
+    return r->names[size_t(id)];
 }
 
 const char* FastPropertyName::GetName() const
 {
     return GetName(index);
 }
+
+int FastPropertyName::FromName(const char* name)
+{
+    FastPropertyName temp;
+    temp.Init(name);
+    return temp.index;
+}
+
+uint32_t ComputePropertyNameHash(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name)));
+    return uint32_t(crc) & 0x0FFFFFFFu;
+}
+
+int FastPropertyName::FindByNameHash(uint32_t hash)
+{
+    int result = -1;
+    ReadWriteSpinLock::AutoReadLock lock(s_Lock);
+    const Registry* r = s_Registry.load(std::memory_order_relaxed);
+    if (r == nullptr)
+        return -1;
+    for (const auto& entry : r->map)
+        if (ComputePropertyNameHash(entry.first) == hash)
+            result = entry.second;
+    return result;
+}
+
+namespace BuiltinShaderParamNames
+{
+int FindVectorParam(const char* name)
+{
+    int index = -1;
+    return IsBuiltinVectorParam(name, &index) ? index : -1;
+}
+int FindMatrixParam(const char* name)
+{
+    int index = -1;
+    return IsBuiltinMatrixParam(name, &index) ? index : -1;
+}
+int FindTextureParam(const char* name)
+{
+    int index = -1;
+    return IsBuiltinTexParam(name, &index) ? index : -1;
+}
+const char* GetVectorParamName(int index) { return GetBuiltinVectorParamName(index); }
+const char* GetMatrixParamName(int index) { return GetBuiltinMatrixParamName(index); }
+const char* GetTextureParamName(int index) { return GetBuiltinTexParamName(index); }
+}  // namespace BuiltinShaderParamNames

@@ -19,7 +19,7 @@ TEST(FastPropertyName, InternsNamesAndBuiltins)
     EXPECT_EQ(shc.GetBuiltinIndex(), uint32_t(kShaderVecSHC));
     EXPECT_EQ(FastPropertyName("quelt_SHAr").GetBuiltinIndex() + 6, shc.GetBuiltinIndex());
     EXPECT_STREQ(shc.GetName(), "quelt_SHC");
-    EXPECT_STREQ(FastPropertyName::GetName(123456), "");
+    EXPECT_STREQ(FastPropertyName::GetName(123456), "<noninit>");
 }
 
 TEST(ShaderPropertySheet, SphericalHarmonicsConstants)
