@@ -7,13 +7,37 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
+// A layer transition (Core Animation's CATransition) as recorded: its kind,
+// side and duration. Nothing plays; the record is what users read back.
+inline constexpr const char* kCATransitionPush = "push";
+inline constexpr const char* kCATransitionFade = "fade";
+inline constexpr const char* kCATransitionFromLeft = "fromLeft";
+inline constexpr const char* kCATransitionFromRight = "fromRight";
+inline constexpr const char* kCATransitionFromTop = "fromTop";
+inline constexpr const char* kCATransitionFromBottom = "fromBottom";
+
+struct CATransition {
+    std::string type;
+    std::string subtype;
+    double duration = 0.25;
+};
+
 class CALayer {
 public:
     virtual ~CALayer() = default;
+
+    // Transitions added to the layer, oldest first, with their keys.
+    void addAnimation(CATransition transition, std::string key = {})
+    {
+        m_Transitions.push_back({std::move(key), std::move(transition)});
+    }
+    const std::vector<std::pair<std::string, CATransition>>& transitions() const { return m_Transitions; }
+    void clearTransitions() { m_Transitions.clear(); }
 
     std::string name;
     CGRect frame;
@@ -34,6 +58,7 @@ public:
     CALayer* superlayer() const { return m_Superlayer; }
 
 private:
+    std::vector<std::pair<std::string, CATransition>> m_Transitions;
     std::vector<std::shared_ptr<CALayer>> m_Sublayers;
     CALayer* m_Superlayer = nullptr;
 };

@@ -43,6 +43,15 @@ inline CGRect UIEdgeInsetsInsetRect(CGRect r, UIEdgeInsets i)
             {r.size.width - (i.left + i.right), r.size.height - (i.top + i.bottom)}};
 }
 
+// An affine transform (a b c d tx ty), as UIKit's CGAffineTransform.
+struct CGAffineTransform {
+    CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool operator==(const CGAffineTransform&) const = default;
+    bool isIdentity() const { return *this == CGAffineTransform{}; }
+};
+inline CGAffineTransform CGAffineTransformIdentity() { return {}; }
+inline CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
+
 // Interface orientations and their mask bits.
 enum UIInterfaceOrientationMask : unsigned {
     UIInterfaceOrientationMaskPortrait = 1u << 1,

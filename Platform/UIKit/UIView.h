@@ -76,6 +76,8 @@ public:
     bool userInteractionEnabled = true;
     bool clipsToBounds = false;
     std::optional<UIColor> backgroundColor;
+    // Kept and read back only: frames and hit testing ignore it.
+    CGAffineTransform transform;
     // A name for finding the view in tests and descriptions.
     std::string accessibilityIdentifier;
 
