@@ -9,6 +9,7 @@ namespace {
 struct CacheState {
     platform::LuaTable intTable;
     platform::LuaTable objectTable;
+    platform::LuaTable textTable;
     std::unordered_map<std::string, platform::LuaFunction> functions;
 };
 
@@ -81,10 +82,19 @@ bool LuaFunctionCache::CallObjectToFlagOrTrue(const platform::LuaValue& object)
     return First(fn.Call({platform::LuaValue(State().objectTable), object})).AsBoolean();
 }
 
+std::string LuaFunctionCache::CallTextFunction(const std::string& name, int32_t value)
+{
+    platform::LuaFunction fn = Lookup(State().textTable, kTextTable, name);
+    if (!fn)
+        return "";
+    return First(fn.Call({platform::LuaValue(State().textTable), platform::LuaValue(value)})).AsString();
+}
+
 void LuaFunctionCache::Clear()
 {
     CacheState& s = State();
     s.functions.clear();
+    s.textTable = platform::LuaTable();
     s.intTable = platform::LuaTable();
     s.objectTable = platform::LuaTable();
 }

@@ -30,6 +30,16 @@ public:
     static bool CallObjectToFlag(const platform::LuaValue& object);
     static bool CallObjectToFlagOrTrue(const platform::LuaValue& object);
     static void Clear();
+
+    // The text functions' table: a function name and a number give a text
+    // ("" when the table or the function is missing).
+    static constexpr const char* kTextTable = "LuaTexts";
+    static std::string CallTextFunction(const std::string& name, int32_t value);
+    // The value table's number and flags functions and the two checks.
+    static int32_t CallNumberFunction(const std::string& name, int32_t value) { return CallIntToInt(name, value); }
+    static std::string CallFlagsFunction(const std::string& name, int32_t value) { return CallIntToText(name, value); }
+    static bool CallFirstCheck(const platform::LuaValue& value) { return CallObjectToFlag(value); }
+    static bool CallSecondCheck(const platform::LuaValue& value) { return CallObjectToFlagOrTrue(value); }
 };
 
 class LuaCalls {
