@@ -118,6 +118,8 @@ TEST_F(Boot, ReloginSkipsTheSplashAndATwiceReportingStepFinishesEarly)
     pending[0]();
     pending[0](); // counts as two reports
     pending[1]();
+    EXPECT_EQ(announcements, 0);
+    pending[2](); // the fourth report; step 4 has not reported
     EXPECT_EQ(announcements, 1);
     EXPECT_TRUE(FirstViewOpen()) << "the first condition opens the first view";
     EXPECT_EQ(splash->plays, 0);

@@ -16,6 +16,9 @@ class LocalServer {
 public:
     LocalServer()
     {
+        // One request per connection, so stopping never waits on an idle
+        // kept-alive connection.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())

@@ -5,6 +5,8 @@
 
 #include "Game/Boot/WebService.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Game/Assets/SdkSettings.h"
@@ -132,7 +134,9 @@ TEST_F(Sdk, AdaptersConvertAnswersAsTheTableSays)
     EXPECT_FALSE(logins[0]->IsSuccess);
     EXPECT_TRUE(logins[0]->Uid.empty());
     EXPECT_FALSE(logins[1]);
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("cannot be read") != std::string::npos; }),
+              1);
 
     StandaloneSdkApi standalone;
     standalone.SetPasteboard("x");

@@ -21,15 +21,16 @@ void Ignore(const char*, const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static game::MessageBox* box = [] {
+    static bool ready = [] {
         game::GameLog::SetSink([](game::LogLevel, const std::string&) {});
         game::ZTNativeBridgeManager::SetNativeEntry(&Ignore);
         game::AppActions::quit = [] {};
         game::AppActions::openUrl = [](const std::string&) {};
         game::SdkSettings::Instance()->channelMode = 2;
-        return new game::MessageBox("", game::Position3{});
+        return true;
     }();
-    (void)box;
+    (void)ready;
+    static game::MessageBox box("", game::Position3{}); // the live start-up box
     if (size == 0)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
