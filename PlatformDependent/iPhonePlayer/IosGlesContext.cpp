@@ -108,6 +108,7 @@ GlesContextHooks GetHooks()
     hooks.acquire = &Acquire;
     hooks.release = &Release;
     hooks.present = &Present;
+    hooks.renderingAPI = [] { return HostRenderingAPI(); };
     return hooks;
 }
 

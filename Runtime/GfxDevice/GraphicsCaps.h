@@ -38,5 +38,22 @@ struct GraphicsCaps
     // The back buffer has no sRGB write: copying a linear image to it needs
     // the blit program's conversion.
     bool blitNeedsLinearToSRGB = true;
+
+    // Filled by devices that know them (the OpenGL ES device); zero otherwise.
+    std::string deviceVersionString;
+    bool isGLES = false, isDesktopLevel = false;
+    int32_t maxTexUnits = 0, maxAnisoLevel = 1, maxMRTs = 1, maxCubeMapSize = 0, maxRenderTextureSize = 0;
+    int32_t maxTextureArraySlices = 1, maxRandomWriteTargets = 0, maxConstantBufferSize = 0;
+    int32_t npotSupport = 2; // 0 none, 1 restricted, 2 full
+    int32_t copyTextureSupport = 0, singlePassStereo = 0;
+    float videoMemoryMB = 0;
+    bool hasAnisoFilter = false, hasSRGBReadWrite = false, hasNativeDepthTexture = false, hasNativeShadowMap = false;
+    bool hasShadowDepthTexture = false, hasBlendMinMax = false, hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false, hasMultiSample = false, hasMultiSampleAutoResolve = false;
+    bool hasInstancing = false, hasTimerQuery = false, hasTiledGPU = false, hasHiddenSurfaceRemovalGPU = false;
+    bool sparseTextures = false, has3DTexture = false, hasMipMaxLevel = false, hasSeparateMRTBlend = false;
+    // One support word per graphics format (sample, filter, sparse, render,
+    // blend, CPU access, read-back, random write, multisample bits).
+    uint32_t formatCaps[151] = {};
 };
 GraphicsCaps& GetGraphicsCaps();

@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerHostHooks.h"
 
+#include "Runtime/Misc/Plugins.h"
+
 #include <memory>
 
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
@@ -56,13 +58,9 @@ void SyncFirstScene()
 // API behind it, reporting the Metal renderer.
 GfxDevice* CreateGLESDeviceForHost(int32_t renderer)
 {
-    GfxDeviceGLES* device = new GfxDeviceGLES(IosGlesContext::GetHooks(), GfxDeviceRenderer(renderer));
-    if (!device->Initialize())
-    {
-        delete device;
-        return nullptr;
-    }
-    return device;
+    // Plug-ins learn of the device's start and shutdown with its renderer.
+    SetGLESDeviceEventCallback([](int32_t type, int32_t event) { NotifyPluginsOfDeviceEvent(nullptr, type, event); });
+    return GfxDeviceCreateGLES(renderer, IosGlesContext::GetHooks());
 }
 
 void InstallGraphicsJobsLoopHooks(bool install)

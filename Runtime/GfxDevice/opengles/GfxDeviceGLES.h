@@ -1,21 +1,58 @@
 #pragma once
-// The OpenGL ES device. The GL context belongs to the platform: the device
-// reaches it only through the context hooks the platform hands over (create,
-// acquire, release, present, default framebuffer, validity, destroy). Clears,
-// viewport and scissor go to GL; the other operations keep the null device's
-// records until the backend issues them.
-
+// The OpenGL ES device. It reaches GL only through its call layer (ApiGLES),
+// which caches GL state; the platform owns the GL contexts and hands the
+// device hooks to set its context up, make it current, give it up and
+// present. Operations the backend does not issue yet keep the null device's
+// records.
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextRegistryGLES.h"
+
+#include <map>
+#include <memory>
 
 struct GlesContextHooks
 {
+    // Platform context set-up: records the master context, prepares the main
+    // display and makes its surface's context current.
     bool (*create)() = nullptr;
     bool (*isValid)() = nullptr;
     void (*destroy)() = nullptr;
     bool (*getDefaultFramebuffer)(uint32_t* framebuffer) = nullptr;
+    // Makes the main surface's context current on the calling thread.
     bool (*acquire)() = nullptr;
+    // Leaves no context current on the calling thread.
     void (*release)() = nullptr;
+    // Hands the frame to the platform, which presents the display surface.
     void (*present)() = nullptr;
+    // The host's rendering-API number (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
+    int (*renderingAPI)() = nullptr;
+};
+
+// Plug-ins learn of device start (event 0) and shutdown (event 1) with the
+// renderer type; the player installs the plug-in notifier here.
+typedef void (*GfxDeviceEventCallback)(int32_t renderer, int32_t eventType);
+void SetGLESDeviceEventCallback(GfxDeviceEventCallback callback);
+
+// The device state the call layer cannot keep: the applied state objects,
+// sRGB write and the front-face inputs.
+struct DeviceStateGLES
+{
+    ApiGLES* api = nullptr;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+    int32_t stencilRef = -1;
+    StencilStateGLES stencilGL;
+    bool depthWrite = false;
+    int depthFunc = -1;
+    uint8_t writeMask = 0xFF;
+    bool worldMirrored = false;
+    int frontFace = -1; // GL_CW / GL_CCW last sent
+    bool programConstantsDirty = true;
+    uint32_t textureUnitCached = 0; // bit per unit (first 32 of 64)
+    std::map<const DeviceStencilState*, StencilStateGLES> stencilRecords;
 };
 
 class GfxDeviceGLES : public GfxDeviceNull
@@ -24,8 +61,24 @@ public:
     explicit GfxDeviceGLES(const GlesContextHooks& context, GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x);
     ~GfxDeviceGLES() override;
 
-    // Creates the platform context; false when there is none to render with.
+    // Platform context, call layer, capabilities and default state. False
+    // when no GL context can be made current: there is nothing to render with.
+    bool Init(int level);
+    // Init at the level the renderer type asks for.
     bool Initialize();
+
+    int GetContextLevel() const { return GetGraphicsCapsGLES().glLevel; }
+    ApiGLES& GetApi() { return m_Api; }
+    DeviceStateGLES& GetState() { return m_State; }
+    ContextRegistryGLES* GetContextRegistry() { return m_Contexts.get(); }
+    // Switches the device to a native context (1: the one current on this thread).
+    void SetActiveContext(void* context);
+
+    void BeforePluginEvent();
+    void AfterPluginEvent();
+    void BeginPluginEvent() override { BeforePluginEvent(); }
+    void EndPluginEvent() override { AfterPluginEvent(); }
+    void InvalidateState() override;
 
     bool IsValidState() override;
     bool HandleInvalidState() override;
@@ -34,12 +87,40 @@ public:
     void PresentFrame(int displayIndex = -1) override;
     void FinishRendering(int blocking) override;
     void SetBackBufferActive() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetViewport(const RectInt& rect) override;
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
 
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetInvertCulling(bool invert) override;
+    void SetWorldMirrored(bool mirrored);
+    void SetWireframe(bool wire) override;
+
 private:
+    void ApplyDefaultStates();
+    void ApplyFrontFace();
+
     GlesContextHooks m_Context;
+    bool m_PlatformReady = false;
     bool m_Initialized = false;
+    ApiGLES m_Api;
+    DeviceStateGLES m_State;
+    std::unique_ptr<ContextRegistryGLES> m_Contexts;
 };
+
+// The context level for a renderer type: 17 gives 13; 11 gives the host's
+// rendering-API number minus 1 when it is 2 to 5, else 5; 8 gives 1; others 0.
+int ContextLevelForRenderer(int renderer, int hostRenderingAPI);
+// Creates and initialises the device; null when Init fails or the renderer
+// type has no OpenGL device.
+GfxDeviceGLES* GfxDeviceCreateGLES(int renderer, const GlesContextHooks& hooks);
+// The device's current frame-buffer object (the host reaches the back buffer through it).
+FrameBufferGLES* GetCurrentFrameBuffer(GfxDeviceGLES& device);
+// The process-wide device state of the current device.
+DeviceStateGLES* GetCurrentDeviceStateGLES();
