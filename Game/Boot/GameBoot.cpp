@@ -18,7 +18,9 @@ void GameBoot::Install(const std::string& resourceFolder)
     if (installed)
         return;
     installed = true;
-    GameAssets::Set(std::make_shared<PipelineGameAssets>(resourceFolder));
+    // Tools and tests may have installed their own asset access.
+    if (!GameAssets::Get())
+        GameAssets::Set(std::make_shared<PipelineGameAssets>(resourceFolder));
     net::ServerConnection::Instance();
     UpdateManager::loadLoginScene = [] {
         if (LaunchFlow* launch = LaunchFlow::Instance())

@@ -10,7 +10,7 @@ class GameBoot {
 public:
     // Installs the pipeline's assets for the script host (resource folder:
     // where loose script resources live), creates the server connection and
-    // joins the flows. Idempotent.
+    // joins the flows. Idempotent; asset access already installed is kept.
     static void Install(const std::string& resourceFolder);
 };
 
