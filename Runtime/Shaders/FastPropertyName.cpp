@@ -1,19 +1,18 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include <cstring>
+#include <link.h>
+#include <pthread.h>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 #include <zlib.h>
 
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
-
-// Bounds of the executable's static data (.data and .bss), set by the linker.
-extern "C" char __data_start[];
-extern "C" char _end[];
 
 namespace
 {
@@ -50,10 +49,98 @@ std::vector<DeferredName>& DeferredNames()
     return *list;
 }
 
+// Remembers a static id so that every start-up resolves it again; an id
+// initialised twice keeps one entry with its latest name.
+void RememberStaticName(int* id, const char* name)
+{
+    static std::unordered_map<int*, size_t>* positions = new std::unordered_map<int*, size_t>();
+    std::vector<DeferredName>& list = DeferredNames();
+    auto it = positions->find(id);
+    if (it != positions->end())
+    {
+        list[it->second].name = name;
+        return;
+    }
+    positions->emplace(id, list.size());
+    list.push_back({id, name});
+}
+
+// Whether an id lives in static storage (a writable loaded segment of the
+// executable or of a shared library), as opposed to a stack or heap object
+// that may be gone by the next start-up.
+struct AddressRange
+{
+    uintptr_t begin, end;
+};
+struct StaticSegments
+{
+    std::mutex mutex;
+    std::vector<AddressRange> ranges;
+    unsigned long long loadCount = ~0ull;
+};
+
+StaticSegments& Segments()
+{
+    static StaticSegments* segments = new StaticSegments();
+    return *segments;
+}
+
+int ReadLoadCount(dl_phdr_info* info, size_t, void* data)
+{
+    *static_cast<unsigned long long*>(data) = info->dlpi_adds;
+    return 1;  // the first object is enough
+}
+
+int CollectWritableSegments(dl_phdr_info* info, size_t, void* data)
+{
+    auto* ranges = static_cast<std::vector<AddressRange>*>(data);
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type == PT_LOAD && (ph.p_flags & PF_W) != 0)
+            ranges->push_back({uintptr_t(info->dlpi_addr + ph.p_vaddr), uintptr_t(info->dlpi_addr + ph.p_vaddr + ph.p_memsz)});
+    }
+    return 0;
+}
+
+bool OnThisThreadsStack(uintptr_t address)
+{
+    thread_local uintptr_t low = 0, high = 0;
+    if (high == 0)
+    {
+        pthread_attr_t attr;
+        high = 1;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0)
+        {
+            void* base = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &base, &size) == 0)
+                low = uintptr_t(base), high = low + size;
+            pthread_attr_destroy(&attr);
+        }
+    }
+    return address >= low && address < high;
+}
+
 bool IsStaticStorage(const void* p)
 {
-    const char* c = static_cast<const char*>(p);
-    return c >= __data_start && c < _end;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (OnThisThreadsStack(address))
+        return false;
+    StaticSegments& s = Segments();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    unsigned long long loadCount = 0;
+    dl_iterate_phdr(ReadLoadCount, &loadCount);
+    if (loadCount != s.loadCount)
+    {
+        s.ranges.clear();
+        dl_iterate_phdr(CollectWritableSegments, &s.ranges);
+        s.loadCount = loadCount;
+    }
+    for (const AddressRange& r : s.ranges)
+        if (address >= r.begin && address < r.end)
+            return true;
+    return false;
 }
 
 char* CopyName(const char* name)
@@ -146,15 +233,20 @@ void FastPropertyName::Init(const char* name)
 {
     if (name == nullptr)
         name = "";
-    if (s_Registry.load(std::memory_order_acquire) == nullptr)
+    const bool isStatic = IsStaticStorage(this);
+    if (isStatic)
     {
-        if (IsStaticStorage(this))
+        // Static ids are resolved again at every start-up (serials restart).
+        std::lock_guard<std::mutex> start(s_StartMutex);
+        RememberStaticName(&index, name);
+        if (s_Registry.load(std::memory_order_acquire) == nullptr)
         {
-            // A static id: resolved when the registry starts.
-            index = -1;
-            DeferredNames().push_back({&index, name});
+            index = -1;  // resolved when the registry starts
             return;
         }
+    }
+    if (s_Registry.load(std::memory_order_acquire) == nullptr)
+    {
         // Ids on the stack or heap cannot wait for start-up (their storage
         // may be gone by then), so their first use starts the registry.
         StaticInitialize();

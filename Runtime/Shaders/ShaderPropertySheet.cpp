@@ -367,8 +367,13 @@ int ShaderPropertySheet::AddTextureCompanion(int textureIndex, const FastTexture
     return vectorIndex;
 }
 
-void ShaderPropertySheet::SetCompanion(int textureIndex, const FastTexturePropertyName& name, int which, const float v[4])
+void ShaderPropertySheet::SetCompanion(int, const FastTexturePropertyName& name, int which, const float v[4])
 {
+    // Each companion added shifts the texture range, so the record is found
+    // again by name rather than by an index taken earlier.
+    const int textureIndex = FindIndex(name.name.index, kShaderPropTexture);
+    if (textureIndex < 0)
+        return;
     const int vectorIndex = AddTextureCompanion(textureIndex, name, which);
     if (vectorIndex >= 0)
         std::memcpy(ValueAt(vectorIndex), v, 16);

@@ -20,7 +20,8 @@ thread_local ShaderTextureProperty s_DefaultTextureRecords[7];
 std::atomic<ShaderFrameTimeProvider> s_TimeProvider{nullptr};
 std::atomic<int32_t> s_GlobalMaximumLOD{2147483647};
 std::atomic<bool> s_LODResetDone{false};
-int s_GrabTextureName = -1;
+// A static id: resolved again whenever the name registry restarts.
+FastPropertyName s_GrabTextureName("_GrabTexture");
 
 ShaderPropertyValueRef Default(const void* value)
 {
@@ -241,9 +242,9 @@ void AllowGlobalMaximumLODReset()
 
 int GetDefaultGrabTextureName()
 {
-    if (s_GrabTextureName == -1)
-        s_GrabTextureName = FastPropertyName::FromName("_GrabTexture");
-    return s_GrabTextureName;
+    if (!FastPropertyName::IsRegistryLive())
+        FastPropertyName::StaticInitialize();
+    return s_GrabTextureName.index;
 }
 
 bool ShaderError::operator<(const ShaderError& o) const
