@@ -49,4 +49,48 @@ bool UIWebView::injectScriptMessage(const std::string& name, const Value& body)
     return true;
 }
 
+void UIWebView::injectNavigationFinished()
+{
+    if (navigationDelegate)
+        navigationDelegate->didFinishNavigation(*this);
+}
+
+bool UIWebView::injectNavigationAction(const WKNavigationAction& action)
+{
+    if (navigationDelegate && !navigationDelegate->decidePolicyForNavigationAction(*this, action))
+        return false;
+    if (!action.targetsMainFrame) {
+        if (!uiDelegate)
+            return false;
+        UIWebView* created = uiDelegate->createWebViewForNavigationAction(*this, action);
+        if (created && created != this)
+            created->Navigate(action.url, UIWebViewNavigationType::LinkClicked);
+        return m_Current == action.url;
+    }
+    return Navigate(action.url, UIWebViewNavigationType::LinkClicked);
+}
+
+void UIWebView::injectTitle(const std::string& newTitle)
+{
+    title = newTitle;
+    if (titleObserver)
+        titleObserver(title);
+}
+
+void UIWebView::injectAlertPanel(const std::string& message, std::function<void()> completion)
+{
+    if (uiDelegate)
+        uiDelegate->runJavaScriptAlertPanel(*this, message, std::move(completion));
+    else if (completion)
+        completion();
+}
+
+void UIWebView::injectConfirmPanel(const std::string& message, std::function<void(bool)> completion)
+{
+    if (uiDelegate)
+        uiDelegate->runJavaScriptConfirmPanel(*this, message, std::move(completion));
+    else if (completion)
+        completion(false);
+}
+
 } // namespace platform

@@ -26,9 +26,80 @@ public:
                                                    UIWebViewNavigationType type) { return true; }
 };
 
+// The newer web view's configuration, kept as set.
+struct WKUserScript {
+    std::string source;
+    int injectionTime = 1; // 0 document start, 1 document end
+    bool forMainFrameOnly = true;
+};
+
+struct WKWebViewConfiguration {
+    double minimumFontSize = 0;
+    bool javaScriptEnabled = true;
+    bool javaScriptCanOpenWindowsAutomatically = false;
+    bool allowsInlineMediaPlayback = false;
+    unsigned mediaTypesRequiringUserActionForPlayback = ~0u; // 0: none
+    bool allowsPictureInPictureMediaPlayback = true;
+    std::string applicationNameForUserAgent;
+    std::vector<WKUserScript> userScripts;
+    // Names of the script message handlers of the content controller.
+    std::vector<std::string> scriptMessageHandlerNames;
+};
+
+// A navigation the page asks for: its address and whether it targets the
+// main frame (false for links that open a new window).
+struct WKNavigationAction {
+    std::string url;
+    bool targetsMainFrame = true;
+};
+
+class WKNavigationDelegate {
+public:
+    virtual ~WKNavigationDelegate() = default;
+    // False cancels the navigation.
+    virtual bool decidePolicyForNavigationAction(UIWebView&, const WKNavigationAction&) { return true; }
+    virtual void didFinishNavigation(UIWebView&) {}
+};
+
+class WKUIDelegate {
+public:
+    virtual ~WKUIDelegate() = default;
+    // A request for a new window; answering null loads nothing new.
+    virtual UIWebView* createWebViewForNavigationAction(UIWebView&, const WKNavigationAction&) { return nullptr; }
+    virtual void runJavaScriptAlertPanel(UIWebView&, const std::string& message, std::function<void()> completion)
+    {
+        completion();
+    }
+    virtual void runJavaScriptConfirmPanel(UIWebView&, const std::string& message, std::function<void(bool)> completion)
+    {
+        completion(false);
+    }
+};
+
 class UIWebView : public UIView {
 public:
     using UIView::UIView;
+
+    // --- the newer web view's side (configuration, delegates, title) ---
+    WKWebViewConfiguration configuration;
+    WKNavigationDelegate* navigationDelegate = nullptr; // not owned
+    WKUIDelegate* uiDelegate = nullptr;                 // not owned
+    bool opaque = true;
+    bool allowsBackForwardNavigationGestures = true;
+    CGPoint scrollContentOffset;
+    std::string title;
+    // Called with the new title whenever the page's title changes.
+    std::function<void(const std::string&)> titleObserver;
+
+    // The page finished its main navigation (tests).
+    void injectNavigationFinished();
+    // A navigation action through the navigation delegate and, for a new
+    // window, the UI delegate; returns whether the current page changed.
+    bool injectNavigationAction(const WKNavigationAction& action);
+    void injectTitle(const std::string& newTitle);
+    // Script panels; the completion receives the answer.
+    void injectAlertPanel(const std::string& message, std::function<void()> completion);
+    void injectConfirmPanel(const std::string& message, std::function<void(bool)> completion);
 
     // Not owned; clear it before the delegate goes away.
     UIWebViewDelegate* delegate = nullptr;

@@ -39,6 +39,8 @@ void VLSettings::loadFromInfoDictionary(const platform::Value& info)
     text("AnalyticsAppKey", s.analyticsAppKey);
     text("PortalWebDomain", s.portalWebDomain);
     text("PortalWebsite", s.portalWebsite);
+    text("BoxPrivilegePage", s.boxPrivilegePage);
+    text("BoxMonthCardPage", s.boxMonthCardPage);
     if (auto f = d.find("TIMAppId"); f != d.end() && f->is_number_integer())
         s.TIMAppId = static_cast<std::int32_t>(f->get<std::int64_t>());
     if (auto f = d.find("RequestTimeout"); f != d.end() && f->is_number() && f->get<double>() > 0)

@@ -17,12 +17,15 @@ struct VLSettings {
     std::string analyticsAppKey;
     std::string portalWebDomain; // web domain inside the messenger payment referrer
     std::string portalWebsite;   // address of the portal's web site
+    std::string boxPrivilegePage; // page names agreed with the game-box application
+    std::string boxMonthCardPage;
     double requestTimeout = 20.0; // seconds without data before a request fails
 
     static VLSettings current();
     static void set(const VLSettings& settings);
     // Applies the keys of a "VeloraSDKSettings" dictionary ("BaseURL",
     // "BodyKey", "BodyIV", "TIMAppId", "AnalyticsAppKey", "PortalWebDomain",
-    // "PortalWebsite", "RequestTimeout") over the current settings.
+    // "PortalWebsite", "RequestTimeout", "BoxPrivilegePage",
+    // "BoxMonthCardPage") over the current settings.
     static void loadFromInfoDictionary(const platform::Value& info);
 };
