@@ -33,21 +33,41 @@ struct Bounds {
     void set_extents(Vector3 value) { m_Extents = value; }
     Vector3 get_size() const;
     void set_size(Vector3 value);
-    Vector3 get_min() const;
-    Vector3 get_max() const;
-    void set_min(Vector3 value);
-    void set_max(Vector3 value);
-    void SetMinMax(Vector3 min, Vector3 max);
+    // The per-frame members are inline (game code calls them on every box).
+    Vector3 get_min() const { return {m_Center.x - m_Extents.x, m_Center.y - m_Extents.y, m_Center.z - m_Extents.z}; }
+    Vector3 get_max() const { return {m_Center.x + m_Extents.x, m_Center.y + m_Extents.y, m_Center.z + m_Extents.z}; }
+    void set_min(Vector3 value) { SetMinMax(value, get_max()); }
+    void set_max(Vector3 value) { SetMinMax(get_min(), value); }
+    void SetMinMax(Vector3 min, Vector3 max)
+    {
+        m_Extents = {(max.x - min.x) * 0.5f, (max.y - min.y) * 0.5f, (max.z - min.z) * 0.5f};
+        m_Center = {min.x + m_Extents.x, min.y + m_Extents.y, min.z + m_Extents.z};
+    }
     int32_t GetHashCode() const;
     bool Equals(const Bounds& other) const;
     bool EqualsObject(scriptruntime::Object* other) const;
     static bool op_Equality(const Bounds& lhs, const Bounds& rhs);
     static bool op_Inequality(const Bounds& lhs, const Bounds& rhs) { return !op_Equality(lhs, rhs); }
-    void Encapsulate(Vector3 point);
-    void Encapsulate(const Bounds& bounds);
+    // Vector3.Min / Vector3.Max of the corners and the point (Mathf.Min per component).
+    void Encapsulate(Vector3 point)
+    {
+        const Vector3 mn = get_min(), mx = get_max();
+        SetMinMax({mn.x < point.x ? mn.x : point.x, mn.y < point.y ? mn.y : point.y, mn.z < point.z ? mn.z : point.z},
+                  {mx.x > point.x ? mx.x : point.x, mx.y > point.y ? mx.y : point.y, mx.z > point.z ? mx.z : point.z});
+    }
+    void Encapsulate(const Bounds& bounds)
+    {
+        Encapsulate(bounds.get_min());
+        Encapsulate(bounds.get_max());
+    }
     void Expand(float amount);
     void Expand(Vector3 amount);
-    bool Intersects(const Bounds& other) const;
+    // Touching boxes intersect.
+    bool Intersects(const Bounds& other) const
+    {
+        const Vector3 mn = get_min(), mx = get_max(), omn = other.get_min(), omx = other.get_max();
+        return mn.x <= omx.x && mx.x >= omn.x && mn.y <= omx.y && mx.y >= omn.y && mn.z <= omx.z && mx.z >= omn.z;
+    }
     bool IntersectRay(const Ray& ray) const;
     bool IntersectRay(const Ray& ray, float* distance) const;
     bool Contains(Vector3 point) const;

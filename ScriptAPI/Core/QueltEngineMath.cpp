@@ -26,8 +26,6 @@ Vector3 Add(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 Sub(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Mul(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Dot3(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Min3(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-Vector3 Max3(Vector3 a, Vector3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
 // The vector's approximate equality: squared distance below 9.9999994e-11.
 bool ApproxEqual3(Vector3 a, Vector3 b)
 {
@@ -120,12 +118,7 @@ float Mathf::Acos(float f) { return float(std::acos(double(f))); }
 float Mathf::Atan(float f) { return float(std::atan(double(f))); }
 float Mathf::Atan2(float y, float x) { return float(std::atan2(double(y), double(x))); }
 float Mathf::Sqrt(float f) { return std::sqrt(f); }
-float Mathf::Abs(float f) { return std::fabs(f); }
 int32_t Mathf::AbsInt(int32_t value) { return value < 0 ? int32_t(0u - uint32_t(value)) : value; }
-float Mathf::Min(float a, float b) { return a < b ? a : b; }
-float Mathf::MaxFloat(float a, float b) { return a > b ? a : b; }
-int32_t Mathf::MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Mathf::Max(int32_t a, int32_t b) { return a > b ? a : b; }
 
 namespace {
 template<class T, bool Smaller>
@@ -154,8 +147,6 @@ float Mathf::Exp(float power) { return float(std::exp(double(power))); }
 float Mathf::Log(float f) { return float(std::log(double(f))); }
 float Mathf::LogBase(float f, float p) { return float(std::log(double(f)) / std::log(double(p))); }
 float Mathf::Log10(float f) { return float(std::log10(double(f))); }
-float Mathf::Ceil(float f) { return std::ceil(f); }
-float Mathf::Floor(float f) { return std::floor(f); }
 int32_t Mathf::CeilToInt(float f) { return int32_t(std::ceil(f)); }
 int32_t Mathf::FloorToInt(float f) { return int32_t(std::floor(f)); }
 
@@ -179,46 +170,6 @@ double RoundHalfEven(float f)
 
 float Mathf::Round(float f) { return float(RoundHalfEven(f)); }
 int32_t Mathf::RoundToInt(float f) { return int32_t(RoundHalfEven(f)); }
-float Mathf::Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
-float Mathf::Clamp(float value, float min, float max)
-{
-    if (value < min)
-        return min;
-    if (value > max)
-        return max;
-    return value;
-}
-int32_t Mathf::ClampInt(int32_t value, int32_t min, int32_t max)
-{
-    if (value < min)
-        return min;
-    if (value > max)
-        return max;
-    return value;
-}
-float Mathf::Clamp01(float value) { return Clamp01f(value); }
-float Mathf::Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float Mathf::LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-float Mathf::LerpAngle(float a, float b, float t)
-{
-    float d = Repeat(b - a, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    return a + d * Clamp01(t);
-}
-float Mathf::MoveTowards(float current, float target, float maxDelta)
-{
-    if (std::fabs(target - current) <= maxDelta)
-        return target;
-    return current + Sign(target - current) * maxDelta;
-}
-float Mathf::MoveTowardsAngle(float current, float target, float maxDelta)
-{
-    const float d = DeltaAngle(current, target);
-    if (-maxDelta < d && d < maxDelta)
-        return target;
-    return MoveTowards(current, current + d, maxDelta);
-}
 float Mathf::SmoothStep(float from, float to, float t)
 {
     t = Clamp01(t);
@@ -238,24 +189,6 @@ bool Mathf::Approximately(float a, float b)
 {
     return std::fabs(b - a) < MaxFloat(1e-6f * MaxFloat(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
 }
-float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
-{
-    smoothTime = MaxFloat(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float e = 1.0f / (1.0f + x + x * (x * 0.48f) + x * (x * (x * 0.235f)));
-    const float maxChange = maxSpeed * smoothTime;
-    const float change = Clamp(current - target, -maxChange, maxChange);
-    const float temp = (*currentVelocity + omega * change) * deltaTime;
-    float newVelocity = (*currentVelocity - omega * temp) * e;
-    float output = (current - change) + (change + temp) * e;
-    if ((target - current > 0.0f) == (output > target)) {
-        output = target;
-        newVelocity = (target - target) / deltaTime;
-    }
-    *currentVelocity = newVelocity;
-    return output;
-}
 float Mathf::SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed)
 {
     const float deltaTime = QUELT_SCRIPT_ICALL(float (*)(), "QueltEngine.Time::get_deltaTime")();
@@ -265,10 +198,6 @@ float Mathf::SmoothDamp(float current, float target, float* currentVelocity, flo
 {
     return SmoothDamp(current, target, currentVelocity, smoothTime, INFINITY);
 }
-float Mathf::SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
-{
-    return SmoothDamp(current, current + DeltaAngle(current, target), currentVelocity, smoothTime, maxSpeed, deltaTime);
-}
 float Mathf::SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed)
 {
     const float deltaTime = QUELT_SCRIPT_ICALL(float (*)(), "QueltEngine.Time::get_deltaTime")();
@@ -277,10 +206,6 @@ float Mathf::SmoothDampAngle(float current, float target, float* currentVelocity
 float Mathf::SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime)
 {
     return SmoothDampAngle(current, target, currentVelocity, smoothTime, INFINITY);
-}
-float Mathf::Repeat(float t, float length)
-{
-    return Clamp(t - Floor(t / length) * length, 0.0f, length);
 }
 float Mathf::PingPong(float t, float length)
 {
@@ -292,13 +217,6 @@ float Mathf::InverseLerp(float a, float b, float value)
     if (a != b)
         return Clamp01((value - a) / (b - a));
     return 0.0f;
-}
-float Mathf::DeltaAngle(float current, float target)
-{
-    float d = Repeat(target - current, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    return d;
 }
 bool Mathf::LineIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2* result)
 {
@@ -405,15 +323,6 @@ Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion q, Vector3 s)
 Bounds Bounds::New(Vector3 center, Vector3 size) { return Bounds{center, Mul(size, 0.5f)}; }
 Vector3 Bounds::get_size() const { return Mul(m_Extents, 2.0f); }
 void Bounds::set_size(Vector3 value) { m_Extents = Mul(value, 0.5f); }
-Vector3 Bounds::get_min() const { return Sub(m_Center, m_Extents); }
-Vector3 Bounds::get_max() const { return Add(m_Center, m_Extents); }
-void Bounds::set_min(Vector3 value) { SetMinMax(value, get_max()); }
-void Bounds::set_max(Vector3 value) { SetMinMax(get_min(), value); }
-void Bounds::SetMinMax(Vector3 min, Vector3 max)
-{
-    m_Extents = Mul(Sub(max, min), 0.5f);
-    m_Center = Add(min, m_Extents);
-}
 int32_t Bounds::GetHashCode() const { return Hash3(m_Center) ^ (Hash3(m_Extents) << 2); }
 bool Bounds::Equals(const Bounds& other) const
 {
@@ -428,23 +337,12 @@ bool Bounds::op_Equality(const Bounds& lhs, const Bounds& rhs)
 {
     return ApproxEqual3(lhs.m_Center, rhs.m_Center) && ApproxEqual3(lhs.m_Extents, rhs.m_Extents);
 }
-void Bounds::Encapsulate(Vector3 point) { SetMinMax(Min3(get_min(), point), Max3(get_max(), point)); }
-void Bounds::Encapsulate(const Bounds& bounds)
-{
-    Encapsulate(Sub(bounds.m_Center, bounds.m_Extents));
-    Encapsulate(Add(bounds.m_Center, bounds.m_Extents));
-}
 void Bounds::Expand(float amount)
 {
     amount *= 0.5f;
     m_Extents = Add(m_Extents, Vector3{amount, amount, amount});
 }
 void Bounds::Expand(Vector3 amount) { m_Extents = Add(m_Extents, Mul(amount, 0.5f)); }
-bool Bounds::Intersects(const Bounds& other) const
-{
-    const Vector3 mn = get_min(), mx = get_max(), omn = other.get_min(), omx = other.get_max();
-    return mn.x <= omx.x && mx.x >= omn.x && mn.y <= omx.y && mx.y >= omn.y && mn.z <= omx.z && mx.z >= omn.z;
-}
 bool Bounds::IntersectRay(const Ray& ray) const
 {
     float distance;

@@ -7,6 +7,8 @@
 #include "ScriptAPI/Core/QueltEngineCore.h"
 #include "ScriptAPI/Core/QueltEngineDebug.h"
 
+#include <cmath>
+
 namespace QueltEngine {
 
 struct Vector4 {
@@ -55,12 +57,12 @@ struct Mathf : scriptruntime::Object {
     static float Atan(float f);
     static float Atan2(float y, float x);
     static float Sqrt(float f);
-    static float Abs(float f);
+    static float Abs(float f) { return std::fabs(f); }
     static int32_t AbsInt(int32_t value);
-    static float Min(float a, float b);
-    static float MaxFloat(float a, float b);
-    static int32_t MinInt(int32_t a, int32_t b);
-    static int32_t Max(int32_t a, int32_t b);
+    static float Min(float a, float b) { return a < b ? a : b; }
+    static float MaxFloat(float a, float b) { return a > b ? a : b; }
+    static int32_t MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
+    static int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
     static float MinOfArray(scriptruntime::Array* values);
     static float MaxOfArray(scriptruntime::Array* values);
     static int32_t MinIntOfArray(scriptruntime::Array* values);
@@ -70,34 +72,94 @@ struct Mathf : scriptruntime::Object {
     static float Log(float f);
     static float LogBase(float f, float p);
     static float Log10(float f);
-    static float Ceil(float f);
-    static float Floor(float f);
+    static float Ceil(float f) { return std::ceil(f); }
+    static float Floor(float f) { return std::floor(f); }
     static int32_t CeilToInt(float f);
     static int32_t FloorToInt(float f);
     static float Round(float f);
     static int32_t RoundToInt(float f);
-    static float Sign(float f);
-    static float Clamp(float value, float min, float max);
-    static int32_t ClampInt(int32_t value, int32_t min, int32_t max);
-    static float Clamp01(float value);
-    static float Lerp(float a, float b, float t);
-    static float LerpUnclamped(float a, float b, float t);
-    static float LerpAngle(float a, float b, float t);
-    static float MoveTowards(float current, float target, float maxDelta);
-    static float MoveTowardsAngle(float current, float target, float maxDelta);
+    static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+    static float Clamp(float value, float min, float max)
+    {
+        if (value < min)
+            return min;
+        if (value > max)
+            return max;
+        return value;
+    }
+    static int32_t ClampInt(int32_t value, int32_t min, int32_t max)
+    {
+        if (value < min)
+            return min;
+        if (value > max)
+            return max;
+        return value;
+    }
+    static float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+    static float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+    static float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+    static float LerpAngle(float a, float b, float t)
+    {
+        float d = Repeat(b - a, 360.0f);
+        if (d > 180.0f)
+            d -= 360.0f;
+        return a + d * Clamp01(t);
+    }
+    static float MoveTowards(float current, float target, float maxDelta)
+    {
+        if (std::fabs(target - current) <= maxDelta)
+            return target;
+        return current + Sign(target - current) * maxDelta;
+    }
+    static float MoveTowardsAngle(float current, float target, float maxDelta)
+    {
+        const float d = DeltaAngle(current, target);
+        if (-maxDelta < d && d < maxDelta)
+            return target;
+        return MoveTowards(current, current + d, maxDelta);
+    }
     static float SmoothStep(float from, float to, float t);
     static float Gamma(float value, float absmax, float gamma);
     static bool Approximately(float a, float b);
-    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime);
+    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
+    {
+        smoothTime = MaxFloat(0.0001f, smoothTime);
+        const float omega = 2.0f / smoothTime;
+        const float x = omega * deltaTime;
+        const float e = 1.0f / (1.0f + x + x * (x * 0.48f) + x * (x * (x * 0.235f)));
+        const float maxChange = maxSpeed * smoothTime;
+        const float change = Clamp(current - target, -maxChange, maxChange);
+        const float temp = (*currentVelocity + omega * change) * deltaTime;
+        float newVelocity = (*currentVelocity - omega * temp) * e;
+        float output = (current - change) + (change + temp) * e;
+        if ((target - current > 0.0f) == (output > target)) {
+            output = target;
+            newVelocity = (target - target) / deltaTime;
+        }
+        *currentVelocity = newVelocity;
+        return output;
+    }
     static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed);
     static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime);
-    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime);
+    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
+    {
+        return SmoothDamp(current, current + DeltaAngle(current, target), currentVelocity, smoothTime, maxSpeed, deltaTime);
+    }
     static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed);
     static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime);
-    static float Repeat(float t, float length);
+    static float Repeat(float t, float length)
+    {
+        return Clamp(t - Floor(t / length) * length, 0.0f, length);
+    }
     static float PingPong(float t, float length);
     static float InverseLerp(float a, float b, float value);
-    static float DeltaAngle(float current, float target);
+    static float DeltaAngle(float current, float target)
+    {
+        float d = Repeat(target - current, 360.0f);
+        if (d > 180.0f)
+            d -= 360.0f;
+        return d;
+    }
     static bool LineIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2* result);
     static bool LineSegmentIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2* result);
 };
