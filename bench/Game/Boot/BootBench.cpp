@@ -138,9 +138,11 @@ BENCHMARK(BM_StartupMedianFrame)->UseManualTime()->Iterations(5)->Unit(benchmark
 } // namespace
 
 // The component's update goes through the binding kit's call (a value list
-// per call): at most three bare calls. The worst launch frame may cost at
-// most 50 median frames: no step of the launch blocks the frame on the
-// network.
+// per call): at most three bare calls. The median launch frame is nearly
+// empty (a few microseconds), so the worst frame (the one that starts the
+// launch: settings read, request set up) may cost up to 1000 of them, about
+// 2 ms; a frame that waited on the slow server would cost 100 ms or more,
+// tens of thousands of median frames.
 QUELT_BENCH_MAIN_WITH_RATIOS({"BM_LuaScriptComponentUpdate", "BM_LuaPCallUpdate_Reference", 3.0},
                              {"BM_StartupWorstFrame/iterations:5/manual_time",
-                              "BM_StartupMedianFrame/iterations:5/manual_time", 50.0})
+                              "BM_StartupMedianFrame/iterations:5/manual_time", 1000.0, true})
