@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsUtilities.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/Marshalling/ArrayMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -54,8 +55,27 @@ bool SupportsVibration() { return ::SupportsVibration(); }
 bool SupportsAudio() { return ::SupportsAudio(); }
 int32_t GetDeviceType() { return 1; } // handheld
 
-// The graphics device.
-int32_t GetGraphicsMemorySize() { return GetGraphicsMemoryMB(); }
+// The graphics device. Video memory is the record's figure; a device that
+// leaves it unset gets the host's estimate (a quarter of the physical memory
+// rounded up to a power of two), as the Metal device sets it.
+int32_t GetGraphicsMemorySize()
+{
+    const float recorded = GetGraphicsCaps().videoMemoryMB;
+    return recorded > 0.0f ? int32_t(recorded) : GetGraphicsMemoryMB();
+}
+int32_t GetGraphicsShaderLevel() { return ScriptingGraphicsCaps::GetGraphicsShaderLevel(); }
+int32_t GetCopyTextureSupport() { return GetGraphicsCaps().copyTextureSupport; }
+bool SupportsInstancing() { return GetGraphicsCaps().hasInstancing; }
+bool HasHiddenSurfaceRemovalOnGPU() { return GetGraphicsCaps().hasHiddenSurfaceRemovalGPU; }
+bool Supports3DTextures() { return GetGraphicsCaps().has3DTexture; }
+bool SupportsSparseTextures() { return GetGraphicsCaps().sparseTextures; }
+int32_t SupportedRenderTargetCount() { return GetGraphicsCaps().maxMRTs; }
+bool SupportsSeparatedRenderTargetsBlend() { return GetGraphicsCaps().hasSeparateMRTBlend; }
+int32_t SupportedRandomWriteTargetCount() { return GetGraphicsCaps().maxRandomWriteTargets; }
+bool SupportsMultisampleAutoResolve() { return GetGraphicsCaps().hasMultiSampleAutoResolve; }
+int32_t GetNPOTSupport() { return GetGraphicsCaps().npotSupport; }
+int32_t GetMaxCubemapSize() { return GetGraphicsCaps().maxCubeMapSize; }
+int32_t GetMaxRenderTextureSize() { return GetGraphicsCaps().maxRenderTextureSize; }
 ScriptingStringPtr GetGraphicsDeviceName() { return NewString(GetGraphicsCaps().rendererString); }
 ScriptingStringPtr GetGraphicsDeviceVendor() { return NewString(GetGraphicsCaps().vendorString); }
 ScriptingStringPtr GetGraphicsDeviceVersion() { return NewString(GetGraphicsCaps().versionString); }
@@ -63,7 +83,7 @@ bool SupportsComputeShaders() { return GetGraphicsCaps().hasComputeShaders; }
 bool Supports32bitsIndexBuffer() { return GetGraphicsCaps().has32BitIndexBuffer; }
 bool UsesReversedZBuffer() { return GetGraphicsCaps().usesReverseZ; }
 bool SupportsGPUFence() { return GetGraphicsCaps().hasGPUFences; }
-bool HasMipMaxLevel() { return GetGraphicsCaps().hasMipLevelLimit; }
+bool HasMipMaxLevel() { return GetGraphicsCaps().hasMipMaxLevel || GetGraphicsCaps().hasMipLevelLimit; }
 int32_t GetMaxTextureSize() { return GetGraphicsCaps().maxTextureSize; }
 bool IsFormatSupported(int32_t format, int32_t) { return FormatSupported(format); }
 int32_t GetGraphicsFormat(int32_t kind)
@@ -103,4 +123,17 @@ SI(HasMipMaxLevel);
 SI(GetMaxTextureSize);
 SI(IsFormatSupported);
 SI(GetGraphicsFormat);
+SI(GetGraphicsShaderLevel);
+SI(GetCopyTextureSupport);
+SI(SupportsInstancing);
+SI(HasHiddenSurfaceRemovalOnGPU);
+SI(Supports3DTextures);
+SI(SupportsSparseTextures);
+SI(SupportedRenderTargetCount);
+SI(SupportsSeparatedRenderTargetsBlend);
+SI(SupportedRandomWriteTargetCount);
+SI(SupportsMultisampleAutoResolve);
+SI(GetNPOTSupport);
+SI(GetMaxCubemapSize);
+SI(GetMaxRenderTextureSize);
 #undef SI

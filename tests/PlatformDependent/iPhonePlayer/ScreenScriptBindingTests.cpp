@@ -11,6 +11,8 @@
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsUtilities.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -266,4 +268,22 @@ TEST_F(ScreenScriptTest, SystemInformationComesFromTheHost)
         EXPECT_FALSE(formatSupported(0, usage)) << usage;
     EXPECT_TRUE(formatSupported(8, 0));
     EXPECT_EQ(Call<int32_t (*)(int32_t)>("QueltEngine.SystemInfo::GetGraphicsFormat")(0), 8);
+
+    // Capability answers are the record's fields; a recorded video memory wins over the estimate.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.videoMemoryMB = 1536.9f;
+    caps.maxMRTs = 8;
+    caps.npotSupport = 1;
+    caps.maxCubeMapSize = 2048;
+    caps.hasInstancing = true;
+    caps.sparseTextures = true;
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetGraphicsMemorySize")(), 1536);
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::SupportedRenderTargetCount")(), 8);
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetNPOTSupport")(), 1);
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetMaxCubemapSize")(), 2048);
+    EXPECT_TRUE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsInstancing")());
+    EXPECT_TRUE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsSparseTextures")());
+    EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetGraphicsShaderLevel")(), ScriptingGraphicsCaps::GetGraphicsShaderLevel());
+    caps = saved;
 }
