@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -210,11 +211,13 @@ void ShaderSystem::StaticInitialize()
 {
     InitializeShaderKeywords();
     ShaderTags::StaticInitialize();
+    ShaderPassContext::CreateGlobal();
     s_LODResetDone.store(false);
 }
 
 void ShaderSystem::StaticCleanup()
 {
+    ShaderPassContext::DestroyGlobal();
     CleanupShaderKeywords();
     ShaderTags::StaticCleanup();
 }

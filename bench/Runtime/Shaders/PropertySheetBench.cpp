@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BenchRatio.h"
+#include "bench/BenchRatio.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
