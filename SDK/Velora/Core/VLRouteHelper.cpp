@@ -75,16 +75,25 @@ void VLRouteHelper::downloadGameBox()
     VLNetworkHelper::requestGameBoxDownloadWithParameters(
         Value{{"cpsName", VLConfigure::chanelName()}},
         [](bool success, std::int32_t, const std::string&, const Value&, const Value& data) {
-            if (!success || !data.is_object() || !data.contains("downUrl"))
+            if (!success)
                 return;
-            const Value& v = data["downUrl"];
-            std::string url = v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
-            // Only a web address is handed to the system: an answer cannot make
-            // the device open another application's scheme or a local file.
-            if (isWebAddress(url))
-                UIApplication::sharedApplication().openURL(url);
+            if (auto url = downloadAddressFromAnswerData(data))
+                UIApplication::sharedApplication().openURL(*url);
         },
         nullptr);
+}
+
+std::optional<std::string> VLRouteHelper::downloadAddressFromAnswerData(const Value& data)
+{
+    if (!data.is_object() || !data.contains("downUrl"))
+        return std::nullopt;
+    const Value& v = data["downUrl"];
+    std::string url = v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+    // Only a web address is handed to the system: an answer cannot make the
+    // device open another application's scheme or a local file.
+    if (!isWebAddress(url))
+        return std::nullopt;
+    return url;
 }
 
 std::string VLRouteHelper::routeText(unsigned long coulmn, const std::string& vcName, const std::optional<Value>& params,

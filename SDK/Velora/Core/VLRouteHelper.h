@@ -26,6 +26,8 @@ public:
                                  const std::optional<platform::Value>& params, bool needLogin);
     // Percent-encoding with the characters allowed in a URL query.
     static std::string encodeQuery(const std::string& text);
+    // The address of a download answer's data that may be opened, or none.
+    static std::optional<std::string> downloadAddressFromAnswerData(const platform::Value& data);
     // Whether a download answer's address may be opened (http or https only).
     static bool isWebAddress(const std::string& url);
 };

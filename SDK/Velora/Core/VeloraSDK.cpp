@@ -102,12 +102,19 @@ void VeloraSDK::loadGameBaseInfoWithGameId(const OptText& gameId)
     VLNetworkHelper::requestGameBaseInfoWithParameters(
         Value{{"gameId", *gameId}},
         [](bool success, std::int32_t, const std::string&, const Value&, const Value& data) {
-            if (!success || !data.is_object() || !data.contains("info"))
+            if (!success)
                 return;
-            if (auto info = VLGameBaseInfo::fromJSON(data["info"]))
+            if (auto info = gameBaseInfoFromAnswerData(data))
                 VLGlobal::global().setGameInfo(info);
         },
         nullptr);
+}
+
+std::shared_ptr<VLGameBaseInfo> VeloraSDK::gameBaseInfoFromAnswerData(const Value& data)
+{
+    if (!data.is_object() || !data.contains("info"))
+        return nullptr;
+    return VLGameBaseInfo::fromJSON(data["info"]);
 }
 
 void VeloraSDK::configureUMeng()

@@ -4,6 +4,7 @@
 // events and the orientation query. Every public operation is a class
 // operation acting on one instance (defaultService), which owns the SDK's
 // interface window and floating window and keeps the branch's callbacks.
+#include "Platform/Foundation/Value.h"
 #include "Platform/RunLoop/NotificationCenter.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 
 class VLWindow;
+class VLGameBaseInfo;
 
 using VLSignoutCallBack = std::function<void(std::int64_t code, const std::string& message)>;
 using VLEntryLoginCallBack = std::function<void(const std::string& loginTime, const std::string& userName,
@@ -35,6 +37,8 @@ public:
     static void signoutWithCallBack(VLSignoutCallBack callBack);
     static void signout();
     static void loadGameBaseInfoWithGameId(const OptText& gameId);
+    // The game record of a successful answer's data ("info"), or null.
+    static std::shared_ptr<VLGameBaseInfo> gameBaseInfoFromAnswerData(const platform::Value& data);
     static void uploadRoleInfoWithRoleId(const OptText& roleId, const OptText& roleName, const OptText& roleLevel,
                                          const OptText& zoneId, const OptText& zoneName, const OptText& attach,
                                          VLRoleHandler handler);
