@@ -73,6 +73,9 @@ struct Bounds {
     bool Contains(Vector3 point) const;
     float SqrDistance(Vector3 point) const;
     Vector3 ClosestPoint(Vector3 point) const;
+    // "Center: (x, y, z), Extents: (x, y, z)", two decimals or the given numeric format.
+    String* ToString() const;
+    String* ToString(String* format) const;
 };
 struct BoundsInt {
     Vector3Int m_Position;
@@ -287,6 +290,8 @@ struct Matrix4x4 {
     Vector3 MultiplyPoint3x4(Vector3 point) const;
     Vector3 get_lossyScale() const;
     static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s);
+    // The sixteen elements row by row, five decimals, tab separated.
+    String* ToString() const;
 };
 struct Vector2 {
     float x, y;

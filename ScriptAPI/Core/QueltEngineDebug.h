@@ -56,6 +56,9 @@ struct Color {
     void set_Item(int32_t index, float value);
     static void ToHueSaturationValue(Color rgb, float* h, float* s, float* v);
     static Color FromHueSaturationValue(float h, float s, float v, bool hdr = true);
+    // "RGBA(r, g, b, a)" with three decimals, or each channel in the given numeric format.
+    String* ToString() const;
+    String* ToString(String* format) const;
 };
 
 // The interfaces (no fields; calls dispatch on the object's class).

@@ -4,6 +4,8 @@
 // operations here is what game code relies on frame after frame.
 #include "ScriptAPI/Core/QueltEngineMath.h"
 
+#include "ScriptAPI/Core/ScriptText.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -507,6 +509,68 @@ Color32 Color32::op_Implicit_FromColor(Color c)
 Color Color32::op_Implicit_ToColor(Color32 c)
 {
     return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+// ---- text forms ----
+
+namespace {
+sr::Object* BoxFloat(float value) { return sr::Box(sr::PrimitiveClass(sr::ElementType::R4), &value); }
+
+sr::Array* Boxed(std::initializer_list<sr::Object*> items)
+{
+    sr::Array* array = sr::NewArray(sr::PrimitiveClass(sr::ElementType::Object), items.size());
+    size_t i = 0;
+    for (sr::Object* item : items)
+        sr::WriteBarrier(static_cast<sr::Object**>(sr::ArrayElements(array)) + i++, item);
+    return array;
+}
+
+// One number in a numeric format ("F2", "0.0", ...), invariant culture.
+std::string Number(float value, sr::String* format)
+{
+    const std::string pattern = format ? "{0:" + sr::StringToUtf8(format) + "}" : "{0}";
+    return ScriptText::Format(pattern, Boxed({BoxFloat(value)}));
+}
+
+String* Text(const std::string& text) { return ScriptText::NewString(text); }
+
+std::string Triple(Vector3 v, sr::String* format)
+{
+    return "(" + Number(v.x, format) + ", " + Number(v.y, format) + ", " + Number(v.z, format) + ")";
+}
+} // namespace
+
+String* Color::ToString() const
+{
+    return Text(ScriptText::Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", Boxed({BoxFloat(r), BoxFloat(g), BoxFloat(b), BoxFloat(a)})));
+}
+String* Color::ToString(String* format) const
+{
+    return Text("RGBA(" + Number(r, format) + ", " + Number(g, format) + ", " + Number(b, format) + ", " + Number(a, format) + ")");
+}
+String* Color32::ToString() const
+{
+    return Text("RGBA(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " + std::to_string(a) + ")");
+}
+String* Matrix4x4::ToString() const
+{
+    const float* m = &m00;
+    sr::Array* args = sr::NewArray(sr::PrimitiveClass(sr::ElementType::Object), 16);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            sr::WriteBarrier(static_cast<sr::Object**>(sr::ArrayElements(args)) + row * 4 + col, BoxFloat(m[col * 4 + row]));
+    return Text(ScriptText::Format("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
+                                   "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n",
+                                   args));
+}
+String* Bounds::ToString() const
+{
+    sr::String* f2 = Text("F2");
+    return Text("Center: " + Triple(m_Center, f2) + ", Extents: " + Triple(m_Extents, f2));
+}
+String* Bounds::ToString(String* format) const
+{
+    return Text("Center: " + Triple(m_Center, format) + ", Extents: " + Triple(m_Extents, format));
 }
 
 // ---- Random, ColorUtility ----

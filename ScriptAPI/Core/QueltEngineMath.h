@@ -27,6 +27,8 @@ struct Color32 {
     // Each channel clamped to 0..1, times 255, truncated.
     static Color32 op_Implicit_FromColor(Color c);
     static Color op_Implicit_ToColor(Color32 c);
+    // "RGBA(r, g, b, a)" of the four bytes.
+    String* ToString() const;
 };
 
 // The float hash of the class library (the bits; both zeros hash alike).

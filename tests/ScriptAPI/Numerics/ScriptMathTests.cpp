@@ -247,6 +247,11 @@ TEST_F(NumericsTest, ColoursConvertMixAndCompare)
     EXPECT_EQ(QE::Color::get_yellow().g, 0.921568632f);
     EXPECT_EQ((QE::Color{0.1f, 0.9f, 0.3f, 5}.get_largestChannel()), 0.9f);
     EXPECT_EQ((QE::Color{1, 1, 1, 1}.get_grayLevel()), 0.299f + 0.587f + 0.114f);
+    EXPECT_EQ(sr::StringToUtf8(QE::Color{1, 0.5f, 0.25f, 1}.ToString()), "RGBA(1.000, 0.500, 0.250, 1.000)");
+    EXPECT_EQ(sr::StringToUtf8(QE::Color{1, 0.5f, 0.26f, 1}.ToString(S("F1"))), "RGBA(1.0, 0.5, 0.3, 1.0)");
+    EXPECT_EQ(sr::StringToUtf8(QE::Color32{255, 0, 127, 9}.ToString()), "RGBA(255, 0, 127, 9)");
+    EXPECT_EQ(sr::StringToUtf8(QE::Bounds::New({1, 2, 3}, {2, 2, 2}).ToString()), "Center: (1.00, 2.00, 3.00), Extents: (1.00, 1.00, 1.00)");
+    EXPECT_EQ(sr::StringToUtf8(QE::Matrix4x4::get_identity().ToString()).substr(0, 34), "1.00000\t0.00000\t0.00000\t0.00000\n0.");
     QE::Color c = QE::Color::get_black();
     c.set_Item(2, 0.25f);
     EXPECT_EQ(c.get_Item(2), 0.25f);
