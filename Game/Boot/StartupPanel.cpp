@@ -173,6 +173,74 @@ std::optional<ServerDirectory::Answer> ServerDirectory::ParseAnswer(const std::s
     return answer;
 }
 
+std::optional<ServerDirectory::Details> ServerDirectory::ParseDetails(const std::string& text)
+{
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    auto textOf = [&](const char* key) -> std::optional<std::string> {
+        auto found = json.find(key);
+        if (found == json.end())
+            return std::string();
+        if (found->is_string())
+            return found->get<std::string>();
+        if (found->is_number_integer())
+            return std::to_string(found->get<int64_t>());
+        return std::nullopt;
+    };
+    auto numberOf = [&](const char* key) -> std::optional<int32_t> {
+        auto found = json.find(key);
+        if (found == json.end())
+            return 0;
+        if (found->is_number_integer() && found->get<int64_t>() >= INT32_MIN && found->get<int64_t>() <= INT32_MAX)
+            return static_cast<int32_t>(found->get<int64_t>());
+        return std::nullopt;
+    };
+    Details d;
+    auto id = numberOf("id");
+    auto zone = numberOf("zone");
+    auto host = textOf("host");
+    auto group = textOf("group");
+    auto port = textOf("port");
+    auto res = textOf("resUrl");
+    if (!id || !zone || !host || !group || !port || !res)
+        return std::nullopt;
+    d.id = *id;
+    d.zone = *zone;
+    d.host = *host;
+    d.group = *group;
+    d.port = *port;
+    d.resourceUrl = *res;
+    return d;
+}
+
+void ServerDirectory::RequestJson(const std::string& suffix, DetailsCallback callback)
+{
+    auto request = std::make_shared<QueltWebRequest>(jsonPrefix + kJsonPath + WebServiceRequest::Escape(suffix), "GET");
+    request->set_timeout(WebServiceRequest::kTimeoutSeconds);
+    request->set_downloadHandler(DownloadHandlerBuffer::Create());
+    request->SendWebRequest();
+    CoroutineHost::Instance().Start([request, callback = std::move(callback)] {
+        if (!request->isDone())
+            return true;
+        std::optional<Details> details;
+        std::string error = request->error();
+        if (error.empty() && request->isHttpError())
+            error = "HTTP " + std::to_string(request->responseCode());
+        if (error.empty())
+        {
+            const std::string text = request->downloadHandler() ? request->downloadHandler()->text() : "";
+            details = ParseDetails(text);
+            if (!details)
+                error = text.empty() ? "empty answer" : text;
+        }
+        request->Dispose();
+        if (callback)
+            callback(details, error);
+        return false;
+    });
+}
+
 void ServerDirectory::ShowRetry(const std::string& text)
 {
     MessageBoxes::ShowTwo([] { Instance().FetchServerList(); }, [] { AppActions::Quit(); }, text);
@@ -583,5 +651,102 @@ void StartupPanel::ShowAfterReport(int step)
     else
         panel->RefreshSelectedServer();
 }
+
+// -------------------------------------------------------------- WebLoginView
+
+WebLoginView::~WebLoginView()
+{
+    *alive_ = false;
+    if (current_ == this)
+        current_ = nullptr;
+}
+
+void WebLoginView::Awake()
+{
+    MainHud::Instance().AddToViewLayer(view);
+    BuildList();
+    current_ = this;
+}
+
+void WebLoginView::BuildList()
+{
+    rows.clear();
+    const std::optional<ServerDirectory::Answer>& answer = ServerDirectory::Instance().GetResponse();
+    if (!answer)
+        return;
+    for (const ServerDirectory::Entry& entry : answer->servers)
+        rows.push_back({entry});
+    if (!rows.empty())
+    {
+        rows.front().on = true;
+        OnRowSelected(0);
+    }
+}
+
+void WebLoginView::OnRowSelected(size_t index)
+{
+    if (index >= rows.size() || !agreementToggle)
+        return;
+    rows[index].interactable = false;
+    const ServerDirectory::Entry entry = rows[index].entry;
+    std::weak_ptr<bool> alive = alive_;
+    ServerDirectory::Instance().RequestJson(
+        entry.id, [this, alive, index, entry](const std::optional<ServerDirectory::Details>& details,
+                                              const std::string& error) {
+            if (alive.expired())
+                return;
+            if (details)
+            {
+                Enter(*details, entry);
+                return;
+            }
+            if (index < rows.size())
+                rows[index].interactable = true;
+            MessageBoxes::Show(nullptr, Format1(kErrorFormat, error));
+        });
+}
+
+void WebLoginView::Enter(const ServerDirectory::Details& details, const ServerDirectory::Entry& entry)
+{
+    ServerInfo server;
+    server.id = details.id;
+    server.name = entry.title;
+    server.zone = details.zone;
+    server.group = ParseInt(details.group);
+    server.address = details.host;
+    server.tag = details.resourceUrl;
+    server.port = details.port;
+    if (!StartupPanel::SaveServer(&server))
+        return;
+    LaunchFlow* launch = LaunchFlow::Instance();
+    if (!ResourceManager::noDownload && !ResourceManager::noLaunchFlow && launch != nullptr)
+    {
+        if (!details.resourceUrl.empty())
+        {
+            launch->SetServerUrl(details.resourceUrl);
+            lastResourceUrl_ = details.resourceUrl;
+        }
+        view->SetVisible(false, true);
+        launch->StartUpdate();
+        return;
+    }
+    if (StartupPanel::connect)
+        StartupPanel::connect();
+}
+
+void WebLoginView::SetData(std::vector<ServerDirectory::Entry> list)
+{
+    data = std::move(list);
+    boundRowCount = static_cast<int32_t>(data.size());
+}
+
+std::optional<ServerDirectory::Entry> WebLoginView::RowAt(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= data.size())
+        return std::nullopt;
+    return data[static_cast<size_t>(index)];
+}
+
+void WebLoginView::Close() { AssetCache::Instance().Remove(kViewName); }
 
 } // namespace game::startup

@@ -65,6 +65,8 @@ public:
     static constexpr const char* kParseFormat = "The server list could not be read ({0}). Retry?";
     static constexpr const char* kParseText = "bad answer";
     static constexpr const char* kDefaultSigningKey = "QueltServerList";
+    static constexpr const char* kJsonPrefix = "https://login.quelt.game";
+    static constexpr const char* kJsonPath = "/server/";
 
     struct Entry {
         std::string id;
@@ -86,6 +88,24 @@ public:
     static std::optional<std::string> ResolveHost(const std::string& host);
     // Reads an answer text (Base64 or plain JSON); none when it is not one.
     static std::optional<Answer> ParseAnswer(const std::string& text);
+
+    // A server's details (the JSON answer of RequestJson).
+    struct Details {
+        int32_t id = 0;
+        std::string host;
+        std::string group;
+        std::string port;
+        int32_t zone = 0;
+        std::string resourceUrl;
+    };
+    static std::optional<Details> ParseDetails(const std::string& text);
+    using DetailsCallback = std::function<void(const std::optional<Details>&, const std::string& error)>;
+    // GETs the prefix, the path and the suffix (escaped: an entry's
+    // identifier never changes where the request goes) on the shared host;
+    // calls back with the details and an empty error, or none and the error
+    // (or the received text when it is not the details).
+    void RequestJson(const std::string& suffix, DetailsCallback callback);
+    std::string jsonPrefix = kJsonPrefix;
 
     // Settings: the list address and the signing key (defaults built in).
     std::string serverListUrl = kServerListUrl;
@@ -146,7 +166,7 @@ public:
     static std::string LastPathPart(const std::string& text);
     // False (and the unresolved-host box) when the host does not resolve;
     // nothing is written then.
-    bool SaveServer(const ServerInfo* server);
+    static bool SaveServer(const ServerInfo* server);
     void Connect(const ServerInfo* server);
     void ClearNotices();
     static void EmptyFolder(const std::string& folder);
@@ -202,6 +222,43 @@ private:
     uint64_t agreementRoutine_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static inline StartupPanel* current_ = nullptr;
+};
+
+// The second start-up view: the servers of the server-list answer; picking
+// one (with the agreement accepted) fetches its details and enters it.
+class WebLoginView {
+public:
+    static constexpr const char* kViewName = "WebLoginView";
+    static constexpr const char* kErrorFormat = "The server could not be reached ({0}).";
+    struct Row {
+        ServerDirectory::Entry entry;
+        bool on = false;
+        bool interactable = true;
+    };
+    static WebLoginView* Current() { return current_; }
+    static const std::string& LastResourceUrl() { return lastResourceUrl_; }
+    ~WebLoginView();
+
+    void Awake();
+    void BuildList();
+    // A row switched on.
+    void OnRowSelected(size_t index);
+    void Enter(const ServerDirectory::Details& details, const ServerDirectory::Entry& entry);
+    // The index-bound list.
+    void SetData(std::vector<ServerDirectory::Entry> data);
+    std::optional<ServerDirectory::Entry> RowAt(int32_t index) const;
+    void Close();
+
+    std::shared_ptr<UIView> view = std::make_shared<UIView>(kViewName);
+    bool agreementToggle = false;
+    std::vector<Row> rows;
+    std::vector<ServerDirectory::Entry> data;
+    int32_t boundRowCount = 0;
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    static inline WebLoginView* current_ = nullptr;
+    static inline std::string lastResourceUrl_;
 };
 
 } // namespace game::startup

@@ -261,4 +261,65 @@ TEST_F(Startup, ServerListFetchIsSignedAndAFailureOffersRetryOrQuit)
     directory.serverListUrl = ServerDirectory::kServerListUrl;
 }
 
+TEST_F(Startup, WebLoginViewEntersAPickedServerAndReEnablesAFailedRow)
+{
+    boottest::LocalServer web;
+    web.server.Post("/list", [&](const httplib::Request& r, httplib::Response& s) {
+        web.Record(r);
+        s.set_content(R"({"success": true, "servers": [{"id": "s1", "title": "One"}, {"id": "../x?y", "title": "Bad"}]})",
+                      "application/json");
+    });
+    std::string lastTarget;
+    web.server.Get(R"(/server/(.*))", [&](const httplib::Request& r, httplib::Response& s) {
+        web.Record(r);
+        {
+            std::lock_guard<std::mutex> lock(web.mutex);
+            lastTarget = r.target;
+        }
+        if (r.path == "/server/s1")
+            s.set_content(R"({"id": 11, "host": "127.0.0.1", "group": "2", "port": "7100", "zone": 3, "resUrl": ""})",
+                          "application/json");
+        else
+            s.status = 404;
+    });
+    ServerDirectory& directory = ServerDirectory::Instance();
+    directory.serverListUrl = web.Url("/list");
+    directory.jsonPrefix = web.Url("");
+    directory.FetchServerList();
+
+    {
+        WebLoginView off;
+        off.Awake();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(web.count.load(), 1) << "nothing is fetched while the agreement is off";
+        EXPECT_TRUE(off.rows.at(0).interactable);
+    }
+
+    WebLoginView view;
+    view.Awake();
+    view.agreementToggle = true;
+    view.OnRowSelected(1);
+    EXPECT_FALSE(view.rows[1].interactable);
+    ASSERT_TRUE(FramesUntil([&] { return Box()->panelActive; }));
+    EXPECT_TRUE(view.rows[1].interactable);
+    EXPECT_EQ(lastTarget, "/server/..%2Fx%3Fy")
+        << "the identifier stays inside the path";
+
+    view.OnRowSelected(0);
+    ASSERT_TRUE(FramesUntil([&] { return connects == 1; }));
+    EXPECT_EQ(SettingsStore::Get(SettingsStore::kServerId), "11");
+    EXPECT_EQ(SettingsStore::Get(SettingsStore::kServerPort), "7100");
+    EXPECT_EQ(net::GameData::Instance().ServerName, "One");
+    EXPECT_EQ(net::GameData::Instance().Zone, "3");
+
+    view.SetData({{"a", "A"}, {"b", "B"}});
+    EXPECT_EQ(view.boundRowCount, 2);
+    EXPECT_EQ(view.RowAt(1)->title, "B");
+    EXPECT_FALSE(view.RowAt(2));
+    EXPECT_FALSE(view.RowAt(-1));
+    directory.serverListUrl = ServerDirectory::kServerListUrl;
+    directory.jsonPrefix = ServerDirectory::kJsonPrefix;
+}
+
 } // namespace
