@@ -11,6 +11,7 @@
 
 #include "Game/Assets/SdkSettings.h"
 #include "Game/Boot/SdkManager.h"
+#include "Game/Boot/SdkSelfTest.h"
 #include "Game/Core/EventKeys.h"
 #include "Game/Core/GenericUtil.h"
 
@@ -290,6 +291,25 @@ TEST_F(Sdk, PayOrdersTheNamedItemThenSendsPay)
     SdkManager::Instance().Pay(&item);
     ASSERT_TRUE(FramesUntil([] { return !TipUtil::shown.empty(); }));
     EXPECT_TRUE(FakeNative::calls.empty());
+}
+
+TEST_F(Sdk, SelfTestDrivesEveryOperationOnceInOrderWithoutLoggingTheAccount)
+{
+    SdkSelfTest().Start();
+    FakeNative::Answer("SdkInit", "true");
+    Frame();
+    FakeNative::Answer("Login", R"({"IsSuccess": true, "Uid": "u-1", "Token": "tok-2", "game_secret": "gs-3"})");
+    Frame();
+    EXPECT_EQ(FakeNative::Names(),
+              (std::vector<std::string>{"SdkInit", "Login", "ShowFloat", "HideFloat", "SelectServer", "CreateRole",
+                                        "SelectRole", "EnterGame", "LevelUp", "UpdateUserGoods", "GetDeviceInfo",
+                                        "GetDeviceStatus", "GetNetWorkChanged", "Pay", "Logout", "ExitGame",
+                                        SdkApi::kNotifyC, SdkApi::kSendRecord, SdkApi::kQueryChannelState}));
+    EXPECT_NE(FakeNative::calls[5].second.find(SdkSelfTest::kRoleId), std::string::npos);
+    for (const std::string& line : log)
+        for (const char* secret : {"u-1", "tok-2", "gs-3"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    EXPECT_TRUE(Logged("login succeeded"));
 }
 
 } // namespace
