@@ -347,7 +347,9 @@ int ShaderPropertySheet::AddTextureCompanion(int textureIndex, const FastTexture
 {
     ShaderTextureValue* record = GetTextureValue(textureIndex);
     int32_t* slot = which == 0 ? &record->scaleOffsetIndex : which == 1 ? &record->texelSizeIndex : &record->hdrIndex;
-    if (*slot >= 0)
+    // A record written whole (SetTextureRecord) may carry an index that names
+    // no vector of this sheet: such a companion is created afresh.
+    if (*slot >= 0 && *slot < m_KindStarts[kShaderPropVector + 1] - m_KindStarts[kShaderPropVector])
         return m_KindStarts[kShaderPropVector] + *slot;
     int companionID = which == 0 ? name.scaleOffsetName.index : which == 1 ? name.texelSizeName.index : name.hdrName.index;
     const int textureNameID = m_Names[size_t(textureIndex)];
@@ -547,7 +549,7 @@ void ShaderPropertySheet::CopyTexturePropertyFrom(const ShaderPropertySheet& oth
     const int32_t srcIndices[3] = {src.scaleOffsetIndex, src.texelSizeIndex, src.hdrIndex};
     for (int which = 0; which < 3; ++which)
     {
-        if (srcIndices[which] < 0)
+        if (srcIndices[which] < 0 || srcIndices[which] >= other.m_KindStarts[kShaderPropVector + 1] - other.m_KindStarts[kShaderPropVector])
             continue;
         const int srcVector = other.m_KindStarts[kShaderPropVector] + srcIndices[which];
         FastTexturePropertyName companion = name;

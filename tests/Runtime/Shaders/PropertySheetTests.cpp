@@ -423,6 +423,16 @@ TEST(ShaderPropertySheet, TextureRecordsCopyClearAndMove)
     dest.SetTextureFromValues(FastTexturePropertyName("_Tex"), nullptr);
     EXPECT_EQ(dest.GetTextureValue(dest.FindIndex(ID("_Tex"), kShaderPropTexture))->texture.textureID, 0);
 
+    // A whole record with companion indices that name no vector of the sheet.
+    ShaderTextureValue record = {{5, 2, 1, 0, 0, -1}, 5000, -7, 99};
+    dest.SetTextureRecord(ID("_Tex"), record);
+    const float one[2] = {1, 1}, zero[2] = {0.25f, 0};
+    dest.SetTextureScaleOffset(FastTexturePropertyName("_Tex"), one, zero);
+    ExpectVector(dest, "_Tex_ST", {1, 1, 0.25f, 0});
+    ShaderPropertySheet fromBad;
+    fromBad.CopyTexturePropertyFrom(dest, FastTexturePropertyName("_Tex"));
+    EXPECT_EQ(fromBad.GetTextureValue(fromBad.FindIndex(ID("_Tex"), kShaderPropTexture))->texture.textureID, 5);
+
     ShaderPropertySheet copy(dest);
     EXPECT_EQ(copy.GetPropertyCount(), dest.GetPropertyCount());
     copy.Clear(true);
