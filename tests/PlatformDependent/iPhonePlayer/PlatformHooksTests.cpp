@@ -82,7 +82,7 @@ void BlitOneTexel(const BlitCopyProgramGLES& p, const uint8_t texel[4], uint8_t 
 TEST_F(HostTest, GlesContextHooksUseTheHostsContexts)
 {
     if (!HostEGLAvailable())
-        GTEST_SKIP() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer)";
+        FAIL() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer): scripts/setup installs Mesa";
     ASSERT_TRUE(LaunchGles3(*m_Loop));
     IosGlesContext::ResetForTests();
     EAGLContext::setCurrentContext(nullptr);
@@ -115,7 +115,7 @@ TEST_F(HostTest, GlesContextHooksUseTheHostsContexts)
 TEST_F(HostTest, BlitCopyProgramCopiesWithAndWithoutSRGBConversion)
 {
     if (!HostEGLAvailable())
-        GTEST_SKIP() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer)";
+        FAIL() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer): scripts/setup installs Mesa";
     ASSERT_TRUE(LaunchGles3(*m_Loop));
     ASSERT_TRUE(IosGlesContext::Create());
     EXPECT_EQ(GetBlitCopyProgram(-1), nullptr);
@@ -154,7 +154,7 @@ TEST_F(HostTest, BlitCopyProgramCopiesWithAndWithoutSRGBConversion)
 TEST_F(HostTest, PlayerRendersAndPresentsThroughTheGlesDevice)
 {
     if (!HostEGLAvailable())
-        GTEST_SKIP() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer)";
+        FAIL() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer): scripts/setup installs Mesa";
     ASSERT_TRUE(LaunchGles3(*m_Loop));
     InstallPlayerHostStartHooks();
     ASSERT_TRUE(CreateGfxDevice());

@@ -34,7 +34,7 @@ DisplayConnection& Main() { return *DisplayManager::Instance().mainDisplay(); }
 TEST_F(HostTest, GlesSurfaceBuffersFollowRenderSizeAndMultisampling)
 {
     if (!HostEGLAvailable())
-        GTEST_SKIP() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer)";
+        FAIL() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer): scripts/setup installs Mesa";
     ASSERT_TRUE(LaunchWith(*m_Loop, {11}));
     ASSERT_EQ(HostRenderingAPI(), apiOpenGLES3);
     QueltDisplaySurfaceGLES* s = Main().surfaceGLES();
@@ -76,7 +76,7 @@ TEST_F(HostTest, GlesSurfaceBuffersFollowRenderSizeAndMultisampling)
 TEST_F(HostTest, GlesTwoMultisampleBuffersGetStorageWithoutTheDiscardExtension)
 {
     if (!HostEGLAvailable())
-        GTEST_SKIP() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer)";
+        FAIL() << "no EGL display with an OpenGL ES context on this machine (surfaceless or pbuffer): scripts/setup installs Mesa";
     ASSERT_TRUE(LaunchWith(*m_Loop, {8}));
     ASSERT_EQ(HostRenderingAPI(), apiOpenGLES2);
     GlesSetExtensionFlagsForTesting(false, true, true);
