@@ -370,7 +370,7 @@ void VLInterfaceController::Layout()
             setVl_top(close, centre - S(18));
             setVl_left(arrow, vl_right(ref) + S(20));
             setVl_top(arrow, centre - S(14));
-            arrow.setImage(SDKImage("arrow_left"), UIControlStateNormal);
+            SetArrowImage("arrow_left");
         } else {
             setVl_right(service, vl_left(*page));
             setVl_top(service, centre - S(35));
@@ -379,7 +379,7 @@ void VLInterfaceController::Layout()
             setVl_top(close, centre - S(18));
             setVl_right(arrow, vl_left(ref) - S(20));
             setVl_top(arrow, centre - S(14));
-            arrow.setImage(SDKImage("arrow_right"), UIControlStateNormal);
+            SetArrowImage("arrow_right");
         }
         return;
     }
@@ -396,7 +396,7 @@ void VLInterfaceController::Layout()
         setVl_centerY(close, vl_centerY(tool));
         setVl_left(arrow, vl_right(*page) + S(20));
         setVl_top(arrow, vl_top(*page) + S(60));
-        arrow.setImage(SDKImage("arrow_left"), UIControlStateNormal);
+        SetArrowImage("arrow_left");
     } else {
         setVl_left(service, vl_left(tool) + S(20));
         setVl_centerY(service, vl_centerY(tool));
@@ -404,8 +404,18 @@ void VLInterfaceController::Layout()
         setVl_centerY(close, vl_centerY(tool));
         setVl_right(arrow, vl_left(*page) - S(20));
         setVl_top(arrow, vl_top(*page) + S(60));
-        arrow.setImage(SDKImage("arrow_right"), UIControlStateNormal);
+        SetArrowImage("arrow_right");
     }
+}
+
+void VLInterfaceController::SetArrowImage(const char* name)
+{
+    // Read from the resource bundle only when the side changes, not on every
+    // layout pass.
+    if (m_ArrowImage == name)
+        return;
+    m_ArrowImage = name;
+    arrowButton().setImage(SDKImage(name), UIControlStateNormal);
 }
 
 void VLInterfaceController::serviceButtonEvent() { pushView(std::make_shared<VLServicePageView>(), true); }

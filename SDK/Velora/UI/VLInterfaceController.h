@@ -7,6 +7,7 @@
 #include "SDK/Velora/UI/VLBaseView.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 inline constexpr const char* VLUserInterfaceHabitKey = "vl_userInterfaceHabitKey";
@@ -63,9 +64,11 @@ private:
     platform::CGRect PushedFrame() const;
     void AddPushTransition();
     void Layout();
+    void SetArrowImage(const char* name);
 
     std::shared_ptr<platform::UIButton> m_Arrow, m_Service, m_Close;
     std::shared_ptr<platform::UIView> m_TopTool;
+    std::string m_ArrowImage;
     VLBaseViewPtr m_RootView;
     std::vector<VLBaseViewPtr> m_Views;
 };
