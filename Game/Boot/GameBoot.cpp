@@ -7,6 +7,7 @@
 #include "Game/Boot/LaunchFlow.h"
 #include "Game/Boot/SdkManager.h"
 #include "Game/Boot/StartupPanel.h"
+#include "Game/Boot/WebService.h"
 #include "Game/Net/Connection/ServerConnection.h"
 #include "Game/Script/GameAssets.h"
 
@@ -33,6 +34,15 @@ void GameBoot::Install(const std::string& resourceFolder)
             startup::StartupPanel::connect();
     };
     SdkManager::connectionLost = [] { net::ServerConnection::Instance().HandleConnectionLost(); };
+    SdkManager::sendText = [](const std::string& text) {
+        if (auto& send = net::ServerConnection::Instance().Services().sendText)
+            send(text);
+    };
+    net::ConnectionServices& services = net::ServerConnection::Instance().Services();
+    if (!services.currentSceneId)
+        services.currentSceneId = [] { return SceneLoader::Instance().CurrentKind(); };
+    if (!services.showTip)
+        services.showTip = [](const std::string& text) { TipUtil::Show(text); };
     net::SdkManager::Instance().onInit = [] { SdkManager::Instance().Init(); };
     net::SdkManager::Instance().onReportServer = [] { SdkManager::Instance().ReportSelectServer(); };
 }

@@ -90,9 +90,9 @@ SdkManager& SdkManager::Instance()
 SdkManager::SdkManager()
 {
     SdkApi& api = SdkApiProvider::Instance();
-    api.SetEventCallback(kExitEvent, [](const std::string&) { Instance().ExitGame(); });
-    api.SetEventCallback(kSwitchEvent, [](const std::string&) { Instance().OnAccountSwitch(); });
-    api.SetEventCallback(kLogoutEvent, [](const std::string&) { Instance().OnSignedOut(); });
+    api.RegisterEvent(kExitEvent, [](const std::string&) { Instance().ExitGame(); });
+    api.RegisterEvent(kSwitchEvent, [](const std::string&) { Instance().OnAccountSwitch(); });
+    api.RegisterEvent(kLogoutEvent, [](const std::string&) { Instance().OnSignedOut(); });
 }
 
 bool SdkManager::UsesSdk() const

@@ -19,6 +19,8 @@
 
 namespace game {
 
+// The native bridge's game side.
+using NativeBridge = ZTNativeBridgeManager;
 using SdkLoginResult = LoginResult;
 using SdkDeviceInfo = DeviceInfo;
 using SdkDeviceStatus = DeviceStatus;

@@ -105,7 +105,7 @@ void ServerList::Clear()
     notices.reset();
 }
 
-std::string ServerLabelText(const ServerInfo& server)
+std::string ServerLabel::Text(const ServerInfo& server)
 {
     if (server.status == 111 || server.status == 112)
         return server.name + " (busy)";
@@ -147,13 +147,13 @@ std::optional<std::string> ServerDirectory::ResolveHost(const std::string& host)
     return std::string(text);
 }
 
-std::optional<ServerDirectory::Answer> ServerDirectory::ParseAnswer(const std::string& text)
+std::optional<ServerDirectory::ServerListAnswer> ServerDirectory::ParseAnswer(const std::string& text)
 {
     const std::string decoded = Base64Text::Decode(text);
     const nlohmann::json json = nlohmann::json::parse(decoded, nullptr, false);
     if (!json.is_object())
         return std::nullopt;
-    Answer answer;
+    ServerListAnswer answer;
     if (json.contains("success") && json["success"].is_boolean())
         answer.success = json["success"].get<bool>();
     if (json.contains("message") && json["message"].is_string())
@@ -250,7 +250,8 @@ void ServerDirectory::FetchServerList()
 {
     const std::string account = net::GameData::Instance().Account;
     const std::string sign = GameUtil::SignFields({{"account", account}}, signingKey);
-    const nlohmann::json request = {{"account", account}, {"sign", sign}};
+    const ServerListRequest record{account, sign};
+    const nlohmann::json request = {{"account", record.account}, {"sign", record.sign}};
     const std::string body = Base64Text::Encode(request.dump());
     // The request is signed and names the account: only its size is logged.
     GameLog::Info("Server list request (" + std::to_string(body.size()) + " bytes)");
@@ -284,7 +285,7 @@ StartupPanel::~StartupPanel()
         current_ = nullptr;
 }
 
-std::string StartupPanel::AgreementKey() const
+std::string StartupPanel::agreementKey() const
 {
     const AppEnvironment& app = AppEnvironment::Current();
     return std::string(kAgreementPrefix) + app.identifier + app.version;
@@ -356,12 +357,12 @@ void StartupPanel::StartAgreementLoad()
             return true;
         }
         if (agreementTexts[0].empty() && agreementTexts[1].empty())
-            PrefsUtil::SetInt(AgreementKey(), 1);
+            PrefsUtil::SetInt(agreementKey(), 1);
         for (int i = 0; i < 3; ++i)
             agreementLinkVisible[i] = !agreementTexts[i].empty();
         if (!agreementTexts[0].empty() || !agreementTexts[1].empty() || !agreementTexts[2].empty())
             agreementRowScale = 1.0f;
-        agreementToggle = PrefsUtil::GetInt(AgreementKey()) == 1;
+        agreementToggle = PrefsUtil::GetInt(agreementKey()) == 1;
         agreementsLoaded = true;
         agreementRoutine_ = 0;
         return false;
@@ -395,7 +396,7 @@ void StartupPanel::OnEnterClicked()
         return;
     }
     EnterGame(&*server);
-    PrefsUtil::SetInt(AgreementKey(), 1);
+    PrefsUtil::SetInt(agreementKey(), 1);
 }
 
 void StartupPanel::OnLastClicked()
@@ -513,9 +514,9 @@ void StartupPanel::OpenServerList()
     }
     auto [last, previous] = ServerList::GetLastTwo();
     lastButtonVisible = last && PassesFilter(*last);
-    lastLabel = lastButtonVisible ? ServerLabelText(*last) : std::string();
+    lastLabel.text = lastButtonVisible ? ServerLabel::Text(*last) : std::string();
     previousButtonVisible = previous && PassesFilter(*previous);
-    previousLabel = previousButtonVisible ? ServerLabelText(*previous) : std::string();
+    previousLabel.text = previousButtonVisible ? ServerLabel::Text(*previous) : std::string();
     UpdateGroupScrollbar();
 }
 
@@ -577,7 +578,7 @@ void StartupPanel::RefreshSelectedServer()
         return;
     }
     ServerList::selected = server;
-    selectedLabel = ServerLabelText(*server);
+    selectedLabel.Set(*server);
     const std::string address = server->tag.empty() ? AssetPaths::serverUrl : server->tag;
     versionLabel = std::string(kVersionPrefix) + AppEnvironment::Current().version + " " + LastPathPart(address);
 }
@@ -671,7 +672,7 @@ void WebLoginView::Awake()
 void WebLoginView::BuildList()
 {
     rows.clear();
-    const std::optional<ServerDirectory::Answer>& answer = ServerDirectory::Instance().GetResponse();
+    const std::optional<ServerDirectory::ServerListAnswer>& answer = ServerDirectory::Instance().GetResponse();
     if (!answer)
         return;
     for (const ServerDirectory::Entry& entry : answer->servers)

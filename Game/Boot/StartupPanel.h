@@ -54,8 +54,12 @@ public:
     static inline std::optional<std::vector<std::pair<std::string, std::string>>> notices;
 };
 
-// ServerLabel: the name and a status suffix.
-std::string ServerLabelText(const ServerInfo& server);
+// A server's label: the name and a status suffix.
+struct ServerLabel {
+    static std::string Text(const ServerInfo& server);
+    void Set(const ServerInfo& server) { text = Text(server); }
+    std::string text;
+};
 
 class ServerDirectory {
 public:
@@ -72,7 +76,12 @@ public:
         std::string id;
         std::string title;
     };
-    struct Answer {
+    // The signed request (JSON, then Base64).
+    struct ServerListRequest {
+        std::string account;
+        std::string sign;
+    };
+    struct ServerListAnswer {
         bool success = false;
         std::string message;
         std::vector<Entry> servers;
@@ -82,12 +91,12 @@ public:
     // Blocks for the POST (up to the transport's 10 s). Failures end in the
     // retry-or-quit box.
     void FetchServerList();
-    const std::optional<Answer>& GetResponse() const { return last_; }
+    const std::optional<ServerListAnswer>& GetResponse() const { return last_; }
     // A numeric address unchanged; else the name's first address; none (and
     // an error line) when the name does not resolve.
     static std::optional<std::string> ResolveHost(const std::string& host);
     // Reads an answer text (Base64 or plain JSON); none when it is not one.
-    static std::optional<Answer> ParseAnswer(const std::string& text);
+    static std::optional<ServerListAnswer> ParseAnswer(const std::string& text);
 
     // A server's details (the JSON answer of RequestJson).
     struct Details {
@@ -113,7 +122,7 @@ public:
 
 private:
     void ShowRetry(const std::string& text);
-    std::optional<Answer> last_;
+    std::optional<ServerListAnswer> last_;
 };
 
 class StartupPanel {
@@ -170,7 +179,7 @@ public:
     void Connect(const ServerInfo* server);
     void ClearNotices();
     static void EmptyFolder(const std::string& folder);
-    std::string AgreementKey() const;
+    std::string agreementKey() const;
     // Whether the agreement-text load has finished.
     bool AgreementsLoaded() const { return agreementsLoaded; }
 
@@ -194,11 +203,11 @@ public:
     bool popupVisible = false;
     float popupScroll = 1.0f;
     bool serverPanelVisible = false;
-    std::string selectedLabel;
+    ServerLabel selectedLabel;
     bool lastButtonVisible = false;
-    std::string lastLabel;
+    ServerLabel lastLabel;
     bool previousButtonVisible = false;
-    std::string previousLabel;
+    ServerLabel previousLabel;
     std::string versionLabel;
     std::string identifierLabel;
     std::string textLine;

@@ -154,6 +154,8 @@ public:
     void ReportRecord(const GameRecord* record);
     void NotifyB();
     void SetEventCallback(const std::string& name, TextAnswer callback);
+    // Registers a handler for the native side's unasked event of the name.
+    void RegisterEvent(const std::string& name, TextAnswer callback) { SetEventCallback(name, std::move(callback)); }
     void GetNetWorkChanged(std::function<void(int32_t)> callback);
     void OpenUrl(const std::string& url);
     void OpenBrowser(const std::string& url);

@@ -67,8 +67,8 @@ TEST_F(Startup, AgreementKeyCarriesTheVersionAndMissingTextsCountAsAccepted)
     StartupPanel panel;
     panel.Awake();
     ASSERT_TRUE(FramesUntil([&] { return panel.AgreementsLoaded(); }));
-    EXPECT_EQ(panel.AgreementKey(), "agreement.game.quelt.test1.2.3");
-    EXPECT_EQ(PrefsUtil::GetInt(panel.AgreementKey()), 1);
+    EXPECT_EQ(panel.agreementKey(), "agreement.game.quelt.test1.2.3");
+    EXPECT_EQ(PrefsUtil::GetInt(panel.agreementKey()), 1);
     EXPECT_TRUE(panel.agreementToggle);
     EXPECT_EQ(panel.agreementRowScale, 0.0f);
     EXPECT_EQ(panel.identifierLabel, "App game.quelt.test 1.2.3");
@@ -93,7 +93,7 @@ TEST_F(Startup, AgreementKeyCarriesTheVersionAndMissingTextsCountAsAccepted)
     ServerList::selected = Server(1);
     next.OnEnterClicked();
     EXPECT_EQ(connects, 1);
-    EXPECT_EQ(PrefsUtil::GetInt(next.AgreementKey()), 1);
+    EXPECT_EQ(PrefsUtil::GetInt(next.agreementKey()), 1);
 }
 
 TEST_F(Startup, PreferredServerFollowsTheTagFilterAndShortcuts)
@@ -160,11 +160,11 @@ TEST_F(Startup, ScrollbarHiddenViewAndStatusLabels)
 
     ServerInfo s = Server(5);
     s.status = 111;
-    EXPECT_EQ(ServerLabelText(s), "S5 (busy)");
+    EXPECT_EQ(ServerLabel::Text(s), "S5 (busy)");
     s.status = 101;
-    EXPECT_EQ(ServerLabelText(s), "S5 (new)");
+    EXPECT_EQ(ServerLabel::Text(s), "S5 (new)");
     s.status = 1;
-    EXPECT_EQ(ServerLabelText(s), "S5");
+    EXPECT_EQ(ServerLabel::Text(s), "S5");
 }
 
 TEST_F(Startup, ResetWipesCachePrefsAndFolderAlsoOnAFreshInstall)
