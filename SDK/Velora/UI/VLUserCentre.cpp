@@ -10,6 +10,10 @@
 #include "SDK/Velora/Login/VLUserController.h"
 #include "SDK/Velora/UI/VLAlertView.h"
 #include "SDK/Velora/UI/VLInterfaceHelper.h"
+#include "SDK/Velora/UI/VLWebView.h"
+#include "SDK/Velora/Core/VLSettings.h"
+
+#include <map>
 
 #include <chrono>
 #include <cstdlib>
@@ -187,6 +191,40 @@ void VLAgreementController::refuseEvent()
         if (key)
             key->alpha = 0;
     }, [](bool) { VLTerminateApplication(1); });
+}
+
+// The alert turns the document away again when its back button is tapped.
+class VLAgreementLinkDelegate : public VLBackWebViewDelegate {
+public:
+    explicit VLAgreementLinkDelegate(UIView* alert) : m_Alert(alert) {}
+    void webViewDidTapBack(VLBackWebView& page) override
+    {
+        CATransition flip{"oglFlip", kCATransitionFromLeft, 0.5};
+        m_Alert->layer().addAnimation(flip);
+        page.removeFromSuperview();
+    }
+
+private:
+    UIView* m_Alert;
+};
+
+void VLAgreementController::linkTapped(const std::string& link)
+{
+    static const std::map<std::string, std::string> kTypes = {
+        {"thirdList", "thirdInfo"}, {"child", "childPrivacy"}, {"user", "userPrivacy"}, {"userRegister", "userRegister"}};
+    auto it = kTypes.find(link);
+    if (it == kTypes.end())
+        return;
+    std::string url = VLSettings::current().baseURL + "v1/Agreement/index?type=" + it->second +
+                      "&gameId=" + VLConfigure::gameId().value_or("");
+    auto page = VLBackWebView::initWithURL(url);
+    m_LinkDelegate = std::make_shared<VLAgreementLinkDelegate>(&view());
+    page->delegate = m_LinkDelegate;
+    page->setFrame(view().bounds());
+    CATransition flip{"oglFlip", kCATransitionFromRight, 0.5};
+    view().layer().addAnimation(flip);
+    view().addSubview(page);
+    m_Document = page;
 }
 
 unsigned VLAgreementController::supportedInterfaceOrientations() const

@@ -104,8 +104,20 @@ public:
     std::function<void()> acceptBlock;
     void acceptEvent();
     void refuseEvent();
+    // A tap on one of the alert text's links ("thirdList", "child", "user",
+    // "userRegister"): the document laid over the alert with a flip.
+    void linkTapped(const std::string& link);
+    // The document laid over the alert, or null.
+    std::shared_ptr<platform::UIView> documentView() const
+    {
+        return m_Document && m_Document->superview() ? m_Document : nullptr;
+    }
     unsigned supportedInterfaceOrientations() const override;
     void loadView() override;
+
+private:
+    std::shared_ptr<platform::UIView> m_Document;
+    std::shared_ptr<class VLAgreementLinkDelegate> m_LinkDelegate;
 };
 
 inline constexpr const char* VLAgreementKey = "velorasdk.agreement";

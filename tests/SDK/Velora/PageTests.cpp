@@ -10,6 +10,7 @@
 #include "SDK/Velora/UI/VLAlertView.h"
 #include "SDK/Velora/UI/VLInterfaceHelper.h"
 #include "SDK/Velora/UI/VLUserCentre.h"
+#include "SDK/Velora/UI/VLWebView.h"
 
 using namespace platform;
 
@@ -419,4 +420,65 @@ TEST_F(PageTest, AlertHelperButtonsDismissAsTheHelperSays)
     ASSERT_TRUE(single->maskView());
     UITestDriver::tapAt(host, {1, 1}); // the backdrop dismisses
     EXPECT_FALSE(single->isPresenting());
+}
+
+TEST_F(PageTest, AgreementLinkIsLaidOverTheAlertAndTurnedAwayWithoutPopping)
+{
+    VLSettings s;
+    s.baseURL = "https://sdk.example.test/sdk/";
+    VLSettings::set(s);
+    VeloraSDK::registerAppId(std::string("app"), std::string("9"), 2);
+    VeloraSDK::loadInterfaceWithloginCallBack(nullptr);
+    auto agreement = std::dynamic_pointer_cast<VLAgreementController>(
+        VeloraSDK::defaultService().interfaceWindow().rootViewController());
+    ASSERT_TRUE(agreement);
+    agreement->linkTapped("child");
+    auto page = std::dynamic_pointer_cast<VLBackWebView>(agreement->documentView());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->webView().webView().loads().back(),
+              "https://sdk.example.test/sdk/v1/Agreement/index?type=childPrivacy&gameId=9");
+    EXPECT_EQ(agreement->view().layer().transitions().back().second.subtype, kCATransitionFromRight);
+    page->layoutIfNeeded();
+    ASSERT_TRUE(UITestDriver::tap(page->backButton()));
+    EXPECT_FALSE(agreement->documentView());
+    EXPECT_EQ(agreement->view().layer().transitions().back().second.type, "oglFlip");
+    EXPECT_EQ(agreement->view().layer().transitions().back().second.subtype, kCATransitionFromLeft);
+    EXPECT_EQ(VeloraSDK::defaultService().interfaceWindow().rootViewController(), agreement);
+}
+
+TEST_F(PageTest, RotationOpenURLAndKeyboardBarAndPopupFollowingKeyboard)
+{
+    UIScreen::mainScreen().configure({812, 375}, 3);
+    DeviceExtras().orientation = 1;
+    auto c = OpenLogin(24);
+    EXPECT_EQ(c->orientation, 3); // mask 24 overrides what the device reports
+    DeviceExtras().orientation = 4;
+    c->viewWillTransitionToSize({812, 375});
+    EXPECT_EQ(c->orientation, 4);
+    EXPECT_DOUBLE_EQ(UIViewAnimationRecords().back().duration, 0.4);
+    EXPECT_EQ(VeloraSDK::supportedInterfaceOrientationMask(), 24u);
+    EXPECT_EQ(c->supportedInterfaceOrientations(), 24u);
+
+    VeloraSDK::application(UIApplication::sharedApplication(), "wxpay://result?ok=1");
+    EXPECT_EQ(VLPayPlug::payPlug().lastURL, "wxpay://result?ok=1");
+
+    VLBaseInputAccessoryView bar({{0, 0}, {375, 44}});
+    bar.setText("ab", "cd ab");
+    EXPECT_EQ(bar.label().text, "ab  cd ab");
+    EXPECT_EQ(bar.emphasisLocation, 0u);
+    EXPECT_EQ(bar.emphasisLength, 2u);
+
+    UIWindow host({{0, 0}, {375, 667}});
+    host.makeKeyAndVisible();
+    auto card = std::make_shared<UIView>(CGRect{{0, 0}, {200, 100}});
+    auto popup = PopupController::popupControllerWithView(card, {});
+    popup->followKeyboard = true;
+    popup->showInView(host);
+    EXPECT_DOUBLE_EQ(card->frame().origin.y, (667 - 100) / 2.0);
+    UIKeyboard::willShow({{0, 367}, {375, 300}}, 0.25, 7);
+    EXPECT_DOUBLE_EQ(card->frame().origin.y + 100, 367); // rests on the keyboard
+    UIKeyboard::willHide({{0, 667}, {375, 300}}, 0.25, 7);
+    EXPECT_DOUBLE_EQ(card->frame().origin.y, (667 - 100) / 2.0);
+    popup->dismiss();
+    EXPECT_FALSE(card->superview());
 }
