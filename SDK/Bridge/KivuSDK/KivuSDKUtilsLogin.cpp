@@ -153,7 +153,8 @@ void KivuSDKUtils::getKivuSDKLoginInfo(const Value& signIn, DictBlock resultBloc
             std::string message = ka::Text(ka::Entry(answer, KivuSDKKey::KivuSDKmessage));
             if (code == 500107)
                 ShowKeyWindowToast(message);
-            result(Failure(std::to_string(code.value_or(0)), message));
+            // A refusal without a code must not read as "0", which is success to the facade.
+            result(Failure(code && *code != 0 ? std::to_string(*code) : std::string("-2"), message));
             return;
         }
         Value tokenAnswer = *answer;
