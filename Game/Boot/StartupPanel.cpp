@@ -294,12 +294,13 @@ std::string StartupPanel::agreementKey() const
 void StartupPanel::Awake()
 {
     MainHud::Instance().AddToViewLayer(view);
-    backgroundVisible = false;
-    logoVisible = false;
+    background.visible = false;
+    logo.visible = false;
+    // Cleared before the loads start: a local file may load at once.
+    textLine.clear();
     StartStreamingLoads();
     const AppEnvironment& app = AppEnvironment::Current();
     identifierLabel = std::string(kIdentifierPrefix) + app.identifier + " " + app.version;
-    textLine.clear();
     popupVisible = false;
     serverPanelVisible = false;
     agreementLinkVisible = {false, false, false};
@@ -310,32 +311,12 @@ void StartupPanel::Awake()
 
 void StartupPanel::StartStreamingLoads()
 {
-    // The loaders outlive the panel on the shared host: each checks that its
-    // owner is still alive before it applies.
-    std::weak_ptr<bool> alive = alive_;
-    struct Load {
-        const char* file;
-        int target; // 0 background, 1 logo, 2 text line
-    };
-    for (Load load : {Load{kBackgroundFile, 0}, Load{kLogoFile, 1}, Load{kTextLineFile, 2}})
-    {
-        auto download = std::make_shared<WWW>(StreamingUrl(load.file));
-        CoroutineHost::Instance().Start([this, alive, download, load] {
-            if (!download->isDone())
-                return true;
-            if (!alive.expired() && download->error().empty())
-            {
-                if (load.target == 0)
-                    backgroundVisible = true;
-                else if (load.target == 1)
-                    logoVisible = true;
-                else if (!download->text().empty())
-                    textLine = download->text();
-            }
-            download->Dispose();
-            return false;
-        });
-    }
+    // The loaders outlive the panel on the shared host and leave it alone
+    // once it is gone.
+    std::weak_ptr<void> owner = alive_;
+    StreamingAssetLoader::LoadImage(owner, kBackgroundFile, &background, false);
+    StreamingAssetLoader::LoadImage(owner, kLogoFile, &logo, true);
+    StreamingAssetLoader::LoadText(owner, kTextLineFile, &textLine);
 }
 
 void StartupPanel::StartAgreementLoad()

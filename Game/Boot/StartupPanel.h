@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Game/Boot/StartupServices.h"
+#include "Game/Boot/StartupWidgets.h"
 
 namespace game::startup {
 
@@ -211,8 +212,8 @@ public:
     std::string versionLabel;
     std::string identifierLabel;
     std::string textLine;
-    bool backgroundVisible = false;
-    bool logoVisible = false;
+    ImageWidget background;
+    ImageWidget logo;
     bool agreementToggle = false;
     std::array<bool, 3> agreementLinkVisible{};
     float agreementRowScale = 0.0f;

@@ -77,6 +77,47 @@ private:
     std::unique_ptr<ValueTween> tw_, th_;
 };
 
+// An image widget: its sprite (cut from a whole texture, pivot at the
+// centre), its size and whether it shows.
+struct ImageWidget {
+    bool visible = false;
+    bool hasSprite = false;
+    int32_t spriteWidth = 0, spriteHeight = 0;
+    float pivotX = 0.0f, pivotY = 0.0f;
+    int32_t width = 0, height = 0;
+};
+
+// Routines that read a streaming-assets file (the fixed prefix, the
+// streaming-assets path and the file name) with the legacy download object
+// on the shared coroutine host and apply it to a widget of their owner:
+// an image becomes a sprite of the whole texture (PNG), a text sets a label
+// when not empty. A failed download changes nothing; an owner that is gone
+// by then is left alone. The download is released in every case.
+class StreamingAssetLoader {
+public:
+    static constexpr const char* kPrefix = "file://";
+    static std::string Address(const std::string& file);
+    static void LoadImage(std::weak_ptr<void> owner, const std::string& file, ImageWidget* target, bool sizeToSprite);
+    static void LoadText(std::weak_ptr<void> owner, const std::string& file, std::string* label);
+    // A PNG's width and height, none for other bytes.
+    static bool PngSize(const std::string& bytes, int32_t& width, int32_t& height);
+};
+
+// The second start-up view: a backdrop image, a logo and a text line from
+// the streaming assets, and a kept address.
+class StartupBackdropView : public std::enable_shared_from_this<StartupBackdropView> {
+public:
+    static constexpr const char* kBackgroundFile = "startup_bg.png";
+    static constexpr const char* kLogoFile = "startup_logo.png";
+    static constexpr const char* kTextFile = "startup_text.txt";
+    void Start();
+    bool MatchesAddress(const std::string& address) const { return address == keptAddress; }
+    ImageWidget image;
+    ImageWidget secondImage;
+    std::string label;
+    std::string keptAddress;
+};
+
 class ViewOpenButton {
 public:
     static constexpr const char* kViewName = "NoticeView";

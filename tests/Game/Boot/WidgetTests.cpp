@@ -8,6 +8,7 @@
 #include "Game/Assets/ResourceManager.h"
 #include "Game/Boot/MessageTextFallback.h"
 #include "Game/Script/ScriptArchive.h"
+#include "Game/Boot/StartupPanel.h"
 #include "Game/Boot/StartupWidgets.h"
 #include "Game/Core/EventKeys.h"
 
@@ -107,6 +108,39 @@ TEST_F(Widgets, MessageTextFallbackReportsOnceAndDecodesByTheDecimalId)
     BundleManager::Destroy();
     BundleBackend::Install(nullptr);
     AssetPaths::Reset();
+}
+
+TEST_F(Widgets, StreamingLoadersApplyOnlyWhatLoadedAndOnlyToLiveOwners)
+{
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x20", 24);
+    std::ofstream(root / "streaming" / StartupBackdropView::kLogoFile, std::ios::binary) << png;
+    std::ofstream(root / "streaming" / StartupBackdropView::kBackgroundFile, std::ios::binary) << "not an image";
+    std::ofstream(root / "streaming" / StartupBackdropView::kTextFile) << "Welcome";
+
+    auto backdrop = std::make_shared<StartupBackdropView>();
+    backdrop->Start();
+    {
+        // A panel gone before its loads finish is left alone.
+        startup::StartupPanel gone;
+        gone.Awake();
+    }
+    startup::StartupPanel panel;
+    panel.Awake();
+    ASSERT_TRUE(FramesUntil([&] { return backdrop->secondImage.visible && !panel.textLine.empty(); }))
+        << backdrop->secondImage.visible << " [" << panel.textLine << "] [" << backdrop->label << "] " << panel.logo.visible;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(backdrop->secondImage.width, 64);
+    EXPECT_EQ(backdrop->secondImage.height, 32);
+    EXPECT_EQ(backdrop->secondImage.pivotX, 0.5f);
+    EXPECT_FALSE(backdrop->image.visible) << "bytes that are no image change nothing";
+    EXPECT_EQ(backdrop->label, "Welcome");
+    EXPECT_TRUE(panel.logo.visible);
+    EXPECT_FALSE(panel.background.visible);
+    EXPECT_EQ(panel.textLine, "Welcome");
+    backdrop->keptAddress = "http://a/";
+    EXPECT_TRUE(backdrop->MatchesAddress("http://a/"));
+    EXPECT_FALSE(backdrop->MatchesAddress("http://b/"));
 }
 
 } // namespace
