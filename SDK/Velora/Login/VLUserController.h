@@ -24,6 +24,8 @@ public:
     void setLoginCallBack(VLLoginCallBack callBack) { m_LoginCallBack = std::move(callBack); }
     bool isSwitchAccount = false;
     bool isLaterUpdate = false;
+    void setIsSwitchAccount(bool value) { isSwitchAccount = value; }
+    void setIsLaterUpdate(bool value) { isLaterUpdate = value; }
 
     void viewDidLoad() override;
     void keyboardNotification(const platform::Notification& notification);
