@@ -55,5 +55,21 @@ struct GraphicsCaps
     // One support word per graphics format (sample, filter, sparse, render,
     // blend, CPU access, read-back, random write, multisample bits).
     uint32_t formatCaps[151] = {};
+
+    // PCI-style vendor and device ids; 0 where the API does not tell them.
+    uint32_t vendorID = 0, rendererID = 0;
+    // Texture coordinates start at the bottom (OpenGL convention).
+    bool usesOpenGLTextureCoords = false;
+    bool hasMultisampledTextures = true;
+    bool hasMirrorOnce = true;
+    bool hasHardwareQuadTopology = false;
+    bool has3DRenderTexture = false;
+    bool hasShadows = true, hasRawShadowDepthSampling = true;
+    bool hasDynamicUniformArrayIndexingInFragmentShaders = true;
+    bool hasAsyncCompute = false, hasAsyncGPUReadback = false, hasMipStreaming = false;
+    // Constant buffers bound from script buffers, and the offset alignment
+    // such a binding needs (0: only offset 0 can be bound).
+    bool hasSetConstantBuffer = false;
+    uint32_t minConstantBufferOffsetAlignment = 0;
 };
 GraphicsCaps& GetGraphicsCaps();

@@ -152,7 +152,7 @@ int DeriveGraphicsCapsGLES(const GLDriverInfo& info, int requestedLevel, const G
                                    "VideoCore IV", "Bluestacks"})
             c.isLegacyES2GPU = c.isLegacyES2GPU || Contains(r, legacy);
     const bool dynamicIndexing = !es2 || (!c.isVivanteGPU && !c.isTegraGPU);
-    (void)dynamicIndexing;
+    g.hasDynamicUniformArrayIndexingInFragmentShaders = dynamicIndexing;
     // Every GPU is treated as a tile-based PowerVR with hidden-surface removal.
     c.isPvrGPU = true;
     g.hasTiledGPU = true;
@@ -394,6 +394,14 @@ int DeriveGraphicsCapsGLES(const GLDriverInfo& info, int requestedLevel, const G
         HasWebGLExtension(kWEBGL_depth_texture) || ext(kGL_WEBGL_depth_texture) || ext(kGL_ARB_depth_texture);
     g.hasShadowDepthTexture = g.hasNativeDepthTexture && !c.isES2AdrenoLegacy && c.hasPackedDepthStencil;
     g.hasGPUFences = true;
+    g.hasMipStreaming = true;
+    g.vendorID = g.rendererID = 0;
+    g.usesOpenGLTextureCoords = true;
+    g.hasMultisampledTextures = c.hasMultisampledTextures;
+    g.hasMirrorOnce = level >= kGfxLevelCore44 || extU(kGL_EXT_texture_mirror_clamp_to_edge) ||
+        extU(kGL_ARB_texture_mirror_clamp_to_edge) || extU(kGL_EXT_texture_mirror_clamp) ||
+        extU(kGL_ATI_texture_mirror_once);
+    g.has3DRenderTexture = g.has3DTexture && arrays;
     g.sparseTextures = extU(kGL_ARB_sparse_texture) || extU(kGL_EXT_sparse_texture);
     if (level >= kGfxLevelCore43 || pack || extU(kGL_ARB_copy_image) || extU(kGL_OES_copy_image) || extU(kGL_EXT_copy_image))
         g.copyTextureSupport = 31;
