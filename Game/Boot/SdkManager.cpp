@@ -249,6 +249,12 @@ void SdkManager::Pay(const PayItem* item)
         });
 }
 
+void SdkManager::PayByKey(int32_t key)
+{
+    const std::shared_ptr<PayItem> item = PayItemRegistry::Instance()->Get(key);
+    Pay(item.get());
+}
+
 void SdkManager::ExitGame()
 {
     SdkApiProvider::Instance().ExitGame([](bool atOnce) { Instance().Quit(atOnce); });

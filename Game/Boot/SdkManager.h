@@ -128,6 +128,8 @@ public:
     // Pays for the channel pay item of the key (the checked remote table);
     // a key without an item logs a line and sends nothing.
     void Pay(const PayItem* item);
+    // The scripts' payment: the item of the key in the pay-item registry.
+    void PayByKey(int32_t key);
     void ExitGame();
     void ChannelAction();
     void OnAccountSwitch();

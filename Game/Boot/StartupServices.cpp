@@ -6,6 +6,8 @@
 
 #include "Game/Assets/AssetPaths.h"
 #include "Game/Assets/CoroutineHost.h"
+#include "Game/Assets/RemoteFileStore.h"
+#include "Game/Assets/SdkSettings.h"
 #include "Game/Core/GameLog.h"
 #include "Game/Core/Prefs/PrefsUtil.h"
 
@@ -124,7 +126,7 @@ void ConfigTableLoader::LoadAll(std::function<void()> onDone)
 {
     onDone_ = std::move(onDone);
     loadedCount = 0;
-    if (tables.empty() || !tableLoader)
+    if (tables.empty())
     {
         if (auto done = std::exchange(onDone_, nullptr))
             done();
@@ -132,7 +134,22 @@ void ConfigTableLoader::LoadAll(std::function<void()> onDone)
     }
     const std::vector<std::string> names = tables;
     for (const std::string& name : names)
-        tableLoader(name, [this] { OnTableLoaded(); });
+    {
+        if (tableLoader)
+        {
+            tableLoader(name, [this] { OnTableLoaded(); });
+            continue;
+        }
+        RemoteFileStore::Instance()->LoadTextAsset(
+            name,
+            [this, name](const AssetEntryPtr& entry, const std::any&) {
+                if (name == kPayItemTable && entry && entry->asset)
+                    PayItemRegistry::Instance()->Replace(
+                        PayItemRegistry::BuildFromTable(entry->asset->bytes, SdkSettings::Instance()->channelMode));
+                OnTableLoaded();
+            },
+            {});
+    }
 }
 
 void ConfigTableLoader::OnTableLoaded()

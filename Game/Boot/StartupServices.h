@@ -78,14 +78,18 @@ private:
     float left_ = 0.0f;
 };
 
-// The configuration tables: LoadAll loads the registered tables through the
-// installed table loader and calls onDone once all have loaded.
+// The configuration tables: LoadAll loads the registered tables and calls
+// onDone once all have loaded. Without an installed table loader the tables
+// come from the remote file store; the pay-item table fills the pay-item
+// registry with the rows of the current channel mode, so pay items only
+// ever come from the store's published table.
 class ConfigTableLoader {
 public:
     using TableLoader = std::function<void(const std::string& table, std::function<void()> done)>;
+    static constexpr const char* kPayItemTable = "PayItems.txt";
     static ConfigTableLoader& Instance();
     void LoadAll(std::function<void()> onDone);
-    std::vector<std::string> tables;
+    std::vector<std::string> tables{kPayItemTable};
     TableLoader tableLoader;
     int32_t loadedCount = 0;
 

@@ -266,9 +266,15 @@ TEST_F(Sdk, PayOrdersTheNamedItemThenSendsPay)
     SdkManager::Instance().Pay(nullptr);
     EXPECT_TRUE(Logged(SdkManager::kPayNoItemLog));
 
-    PayItem item("gem100", "100 gems", 7, "note", 600);
+    // Pay items are the published table's rows of the current channel mode.
+    SdkSettings::Instance()->channelMode = 2;
+    PayItemRegistry::Instance()->Replace(PayItemRegistry::BuildFromTable(
+        "id,label,mode,amount,code,key,note\n1,100 gems,2,600,gem100,7,note\n2,cheap,3,1,gem100,8,x\n", 2));
+    SdkManager::Instance().PayByKey(8);
+    EXPECT_EQ(web.count.load(), 0) << "a key of another channel mode has no item";
+    const PayItem item = *PayItemRegistry::Instance()->Get(7);
     orderAnswer = R"({"code": 1, "orderId": "o-9"})";
-    SdkManager::Instance().Pay(&item);
+    SdkManager::Instance().PayByKey(7);
     ASSERT_TRUE(FramesUntil([] { return !FakeNative::calls.empty(); }));
     ASSERT_EQ(FakeNative::calls[0].first, "Pay");
     const nlohmann::json pay = nlohmann::json::parse(FakeNative::calls[0].second);
