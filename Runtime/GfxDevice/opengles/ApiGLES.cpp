@@ -208,10 +208,56 @@ void ApiGLES::Init(ContextRegistryGLES* registry, int& level)
     m_Initialized = true;
 }
 
-void ApiGLES::SetCurrentContext(void* context)
+bool ApiGLES::SetCurrentContext(void* context)
 {
+    if (context == kNoGLContext)
+        return false;
     m_CurrentContext = context;
+    return true;
 }
+
+bool SupportsFramebufferInvalidate(int level, bool noExtensions)
+{
+    if (IsGfxLevelCore(level))
+        return false;
+    if (IsGfxLevelES3(level))
+        return true;
+    if (level != kGfxLevelES2 || noExtensions)
+        return false;
+    return HasGLExtension(kGL_ARB_invalidate_subdata) || HasGLExtension(kGL_EXT_discard_framebuffer);
+}
+
+bool SupportsTextureStorage(const GraphicsCapsGLES& caps, int level, bool noExtensions)
+{
+    if (level >= kGfxLevelCore42 || IsGfxLevelES3(level))
+        return true;
+    if (noExtensions)
+        return false;
+    if (HasGLExtension(kGL_ARB_texture_storage))
+        return true;
+    if (HasGLExtension(kGL_EXT_texture_storage))
+        return level != kGfxLevelES2 || HasGLExtension(kGL_APPLE_texture_max_level) || caps.majorVersion > 2;
+    return false;
+}
+
+bool SupportsMultipleRenderTargets(int level)
+{
+    if (level >= kGfxLevelES3 && level <= kGfxLevelLast)
+        return true;
+    if (level == kGfxLevelES2)
+        return HasWebGLExtension(kWEBGL_draw_buffers) ||
+            (HasGLExtension(kGL_NV_draw_buffers) && HasGLExtension(kGL_NV_fbo_color_attachments));
+    return false;
+}
+
+bool SupportsTimerQuery(const GraphicsCapsGLES& caps, bool noExtensions)
+{
+    if (caps.isNvidiaGPU || caps.isTegraGPU || caps.isAdrenoGPU || noExtensions)
+        return false;
+    return HasGLExtension(kGL_EXT_disjoint_timer_query);
+}
+
+void ResetGLESCaps(GraphicsCapsGLES& caps) { caps = GraphicsCapsGLES(); }
 
 bool ApiGLES::HasExtension(const char* name) const
 {
@@ -544,7 +590,38 @@ void ApiGLES::DrawArrays(int topology, int first, int count, int instanceCount)
         GL_CALL(glDrawArrays)(mode, first, count);
 }
 
+void ApiGLES::DrawArraysIndirect(int topology, uint32_t buffer, uintptr_t offset)
+{
+    if (!m_Caching || m_GenericBuffers[5] != buffer)
+    {
+        m_GenericBuffers[5] = buffer;
+        GL_CALL(glBindBuffer)(GL_DRAW_INDIRECT_BUFFER, buffer);
+    }
+    GL_CALL(glDrawArraysIndirect)(GetTopologyGLES(topology), reinterpret_cast<const void*>(offset));
+}
+
+void ApiGLES::DrawElementsIndirect(int topology, uint32_t buffer, uintptr_t offset, int indexSize)
+{
+    if (!m_Caching || m_GenericBuffers[5] != buffer)
+    {
+        m_GenericBuffers[5] = buffer;
+        GL_CALL(glBindBuffer)(GL_DRAW_INDIRECT_BUFFER, buffer);
+    }
+    GL_CALL(glDrawElementsIndirect)(GetTopologyGLES(topology), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                    reinterpret_cast<const void*>(offset));
+}
+
 void ApiGLES::DispatchCompute(uint32_t x, uint32_t y, uint32_t z) { GL_CALL(glDispatchCompute)(x, y, z); }
+
+void ApiGLES::DispatchComputeIndirect(uint32_t buffer, uintptr_t offset)
+{
+    if (!m_Caching || m_GenericBuffers[4] != buffer)
+    {
+        m_GenericBuffers[4] = buffer;
+        GL_CALL(glBindBuffer)(GL_DISPATCH_INDIRECT_BUFFER, buffer);
+    }
+    GL_CALL(glDispatchComputeIndirect)(GLintptr(offset));
+}
 
 void ApiGLES::Clear(uint32_t mask, const float color[4], bool alphaOnly, float depth, int stencil)
 {

@@ -70,7 +70,8 @@ public:
     bool IsInitialized() const { return m_Initialized; }
     int GetLevel() const { return m_Level; }
 
-    void SetCurrentContext(void* context);
+    // False, changing nothing, for the no-context marker.
+    bool SetCurrentContext(void* context);
     void* GetCurrentContext() const { return m_CurrentContext; }
     void ResetDefaultState(ContextRegistryGLES* registry);
     void SetCaching(bool on) { m_Caching = on; }
@@ -115,7 +116,10 @@ public:
     // Draws.
     void DrawElements(int topology, uintptr_t indexOffset, int indexCount, int baseVertex, int instanceCount, int indexSize);
     void DrawArrays(int topology, int first, int count, int instanceCount);
+    void DrawArraysIndirect(int topology, uint32_t buffer, uintptr_t offset);
+    void DrawElementsIndirect(int topology, uint32_t buffer, uintptr_t offset, int indexSize);
     void DispatchCompute(uint32_t x, uint32_t y, uint32_t z);
+    void DispatchComputeIndirect(uint32_t buffer, uintptr_t offset);
     void Clear(uint32_t mask, const float color[4], bool alphaOnly, float depth, int stencil);
 
     // Buffers.
@@ -126,6 +130,14 @@ public:
     void BindElementArrayBuffer(uint32_t name);
     void BindArrayBuffer(uint32_t name);
     void BindUniformBuffer(int slot, uint32_t name);
+    void BindUniformBufferRange(int slot, uint32_t name, intptr_t offset, intptr_t size);
+    void BindShaderStorageBuffer(int slot, uint32_t name);
+    void BindAtomicCounterBuffer(int slot, uint32_t name);
+    void* MapBufferRange(uint32_t name, int target, intptr_t offset, intptr_t length, uint32_t access);
+    bool UnmapBuffer(uint32_t name, int target);
+    void FlushMappedBufferRange(uint32_t name, int target, intptr_t offset, intptr_t length);
+    void CopyBufferSubData(uint32_t source, uint32_t destination, intptr_t sourceOffset, intptr_t destinationOffset,
+                           intptr_t size);
     void DeleteBuffer(uint32_t& name);
 
     // Vertex arrays and attributes.
@@ -133,6 +145,8 @@ public:
     bool IsVertexArray(const GLHandleGLES& handle) const;
     void BindVertexArray(const GLHandleGLES& handle);
     void DeleteVertexArray(GLHandleGLES& handle);
+    // stride 0: a constant attribute chosen by format and offset.
+    void SetVertexAttrib(int index, uint32_t buffer, int vertexFormat, int dimension, uint32_t stride, uintptr_t offset);
     void EnableVertexAttrib(int index);
     void DisableVertexAttrib(int index);
     uint32_t GetEnabledAttribMask() const { return m_EnabledAttribs; }
@@ -147,6 +161,12 @@ public:
     // Storage for a texture (immutable where the format allows); returns the
     // mip count used (a request is limited to the full chain).
     int CreateTexture(uint32_t name, uint32_t target, int graphicsFormat, int mipCount, int width, int height, int depth);
+    // One level (or cube face) of pixels into a texture made by CreateTexture.
+    void UploadTexture(uint32_t name, uint32_t target, int graphicsFormat, int level, int face, int width, int height,
+                       int depth, int size, const void* data);
+    void GenerateMipmap(uint32_t name, uint32_t target);
+    void SetTextureSwizzle(uint32_t name, uint32_t target, const int swizzle[4]);
+    void TexBuffer(uint32_t name, int graphicsFormat, uint32_t buffer);
     uint32_t GetBoundTexture(int unit) const { return unit >= 0 && unit < 32 ? m_TextureNames[unit] : 0; }
     uint32_t CreateSampler(int filter, int wrap);
     void DeleteSampler(uint32_t& name);
@@ -159,6 +179,14 @@ public:
     void BindFramebuffer(int index, const GLHandleGLES& handle); // 0 draw, 1 read
     GLHandleGLES GetBoundFramebuffer(int index) const { return m_Framebuffers[index & 1]; }
     void DeleteFramebuffer(GLHandleGLES& handle, const GLHandleGLES& fallback);
+    // kind: 0 colour, 1 depth, 2 stencil, 3 colour and depth. readBuffer: 0
+    // none, 1 leave, 2 back, 3-10 colour attachments. Rectangles: x, y, w, h.
+    void BlitFramebuffer(const GLHandleGLES& source, int readBuffer, const GLHandleGLES& destination,
+                         const GLHandleGLES& intermediate, const int sourceRect[4], const int destinationRect[4], int kind);
+    void Blit(const GLHandleGLES& source, int readBuffer, const GLHandleGLES& destination, int width, int height, int kind);
+    // Red, green, blue, alpha, depth, stencil bits, samples, sample buffers,
+    // coverage samples and buffers of the bound framebuffer.
+    void QueryFramebufferBits(int bits[10]) const;
 
     const TranslateGLES& GetTranslate() const { return m_Translate; }
 
@@ -178,6 +206,18 @@ private:
     struct UniformSlot { uint32_t name; int64_t offset, size; };
     UniformSlot m_UniformBuffers[64] = {};
     uint32_t m_TransformFeedbackBuffers[4] = {}, m_StorageBuffers[24] = {}, m_AtomicBuffers[8] = {};
+    struct AttribSlot
+    {
+        uint32_t buffer = 0;
+        uint16_t format = 0, dimension = 0;
+        uint32_t stride = 0xFFFFFFFFu;
+        uintptr_t offset = 0;
+        bool operator==(const AttribSlot& o) const
+        {
+            return buffer == o.buffer && format == o.format && dimension == o.dimension && stride == o.stride && offset == o.offset;
+        }
+    };
+    AttribSlot m_Attribs[15];
     GLHandleGLES m_VertexArray, m_DefaultVertexArray;
     uint32_t m_EnabledAttribs = 0;
     uint32_t m_CullMode = 0;
@@ -193,6 +233,14 @@ private:
     std::thread::id m_Thread;
     bool m_Caching = false;
 };
+
+// Feature predicates the capability set-up shares.
+bool SupportsFramebufferInvalidate(int level, bool noExtensions);
+bool SupportsTextureStorage(const GraphicsCapsGLES& caps, int level, bool noExtensions);
+bool SupportsMultipleRenderTargets(int level);
+bool SupportsTimerQuery(const GraphicsCapsGLES& caps, bool noExtensions);
+// Zeroes the OpenGL ES part of a capability record.
+void ResetGLESCaps(GraphicsCapsGLES& caps);
 
 // The call layer of the current device (null before one is initialised).
 ApiGLES* GetCurrentApiGLES();

@@ -205,6 +205,8 @@ void ApiGLES::DisableVertexAttrib(int index)
     if (m_Caching && !(m_EnabledAttribs & bit))
         return;
     m_EnabledAttribs &= ~bit;
+    if (index >= 0 && index < 15)
+        m_Attribs[index] = AttribSlot();
     GL_CALL(glDisableVertexAttribArray)(GLuint(index));
 }
 
@@ -420,4 +422,255 @@ void ApiGLES::DeleteFramebuffer(GLHandleGLES& handle, const GLHandleGLES& fallba
     GLuint name = NameForContext(handle);
     GL_CALL(glDeleteFramebuffers)(1, &name);
     handle = InvalidGLHandle();
+}
+
+// More buffer bindings and transfers --------------------------------------------
+
+void ApiGLES::BindUniformBufferRange(int slot, uint32_t name, intptr_t offset, intptr_t size)
+{
+    if (slot < 0 || slot >= 64)
+        return;
+    UniformSlot& s = m_UniformBuffers[slot];
+    if (m_Caching && s.name == name && s.offset == offset && s.size == size)
+        return;
+    s = {name, offset, size};
+    GL_CALL(glBindBufferRange)(GL_UNIFORM_BUFFER, GLuint(slot), name, offset, size);
+}
+
+void ApiGLES::BindShaderStorageBuffer(int slot, uint32_t name)
+{
+    if (slot < 0 || slot >= 24 || (m_Caching && m_StorageBuffers[slot] == name))
+        return;
+    m_StorageBuffers[slot] = name;
+    GL_CALL(glBindBufferBase)(GL_SHADER_STORAGE_BUFFER, GLuint(slot), name);
+}
+
+void ApiGLES::BindAtomicCounterBuffer(int slot, uint32_t name)
+{
+    if (slot < 0 || slot >= 8 || (m_Caching && m_AtomicBuffers[slot] == name))
+        return;
+    m_AtomicBuffers[slot] = name;
+    GL_CALL(glBindBufferBase)(GL_ATOMIC_COUNTER_BUFFER, GLuint(slot), name);
+}
+
+void* ApiGLES::MapBufferRange(uint32_t name, int target, intptr_t offset, intptr_t length, uint32_t access)
+{
+    return GL_CALL(glMapBufferRange)(BindBuffer(name, target), offset, length, access);
+}
+
+bool ApiGLES::UnmapBuffer(uint32_t name, int target)
+{
+    return GL_CALL(glUnmapBuffer)(BindBuffer(name, target)) == GL_TRUE;
+}
+
+void ApiGLES::FlushMappedBufferRange(uint32_t name, int target, intptr_t offset, intptr_t length)
+{
+    GL_CALL(glFlushMappedBufferRange)(BindBuffer(name, target), offset, length);
+}
+
+void ApiGLES::CopyBufferSubData(uint32_t source, uint32_t destination, intptr_t sourceOffset, intptr_t destinationOffset,
+                                intptr_t size)
+{
+    if (!GetGraphicsCapsGLES().hasCopyBuffer)
+        return;
+    if (!m_Caching || m_GenericBuffers[3] != source)
+    {
+        m_GenericBuffers[3] = source;
+        GL_CALL(glBindBuffer)(GL_COPY_READ_BUFFER, source);
+    }
+    if (!m_Caching || m_GenericBuffers[2] != destination)
+    {
+        m_GenericBuffers[2] = destination;
+        GL_CALL(glBindBuffer)(GL_COPY_WRITE_BUFFER, destination);
+    }
+    GL_CALL(glCopyBufferSubData)(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, sourceOffset, destinationOffset, size);
+}
+
+// Vertex attributes ----------------------------------------------------------------
+
+void ApiGLES::SetVertexAttrib(int index, uint32_t buffer, int vertexFormat, int dimension, uint32_t stride,
+                              uintptr_t offset)
+{
+    if (index < 0 || index >= 15)
+        return;
+    if (stride == 0)
+        DisableVertexAttrib(index);
+    else
+        EnableVertexAttrib(index);
+    AttribSlot& a = m_Attribs[index];
+    const AttribSlot wanted{buffer, uint16_t(vertexFormat), uint16_t(dimension), stride, offset};
+    if (m_Caching && a == wanted)
+        return;
+    a = wanted;
+    if (stride == 0)
+    {
+        // No per-vertex data: a constant chosen by format and offset.
+        GLfloat v[4] = {0, 0, 0, 0};
+        if (vertexFormat != 0)
+        {
+            static const GLfloat k[5][4] = {{1, 1, 1, 1}, {0, 0, 1, 0}, {1, 0, 0, 1}, {1, 0, 0, 0}, {0, 0, 0, 0}};
+            const int row = offset == 4 ? 0 : offset == 8 ? 1 : offset == 12 ? 2 : offset == 16 ? 3 : 4;
+            std::copy(k[row], k[row] + 4, v);
+        }
+        else if (offset != 0)
+        {
+            v[0] = 1; v[3] = -1;
+        }
+        else
+            v[2] = -1;
+        GL_CALL(glVertexAttrib4fv)(GLuint(index), v);
+        return;
+    }
+    const VertexAttribDescGLES& desc = m_Translate.GetVertexAttribDesc(vertexFormat);
+    BindArrayBuffer(buffer);
+    const void* pointer = reinterpret_cast<const void*>(offset);
+    if (desc.kind == kVertexAttribInteger)
+        GL_CALL(glVertexAttribIPointer)(GLuint(index), dimension, desc.type, GLsizei(stride), pointer);
+    else
+        GL_CALL(glVertexAttribPointer)(GLuint(index), dimension, desc.type, desc.kind == kVertexAttribNormalized,
+                                       GLsizei(stride), pointer);
+}
+
+// Texture data ---------------------------------------------------------------------
+
+void ApiGLES::UploadTexture(uint32_t name, uint32_t target, int graphicsFormat, int level, int face, int width,
+                            int height, int depth, int size, const void* data)
+{
+    const FormatDescGLES& desc = m_Translate.GetFormatDesc(graphicsFormat);
+    const int dimension = m_Translate.GetTextureDimensionFromGL(target);
+    const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+    const uint32_t previousName = m_TextureNames[unit], previousTarget = m_TextureTargets[unit];
+    BindTexture(unit, name, target);
+    const GLenum uploadTarget = dimension == kTexDimCube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face) : target;
+    const bool storage = desc.immutableStorage && GetGraphicsCapsGLES().hasTextureStorage;
+    const bool compressed = desc.externalFormat == 0 && desc.type == 0;
+    const bool layered = dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
+    const GLenum internal = m_Level == kGfxLevelES2 ? desc.externalFormat : desc.internalFormat;
+    if (compressed && layered)
+        GL_CALL(glCompressedTexSubImage3D)(target, level, 0, 0, face, width, height, depth, desc.internalFormat, size, data);
+    else if (compressed && storage)
+        GL_CALL(glCompressedTexSubImage2D)(uploadTarget, level, 0, 0, width, height, desc.internalFormat, size, data);
+    else if (compressed)
+        GL_CALL(glCompressedTexImage2D)(uploadTarget, level, desc.internalFormat, width, height, 0, size, data);
+    else if (dimension == kTexDim3D && storage)
+        GL_CALL(glTexSubImage3D)(target, level, 0, 0, 0, width, height, depth, desc.externalFormat, desc.type, data);
+    else if (dimension == kTexDim3D)
+        GL_CALL(glTexImage3D)(target, level, GLint(internal), width, height, depth, 0, desc.externalFormat, desc.type, data);
+    else if (layered)
+        GL_CALL(glTexSubImage3D)(target, level, 0, 0, face, width, height, depth, desc.externalFormat, desc.type, data);
+    else if (storage)
+        GL_CALL(glTexSubImage2D)(uploadTarget, level, 0, 0, width, height, desc.externalFormat, desc.type, data);
+    else
+        GL_CALL(glTexImage2D)(uploadTarget, level, GLint(internal), width, height, 0, desc.externalFormat, desc.type, data);
+    BindTexture(unit, previousName, previousTarget);
+}
+
+void ApiGLES::GenerateMipmap(uint32_t name, uint32_t target)
+{
+    const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+    const uint32_t previousName = m_TextureNames[unit], previousTarget = m_TextureTargets[unit];
+    BindTexture(unit, name, target);
+    GL_CALL(glGenerateMipmap)(target);
+    BindTexture(unit, previousName, previousTarget);
+}
+
+void ApiGLES::SetTextureSwizzle(uint32_t name, uint32_t target, const int swizzle[4])
+{
+    if (!GetGraphicsCapsGLES().hasTextureSwizzle)
+        return;
+    static const GLint kChannels[] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA, GL_ZERO, GL_ONE};
+    static const GLenum kNames[] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+    const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+    const uint32_t previousName = m_TextureNames[unit], previousTarget = m_TextureTargets[unit];
+    BindTexture(unit, name, target);
+    for (int i = 0; i < 4; ++i)
+        GL_CALL(glTexParameteri)(target, kNames[i], kChannels[swizzle[i] >= 0 && swizzle[i] < 6 ? swizzle[i] : i]);
+    BindTexture(unit, previousName, previousTarget);
+}
+
+void ApiGLES::TexBuffer(uint32_t name, int graphicsFormat, uint32_t buffer)
+{
+    if (!GetGraphicsCapsGLES().hasTextureBuffer)
+        return;
+    const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+    const uint32_t previousName = m_TextureNames[unit], previousTarget = m_TextureTargets[unit];
+    BindTexture(unit, name, GL_TEXTURE_BUFFER);
+    GL_CALL(glTexBuffer)(GL_TEXTURE_BUFFER, m_Translate.GetFormatDesc(graphicsFormat).internalFormat, buffer);
+    BindTexture(unit, previousName, previousTarget);
+}
+
+// Blits --------------------------------------------------------------------------
+
+void ApiGLES::BlitFramebuffer(const GLHandleGLES& source, int readBuffer, const GLHandleGLES& destination,
+                              const GLHandleGLES& intermediate, const int src[4], const int dst[4], int kind)
+{
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
+        return;
+    static const GLbitfield kMasks[] = {GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT,
+                                        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
+    const GLbitfield mask = kMasks[kind >= 0 && kind < 4 ? kind : 0];
+    const GLHandleGLES savedDraw = m_Framebuffers[0], savedRead = m_Framebuffers[1];
+    BindFramebuffer(0, source);
+    const int samples = GetInteger(GL_SAMPLES);
+    const bool sameSize = src[2] == dst[2] && src[3] == dst[3];
+    GLenum filter = sameSize ? GL_NEAREST : GL_LINEAR;
+    if (!sameSize && samples > 1)
+        filter = 0x90BA; // GL_SCALED_RESOLVE_NICEST_EXT
+    const int previousReadBuffer = GetInteger(GL_READ_BUFFER);
+    BindFramebuffer(1, source);
+    if (readBuffer != 1)
+    {
+        GLenum rb = GL_NONE;
+        if (source.name == 0)
+            rb = GL_BACK;
+        else if (readBuffer >= 3 && readBuffer <= 10)
+            rb = GL_COLOR_ATTACHMENT0 + GLenum(readBuffer - 3);
+        else if (readBuffer == 2)
+            rb = GL_BACK;
+        GL_CALL(glReadBuffer)(rb);
+    }
+    if (samples > 1 && !sameSize && !GetGraphicsCapsGLES().hasBlitScaled)
+    {
+        // Resolve, then scale.
+        filter = GL_LINEAR;
+        BindFramebuffer(0, intermediate);
+        GL_CALL(glBlitFramebuffer)(src[0], src[1], src[0] + src[2], src[1] + src[3], src[0], src[1], src[0] + src[2],
+                                   src[1] + src[3], mask, GL_NEAREST);
+        BindFramebuffer(1, intermediate);
+    }
+    BindFramebuffer(0, destination);
+    GL_CALL(glBlitFramebuffer)(src[0], src[1], src[0] + src[2], src[1] + src[3], dst[0], dst[1], dst[0] + dst[2],
+                               dst[1] + dst[3], mask, filter);
+    BindFramebuffer(1, savedRead);
+    if (readBuffer != 1)
+        GL_CALL(glReadBuffer)(GLenum(previousReadBuffer));
+    BindFramebuffer(0, savedDraw);
+}
+
+void ApiGLES::Blit(const GLHandleGLES& source, int readBuffer, const GLHandleGLES& destination, int width, int height,
+                   int kind)
+{
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer)
+        return;
+    const int rect[4] = {0, 0, width, height};
+    BlitFramebuffer(source, readBuffer, destination, GLHandleGLES{0, kNoGLContext}, rect, rect, kind);
+}
+
+void ApiGLES::QueryFramebufferBits(int bits[10]) const
+{
+    static const GLenum kNames[] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+    for (int i = 0; i < 10; ++i)
+        bits[i] = 0;
+    for (int i = 0; i < 6; ++i)
+        bits[i] = GetInteger(kNames[i]);
+    if (GetGraphicsCaps().hasMultiSample)
+    {
+        bits[6] = GetInteger(GL_SAMPLES);
+        bits[7] = GetInteger(GL_SAMPLE_BUFFERS);
+    }
+    if (GetGraphicsCapsGLES().hasCoverageSample)
+    {
+        bits[8] = GetInteger(0x8ED4); // GL_COVERAGE_SAMPLES_NV
+        bits[9] = GetInteger(0x8ED3); // GL_COVERAGE_BUFFERS_NV
+    }
 }

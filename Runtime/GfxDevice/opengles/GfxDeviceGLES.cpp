@@ -112,6 +112,10 @@ bool GfxDeviceGLES::Init(int level)
                   IsGfxLevelES(caps.glLevel) ? " ES " : " ", caps.majorVersion, caps.minorVersion,
                   GetContextLevelName(caps.glLevel, caps.isClamped), int(reinterpret_cast<intptr_t>(handle)));
     // 8.
+    for (uint64_t& b : m_State.lastBarrier)
+        b = 0;
+    m_State.barrierSequence = 1;
+    m_State.pendingBarriers = 0;
     ApplyDefaultStates();
     GetGraphicsCaps().usesOpenGLDepthRange = true;
     if (s_DeviceEvents)
@@ -443,4 +447,42 @@ void GfxDeviceGLES::SetWireframe(bool wire)
     GfxDeviceNull::SetWireframe(wire);
     if (m_Initialized)
         m_Api.SetPolygonMode(wire);
+}
+
+void GfxDeviceGLES::SetForceCullMode(int32_t mode)
+{
+    if (mode == GetForceCullMode())
+        return;
+    GfxDeviceNull::SetForceCullMode(mode);
+    // The current raster state applies again under the new forced mode.
+    const DeviceRasterState* raster = m_State.raster;
+    m_State.raster = nullptr;
+    if (raster)
+        SetRasterState(raster);
+}
+
+void GfxDeviceGLES::IssueBarrierIfNeeded(int kind, uint64_t sequence)
+{
+    static const GLbitfield kBits[13] = {GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARRAY_BARRIER_BIT,
+        GL_UNIFORM_BARRIER_BIT, GL_TEXTURE_FETCH_BARRIER_BIT, GL_SHADER_IMAGE_ACCESS_BARRIER_BIT, GL_COMMAND_BARRIER_BIT,
+        GL_PIXEL_BUFFER_BARRIER_BIT, GL_TEXTURE_UPDATE_BARRIER_BIT, GL_BUFFER_UPDATE_BARRIER_BIT, GL_FRAMEBUFFER_BARRIER_BIT,
+        GL_TRANSFORM_FEEDBACK_BARRIER_BIT, GL_ATOMIC_COUNTER_BARRIER_BIT, GL_SHADER_STORAGE_BARRIER_BIT};
+    if (!m_Initialized || kind < 0 || kind >= 13 || m_State.lastBarrier[kind] >= sequence)
+        return;
+    GL_CALL(glMemoryBarrier)(kBits[kind]);
+    m_State.lastBarrier[kind] = m_State.barrierSequence++;
+    m_State.pendingBarriers &= ~(1u << kind);
+}
+
+void GfxDeviceGLES::BlendBarrier()
+{
+    if (m_Initialized && GetGraphicsCaps().hasBlendAdvanced && !GetGraphicsCaps().hasBlendAdvancedCoherent &&
+        m_Api.gl.fn[kGLEP_glBlendBarrier])
+        GL_CALL(glBlendBarrier)();
+}
+
+void GfxDeviceGLES::UnbindTextureEverywhere(uint32_t name)
+{
+    if (m_Initialized)
+        m_Api.UnbindTextureFromAllUnits(name);
 }

@@ -53,6 +53,11 @@ struct DeviceStateGLES
     bool programConstantsDirty = true;
     uint32_t textureUnitCached = 0; // bit per unit (first 32 of 64)
     std::map<const DeviceStencilState*, StencilStateGLES> stencilRecords;
+    // Memory barriers: per kind the sequence number of the last barrier, the
+    // running counter, and the kinds a later draw must wait for.
+    uint64_t lastBarrier[13] = {};
+    uint64_t barrierSequence = 1;
+    uint32_t pendingBarriers = 0;
 };
 
 class GfxDeviceGLES : public GfxDeviceNull
@@ -101,6 +106,17 @@ public:
     void SetInvertCulling(bool invert) override;
     void SetWorldMirrored(bool mirrored);
     void SetWireframe(bool wire) override;
+    void SetForceCullMode(int32_t mode) override;
+    void SetForcedCullMode(int32_t mode) { SetForceCullMode(mode); }
+
+    // A GPU write of `kind` happened at `sequence`: issues glMemoryBarrier for
+    // the kind unless one was issued after that write.
+    void IssueBarrierIfNeeded(int kind, uint64_t sequence);
+    // The sequence number a GPU write made now carries.
+    uint64_t NextWriteSequence() { return m_State.barrierSequence; }
+    void BlendBarrier();
+    // Forgets a dying texture in every unit.
+    void UnbindTextureEverywhere(uint32_t name);
 
 private:
     void ApplyDefaultStates();

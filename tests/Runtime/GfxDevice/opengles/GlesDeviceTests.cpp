@@ -600,3 +600,101 @@ TEST(GlesDevice, OwnershipMovesToAnotherThreadAndBack)
     device.GetApi().ResetDefaultState(device.GetContextRegistry());
     EXPECT_TRUE(device.GetApi().CheckError("ownership", __FILE__, __LINE__));
 }
+
+namespace
+{
+int g_Barriers = 0;
+decltype(&::glMemoryBarrier) g_RealBarrier = nullptr;
+void GL_APIENTRY CountBarrier(GLbitfield bits)
+{
+    ++g_Barriers;
+    g_RealBarrier(bits);
+}
+} // namespace
+
+TEST(GlesDeviceState, EachBarrierKindIsIssuedOnceForTheWritesBeforeIt)
+{
+    DeviceOnMesa mesa(3, 11, 4); // ES 3.1: memory barriers
+    ASSERT_TRUE(mesa.device);
+    GfxDeviceGLES& device = *mesa.device;
+    ApiGLES& api = device.GetApi();
+    g_RealBarrier = reinterpret_cast<decltype(g_RealBarrier)>(api.gl.fn[kGLEP_glMemoryBarrier]);
+    api.gl.fn[kGLEP_glMemoryBarrier] = reinterpret_cast<void*>(&CountBarrier);
+    g_Barriers = 0;
+
+    const uint64_t written[3] = {device.NextWriteSequence(), device.NextWriteSequence(), device.NextWriteSequence()};
+    for (uint64_t s : written)
+        device.IssueBarrierIfNeeded(3, s); // texture fetch
+    EXPECT_EQ(g_Barriers, 1);
+    device.IssueBarrierIfNeeded(12, written[0]); // another kind has its own
+    EXPECT_EQ(g_Barriers, 2);
+    const uint64_t later = device.NextWriteSequence();
+    device.IssueBarrierIfNeeded(3, written[1]);
+    EXPECT_EQ(g_Barriers, 2) << "already behind a barrier";
+    device.IssueBarrierIfNeeded(3, later);
+    EXPECT_EQ(g_Barriers, 3) << "a write after the barrier needs another";
+    device.IssueBarrierIfNeeded(13, later);
+    device.IssueBarrierIfNeeded(-1, later);
+    EXPECT_EQ(g_Barriers, 3) << "unknown kinds are ignored";
+    EXPECT_TRUE(api.CheckError("barriers", __FILE__, __LINE__));
+    api.gl.fn[kGLEP_glMemoryBarrier] = reinterpret_cast<void*>(g_RealBarrier);
+}
+
+TEST(GlesResources, BuffersTexturesAndBlitsCarryTheirData)
+{
+    DeviceOnMesa mesa(3, 11);
+    ASSERT_TRUE(mesa.device);
+    ApiGLES& api = mesa.Api();
+
+    // Buffers: mapped writes and a copy.
+    const uint32_t zeros[4] = {};
+    uint32_t a = api.CreateBuffer(1, sizeof(zeros), zeros, GL_DYNAMIC_DRAW);
+    uint32_t b = api.CreateBuffer(1, sizeof(zeros), zeros, GL_DYNAMIC_DRAW);
+    auto* mapped = static_cast<uint32_t*>(api.MapBufferRange(a, 1, 0, sizeof(zeros), GL_MAP_WRITE_BIT));
+    ASSERT_NE(mapped, nullptr);
+    mapped[2] = 0xC0FFEEu;
+    EXPECT_TRUE(api.UnmapBuffer(a, 1));
+    api.CopyBufferSubData(a, b, 8, 0, 4);
+    auto* back = static_cast<uint32_t*>(api.MapBufferRange(b, 1, 0, 4, GL_MAP_READ_BIT));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back[0], 0xC0FFEEu);
+    api.UnmapBuffer(b, 1);
+
+    // Vertex attributes: the same description twice reaches GL once.
+    api.SetVertexAttrib(0, a, 0, 2, 8, 0);
+    GLint size = 0;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(api.GetEnabledAttribMask() & 1u, 1u);
+    api.SetVertexAttrib(0, a, 0, 2, 0, 4); // constant (1, 0, 0, -1)
+    GLfloat current[4] = {};
+    glGetVertexAttribfv(0, GL_CURRENT_VERTEX_ATTRIB, current);
+    EXPECT_EQ(current[0], 1.0f);
+    EXPECT_EQ(current[3], -1.0f);
+    EXPECT_EQ(api.GetEnabledAttribMask() & 1u, 0u);
+    api.DeleteBuffer(a);
+    api.DeleteBuffer(b);
+
+    // A texture's pixels, attached and blitted into another target.
+    uint32_t tex = api.GenTexture();
+    api.CreateTexture(tex, GL_TEXTURE_2D, 8, 1, 2, 2, 1);
+    const uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    api.UploadTexture(tex, GL_TEXTURE_2D, 8, 0, 0, 2, 2, 1, sizeof(red), red);
+    GLHandleGLES source = api.GenFramebuffer();
+    api.BindFramebuffer(0, source);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    Target destination(api, 2, 2);
+    api.Blit(source, 3, destination.fb, 2, 2, 0);
+    EXPECT_EQ(api.GetBoundFramebuffer(0), destination.fb) << "the bindings are restored";
+    uint8_t px[4] = {};
+    api.BindFramebuffer(1, destination.fb);
+    destination.Read(px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    int bits[10];
+    api.QueryFramebufferBits(bits);
+    EXPECT_EQ(bits[0], 8);
+    api.DeleteFramebuffer(source, GLHandleGLES{0, kNoGLContext});
+    api.DeleteTexture(tex);
+    EXPECT_TRUE(api.CheckError("data", __FILE__, __LINE__));
+}

@@ -359,3 +359,36 @@ TEST(GlesErrors, CheckErrorLogsEachErrorUpToTheLimit)
     api.gl.fn[kGLEP_glGetError] = nullptr;
     EXPECT_TRUE(api.CheckError("x", "file.cpp", 9)) << "no glGetError: nothing to report";
 }
+
+TEST(GlesCallLayer, FeaturePredicatesAndContextMarker)
+{
+    GraphicsCapsGLES caps;
+    BuildExtensionRegistry({"GL_EXT_discard_framebuffer", "GL_EXT_texture_storage", "GL_NV_draw_buffers",
+                            "GL_EXT_disjoint_timer_query"});
+    EXPECT_TRUE(SupportsFramebufferInvalidate(1, false));
+    EXPECT_FALSE(SupportsFramebufferInvalidate(1, true));
+    EXPECT_TRUE(SupportsFramebufferInvalidate(3, true));
+    EXPECT_FALSE(SupportsFramebufferInvalidate(8, false));
+    EXPECT_FALSE(SupportsTextureStorage(caps, 1, false)) << "ES 2.0 needs max-level control or a newer GLES";
+    caps.majorVersion = 3;
+    EXPECT_TRUE(SupportsTextureStorage(caps, 1, false));
+    EXPECT_FALSE(SupportsTextureStorage(caps, 1, true));
+    EXPECT_TRUE(SupportsTextureStorage(caps, 10, true));
+    EXPECT_FALSE(SupportsMultipleRenderTargets(1)) << "NV draw buffers also need the attachments extension";
+    EXPECT_TRUE(SupportsMultipleRenderTargets(2));
+    EXPECT_FALSE(SupportsMultipleRenderTargets(0));
+    EXPECT_TRUE(SupportsTimerQuery(caps, false));
+    caps.isAdrenoGPU = true;
+    EXPECT_FALSE(SupportsTimerQuery(caps, false));
+    ResetGLESCaps(caps);
+    EXPECT_FALSE(caps.isAdrenoGPU);
+    ClearExtensionRegistry();
+
+    ApiGLES api;
+    EXPECT_FALSE(api.SetCurrentContext(kNoGLContext));
+    EXPECT_EQ(api.GetCurrentContext(), kNoGLContext);
+    void* native = reinterpret_cast<void*>(uintptr_t(0x40));
+    EXPECT_TRUE(api.SetCurrentContext(native));
+    EXPECT_FALSE(api.SetCurrentContext(kNoGLContext));
+    EXPECT_EQ(api.GetCurrentContext(), native) << "the marker changes nothing";
+}
