@@ -427,7 +427,9 @@ TEST_F(PageTest, AgreementLinkIsLaidOverTheAlertAndTurnedAwayWithoutPopping)
     VLSettings s;
     s.baseURL = "https://sdk.example.test/sdk/";
     VLSettings::set(s);
-    VeloraSDK::registerAppId(std::string("app"), std::string("9"), 2);
+    // No registration: its game-record request would leave for the test host.
+    VLConfigure::setGameId(std::string("9"));
+    VLConfigure::setOrientationMask(2);
     VeloraSDK::loadInterfaceWithloginCallBack(nullptr);
     auto agreement = std::dynamic_pointer_cast<VLAgreementController>(
         VeloraSDK::defaultService().interfaceWindow().rootViewController());
