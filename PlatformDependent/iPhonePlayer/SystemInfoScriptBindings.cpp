@@ -5,8 +5,11 @@
 // null string.
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsUtilities.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/Marshalling/ArrayMarshalling.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -28,10 +31,46 @@ ScriptingStringPtr NewStringOrNull(const char* text)
     return Scripting::NewStringFromUTF8(text, std::char_traits<char>::length(text));
 }
 
-// Formats index 0 means "none" and is never supported.
-bool FormatSupported(int32_t format)
+constexpr int32_t kGraphicsFormatCount = 151;
+constexpr int32_t kUsageSample = 0, kUsageRender = 4, kUsageBlend = 5;
+
+// The raw usage bit of a format. Sampling is the device's sample table (a
+// device that fills no per-usage words still answers it); every other usage
+// is bit `usage` of the format's support word.
+bool UsageBit(int32_t format, int32_t usage)
 {
-    return format != 0 && GetGraphicsCaps().IsFormatSupported(format);
+    if (format <= 0 || format >= kGraphicsFormatCount || usage < 0 || usage > 31)
+        return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (usage == kUsageSample)
+        return caps.IsFormatSupported(format);
+    return (caps.formatCaps[format] >> usage) & 1u;
+}
+
+// Format 0 means "none" and is never supported. Usages that draw into the
+// format (render, blend, read-back, random write, multisampling) also need
+// the format to be a render target.
+bool FormatSupported(int32_t format, int32_t usage)
+{
+    if (!UsageBit(format, usage))
+        return false;
+    const bool renderUsage = usage == kUsageRender || usage == kUsageBlend || (usage >= 9 && usage <= 14);
+    return !renderUsage || UsageBit(format, kUsageRender);
+}
+
+// The graphics format a render-texture format is created with (default
+// read-write mode); an sRGB format also needs its linear twin to qualify.
+bool RenderTextureFormatSupports(int32_t renderTextureFormat, int32_t usage)
+{
+    const int32_t format = GetGraphicsFormatForRenderTextureFormatAndMode(renderTextureFormat, 0);
+    const int32_t linear = GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false);
+    return FormatSupported(format, usage) && (linear == format || FormatSupported(linear, usage));
+}
+
+bool ShadowsInBuild()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->hasShadows;
 }
 } // namespace
 
@@ -79,13 +118,41 @@ int32_t GetMaxRenderTextureSize() { return GetGraphicsCaps().maxRenderTextureSiz
 ScriptingStringPtr GetGraphicsDeviceName() { return NewString(GetGraphicsCaps().rendererString); }
 ScriptingStringPtr GetGraphicsDeviceVendor() { return NewString(GetGraphicsCaps().vendorString); }
 ScriptingStringPtr GetGraphicsDeviceVersion() { return NewString(GetGraphicsCaps().versionString); }
-bool SupportsComputeShaders() { return GetGraphicsCaps().hasComputeShaders; }
+// 2D arrays, cube-map arrays and compute are bits 10, 13 and 14 of the
+// shader capability word.
+bool Supports2DArrayTextures() { return (GetGraphicsCaps().shaderCapabilityFlags >> 10) & 1; }
+bool SupportsCubemapArrayTextures() { return (GetGraphicsCaps().shaderCapabilityFlags >> 13) & 1; }
+bool SupportsComputeShaders() { return (GetGraphicsCaps().shaderCapabilityFlags >> 14) & 1; }
+int32_t GetGraphicsDeviceID() { return int32_t(GetGraphicsCaps().rendererID); }
+int32_t GetGraphicsDeviceVendorID() { return int32_t(GetGraphicsCaps().vendorID); }
+int32_t GetGraphicsDeviceType() { return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull; }
+bool GetGraphicsUVStartsAtTop() { return !GetGraphicsCaps().usesOpenGLTextureCoords; }
+bool GetGraphicsMultiThreaded() { return GetGfxThreadingMode() == kGfxThreadingModeThreaded; }
+bool SupportsShadows() { return ShadowsInBuild() && GetGraphicsCaps().hasShadows; }
+bool SupportsRawShadowDepthSampling() { return GetGraphicsCaps().hasRawShadowDepthSampling && SupportsShadows(); }
+bool HasRenderTextureNative(int32_t format) { return RenderTextureFormatSupports(format, kUsageRender); }
+bool SupportsBlendingOnRenderTextureFormatNative(int32_t format)
+{
+    return RenderTextureFormatSupports(format, kUsageRender) && RenderTextureFormatSupports(format, kUsageBlend);
+}
+// Answered as a boolean byte: the low 8 bits of the alignment (so 256 reads
+// false and 16 true).
+bool MinConstantBufferOffsetAlignment() { return (GetGraphicsCaps().minConstantBufferOffsetAlignment & 0xffu) != 0; }
+bool HasDynamicUniformArrayIndexingInFragmentShaders() { return GetGraphicsCaps().hasDynamicUniformArrayIndexingInFragmentShaders; }
+bool Supports3DRenderTextures() { return GetGraphicsCaps().has3DRenderTexture; }
+bool SupportsHardwareQuadTopology() { return GetGraphicsCaps().hasHardwareQuadTopology; }
+bool SupportsMultisampledTextures() { return GetGraphicsCaps().hasMultisampledTextures; }
+bool SupportsTextureWrapMirrorOnce() { return GetGraphicsCaps().hasMirrorOnce; }
+bool SupportsAsyncCompute() { return GetGraphicsCaps().hasAsyncCompute; }
+bool SupportsAsyncGPUReadback() { return GetGraphicsCaps().hasAsyncGPUReadback; }
+bool SupportsSetConstantBuffer() { return GetGraphicsCaps().hasSetConstantBuffer; }
+bool SupportsMipStreaming() { return GetGraphicsCaps().hasMipStreaming; }
 bool Supports32bitsIndexBuffer() { return GetGraphicsCaps().has32BitIndexBuffer; }
 bool UsesReversedZBuffer() { return GetGraphicsCaps().usesReverseZ; }
 bool SupportsGPUFence() { return GetGraphicsCaps().hasGPUFences; }
 bool HasMipMaxLevel() { return GetGraphicsCaps().hasMipMaxLevel || GetGraphicsCaps().hasMipLevelLimit; }
 int32_t GetMaxTextureSize() { return GetGraphicsCaps().maxTextureSize; }
-bool IsFormatSupported(int32_t format, int32_t) { return FormatSupported(format); }
+bool IsFormatSupported(int32_t format, int32_t usage) { return FormatSupported(format, usage); }
 int32_t GetGraphicsFormat(int32_t kind)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -136,4 +203,25 @@ SI(SupportsMultisampleAutoResolve);
 SI(GetNPOTSupport);
 SI(GetMaxCubemapSize);
 SI(GetMaxRenderTextureSize);
+SI(GetGraphicsDeviceID);
+SI(GetGraphicsDeviceVendorID);
+SI(GetGraphicsDeviceType);
+SI(GetGraphicsUVStartsAtTop);
+SI(GetGraphicsMultiThreaded);
+SI(SupportsShadows);
+SI(SupportsRawShadowDepthSampling);
+SI(HasRenderTextureNative);
+SI(SupportsBlendingOnRenderTextureFormatNative);
+SI(MinConstantBufferOffsetAlignment);
+SI(HasDynamicUniformArrayIndexingInFragmentShaders);
+SI(Supports2DArrayTextures);
+SI(Supports3DRenderTextures);
+SI(SupportsCubemapArrayTextures);
+SI(SupportsHardwareQuadTopology);
+SI(SupportsMultisampledTextures);
+SI(SupportsTextureWrapMirrorOnce);
+SI(SupportsAsyncCompute);
+SI(SupportsAsyncGPUReadback);
+SI(SupportsSetConstantBuffer);
+SI(SupportsMipStreaming);
 #undef SI

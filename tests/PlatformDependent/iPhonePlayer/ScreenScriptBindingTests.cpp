@@ -11,8 +11,12 @@
 #include "PlatformDependent/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceInfo.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsUtilities.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
@@ -285,5 +289,135 @@ TEST_F(ScreenScriptTest, SystemInformationComesFromTheHost)
     EXPECT_TRUE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsInstancing")());
     EXPECT_TRUE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsSparseTextures")());
     EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetGraphicsShaderLevel")(), ScriptingGraphicsCaps::GetGraphicsShaderLevel());
+    caps = saved;
+}
+
+// The capability answers as a device fills the record: flag fields, bits of
+// the shader capability word, the alignment read as a byte, the shadow
+// answers gated by the build, and usage bits of the per-format words.
+TEST_F(ScreenScriptTest, GraphicsCapabilityAnswersReadTheDeviceRecord)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    auto flag = [](const char* name) { return Call<bool (*)()>(name)(); };
+    auto number = [](const char* name) { return Call<int32_t (*)()>(name)(); };
+
+    // The record's defaults (the null device fills nothing).
+    EXPECT_EQ(number("QueltEngine.SystemInfo::GetGraphicsDeviceID"), 0);
+    EXPECT_EQ(number("QueltEngine.SystemInfo::GetGraphicsDeviceVendorID"), 0);
+    EXPECT_EQ(number("QueltEngine.SystemInfo::GetGraphicsDeviceType"), int32_t(kGfxRendererNull));
+    EXPECT_TRUE(flag("QueltEngine.SystemInfo::GetGraphicsUVStartsAtTop"));
+    EXPECT_TRUE(flag("QueltEngine.SystemInfo::SupportsMultisampledTextures"));
+    EXPECT_TRUE(flag("QueltEngine.SystemInfo::SupportsTextureWrapMirrorOnce"));
+    EXPECT_TRUE(flag("QueltEngine.SystemInfo::HasDynamicUniformArrayIndexingInFragmentShaders"));
+    for (const char* name : {"SupportsHardwareQuadTopology", "Supports3DRenderTextures", "SupportsAsyncCompute",
+                             "SupportsAsyncGPUReadback", "SupportsSetConstantBuffer", "SupportsMipStreaming",
+                             "MinConstantBufferOffsetAlignment", "Supports2DArrayTextures",
+                             "SupportsCubemapArrayTextures", "SupportsComputeShaders"})
+        EXPECT_FALSE(flag(("QueltEngine.SystemInfo::" + std::string(name)).c_str())) << name;
+
+    caps.vendorID = 0x10de;
+    caps.rendererID = 0x1b80;
+    caps.usesOpenGLTextureCoords = true;
+    caps.hasMultisampledTextures = caps.hasMirrorOnce = caps.hasDynamicUniformArrayIndexingInFragmentShaders = false;
+    caps.hasHardwareQuadTopology = caps.has3DRenderTexture = caps.hasAsyncCompute = true;
+    caps.hasAsyncGPUReadback = caps.hasSetConstantBuffer = caps.hasMipStreaming = true;
+    EXPECT_EQ(number("QueltEngine.SystemInfo::GetGraphicsDeviceID"), 0x1b80);
+    EXPECT_EQ(number("QueltEngine.SystemInfo::GetGraphicsDeviceVendorID"), 0x10de);
+    EXPECT_FALSE(flag("QueltEngine.SystemInfo::GetGraphicsUVStartsAtTop"));
+    EXPECT_FALSE(flag("QueltEngine.SystemInfo::SupportsMultisampledTextures"));
+    EXPECT_FALSE(flag("QueltEngine.SystemInfo::SupportsTextureWrapMirrorOnce"));
+    EXPECT_FALSE(flag("QueltEngine.SystemInfo::HasDynamicUniformArrayIndexingInFragmentShaders"));
+    for (const char* name : {"SupportsHardwareQuadTopology", "Supports3DRenderTextures", "SupportsAsyncCompute",
+                             "SupportsAsyncGPUReadback", "SupportsSetConstantBuffer", "SupportsMipStreaming"})
+        EXPECT_TRUE(flag(("QueltEngine.SystemInfo::" + std::string(name)).c_str())) << name;
+
+    const struct
+    {
+        int32_t shaderCaps;
+        bool arrays, cubeArrays, compute;
+    } kShaderCaps[] = {{0x400, true, false, false}, {0x2000, false, true, false}, {0x4000, false, false, true},
+                       {0x6400, true, true, true}, {0x8b00, false, false, false}};
+    for (const auto& c : kShaderCaps)
+    {
+        caps.shaderCapabilityFlags = c.shaderCaps;
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::Supports2DArrayTextures"), c.arrays) << c.shaderCaps;
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::SupportsCubemapArrayTextures"), c.cubeArrays) << c.shaderCaps;
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::SupportsComputeShaders"), c.compute) << c.shaderCaps;
+    }
+
+    for (auto [alignment, answer] : {std::pair{256u, false}, {16u, true}, {0u, false}, {0x101u, true}, {64u, true}})
+    {
+        caps.minConstantBufferOffsetAlignment = alignment;
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::MinConstantBufferOffsetAlignment"), answer) << alignment;
+    }
+
+    // Shadows need the build's shadow flag; without build settings there are none.
+    BuildSettings* const hostBuild = GetBuildSettingsPtr();
+    SetManagerInContext(kBuildSettings, nullptr);
+    EXPECT_FALSE(flag("QueltEngine.SystemInfo::SupportsShadows"));
+    BuildSettings* build = ::Object::Produce<BuildSettings>();
+    SetManagerInContext(kBuildSettings, build);
+    const struct
+    {
+        bool inBuild, device, raw;
+        bool shadows, rawShadows;
+    } kShadows[] = {{true, true, true, true, true},   {true, true, false, true, false},
+                    {true, false, true, false, false}, {false, true, true, false, false}};
+    for (const auto& c : kShadows)
+    {
+        build->hasShadows = c.inBuild;
+        caps.hasShadows = c.device;
+        caps.hasRawShadowDepthSampling = c.raw;
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::SupportsShadows"), c.shadows) << c.inBuild << c.device << c.raw;
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::SupportsRawShadowDepthSampling"), c.rawShadows) << c.inBuild << c.device << c.raw;
+    }
+    SetManagerInContext(kBuildSettings, hostBuild);
+    ::Object::Delete(build);
+
+    // Threading: only the render-thread mode counts as multithreaded.
+    const GfxThreadingMode savedMode = GetGfxThreadingMode();
+    for (auto [mode, threaded] : {std::pair{kGfxThreadingModeDirect, false}, {kGfxThreadingModeThreaded, true},
+                                  {kGfxThreadingModeNativeJobs, false}})
+    {
+        SetGfxThreadingMode(mode);
+        EXPECT_EQ(flag("QueltEngine.SystemInfo::GetGraphicsMultiThreaded"), threaded) << mode;
+    }
+    SetGfxThreadingMode(savedMode);
+
+    // Per-usage format words: bit n is usage n; drawing usages also need the
+    // render bit, sampling reads the sample table.
+    constexpr uint32_t kSample = 1u << 0, kRender = 1u << 4, kBlend = 1u << 5, kReadPixels = 1u << 9, kMsaa2 = 1u << 11;
+    for (auto& w : caps.supportedGraphicsFormats)
+        w = 0;
+    caps.supportedGraphicsFormats[0] |= (1ull << 8) | (1ull << 4);
+    for (auto& word : caps.formatCaps)
+        word = 0;
+    caps.formatCaps[8] = kSample | kRender | kBlend | kReadPixels;
+    caps.formatCaps[4] = kSample | kRender;
+    caps.formatCaps[48] = kBlend | kMsaa2 | kReadPixels; // no render bit
+    caps.formatCaps[52] = kRender;
+    auto supported = Call<bool (*)(int32_t, int32_t)>("QueltEngine.SystemInfo::IsFormatSupported");
+    const struct
+    {
+        int32_t format, usage;
+        bool answer;
+    } kUsages[] = {{8, 0, true},    {8, 4, true},   {8, 5, true},   {8, 9, true},  {8, 11, false}, {4, 5, false},
+                   {48, 5, false},  {48, 11, false}, {48, 9, false}, {52, 4, true}, {52, 0, false}, {0, 4, false},
+                   {151, 0, false}, {-1, 4, false},  {8, 32, false}, {8, -1, false}};
+    for (const auto& c : kUsages)
+        EXPECT_EQ(supported(c.format, c.usage), c.answer) << c.format << " usage " << c.usage;
+
+    // Render-texture formats: kind 0 maps to format 8 (and 4 in linear
+    // colour space), kind 2 to 48, kind 11 to 52.
+    auto renders = Call<bool (*)(int32_t)>("QueltEngine.SystemInfo::HasRenderTextureNative");
+    auto blends = Call<bool (*)(int32_t)>("QueltEngine.SystemInfo::SupportsBlendingOnRenderTextureFormatNative");
+    EXPECT_TRUE(renders(0));
+    EXPECT_EQ(blends(0), GetGraphicsFormatForRenderTextureFormatAndMode(0, 0) == 8); // 4 does not blend
+    EXPECT_FALSE(renders(2));
+    EXPECT_FALSE(blends(2));
+    EXPECT_TRUE(renders(11));
+    EXPECT_FALSE(blends(11));
+    EXPECT_FALSE(renders(99));
     caps = saved;
 }

@@ -163,6 +163,11 @@ TEST(GlesCaps, DerivedFromDriverStringsExtensionsAndSwitches)
     EXPECT_EQ(es3.gles.gpuProgramTypeCount, 1);
     EXPECT_EQ(es3.caps.maxMRTs, 4);
     EXPECT_EQ(es3.caps.shaderCapabilityFlags & 0x8, 0x8);
+    EXPECT_EQ(es3.caps.driverVersionString, "test");
+    EXPECT_EQ(es3.caps.defaultFormatHDR, 52) << "no half-float rendering without its extension";
+    EXPECT_EQ(es3.caps.defaultFormatSingleChannel, 5);
+    EXPECT_EQ(es3.caps.vertexFormatDimensions[1], 10u);
+    EXPECT_FALSE(es3.caps.isES2);
 
     Derived clamped = Derive(Driver("Mali-G71", 3, 0, extras), 2, true);
     EXPECT_FALSE(clamped.caps.hasAnisoFilter);
@@ -180,6 +185,8 @@ TEST(GlesCaps, DerivedFromDriverStringsExtensionsAndSwitches)
     EXPECT_TRUE(es2.gles.isLegacyES2GPU);
     EXPECT_TRUE(es2.gles.isES2AdrenoLegacy);
     EXPECT_EQ(es2.gles.instancingArraySize, 128);
+    EXPECT_EQ(es2.caps.vertexFormatDimensions[1], 0u) << "no half-float vertices on ES 2.0 without the extension";
+    EXPECT_TRUE(es2.caps.isES2);
 
     Derived es31 = Derive(Driver("llvmpipe", 3, 1, {}), 4);
     EXPECT_EQ(es31.level, 3) << "a 3.1 driver ends at level 3 even when the pack was asked";
@@ -391,4 +398,39 @@ TEST(GlesCallLayer, FeaturePredicatesAndContextMarker)
     EXPECT_TRUE(api.SetCurrentContext(native));
     EXPECT_FALSE(api.SetCurrentContext(kNoGLContext));
     EXPECT_EQ(api.GetCurrentContext(), native) << "the marker changes nothing";
+}
+
+// The record fields that scripts read through SystemInfo.
+TEST(GlesCaps, ScriptFacingFieldsFollowLevelGpuAndExtensions)
+{
+    struct Case
+    {
+        const char* renderer;
+        int major, minor, level;
+        std::vector<std::string> ext;
+        bool clamped;
+        bool dynamicIndexing, msaaTextures, mirrorOnce, renderTexture3D;
+    };
+    const Case cases[] = {
+        {"Mali-G71", 3, 0, 2, {}, false, true, false, false, true},
+        {"Mali-G71", 3, 2, 3, {}, false, true, true, false, true},
+        {"NVIDIA Tegra", 2, 0, 1, {}, false, false, false, false, false},
+        {"Mali-400", 2, 0, 1, {"GL_OES_texture_3D"}, false, true, false, false, false},
+        {"Mali-G71", 3, 0, 2, {"GL_EXT_texture_mirror_clamp_to_edge"}, false, true, false, true, true},
+        {"Mali-G71", 3, 0, 2, {"GL_ATI_texture_mirror_once"}, true, true, false, false, true},
+        {"llvmpipe", 4, 5, 13, {}, false, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Derived d = Derive(Driver(c.renderer, c.major, c.minor, c.ext), c.level, c.clamped);
+        SCOPED_TRACE(std::string(c.renderer) + " level " + std::to_string(c.level));
+        EXPECT_EQ(d.caps.hasDynamicUniformArrayIndexingInFragmentShaders, c.dynamicIndexing);
+        EXPECT_EQ(d.caps.hasMultisampledTextures, c.msaaTextures);
+        EXPECT_EQ(d.caps.hasMirrorOnce, c.mirrorOnce);
+        EXPECT_EQ(d.caps.has3DRenderTexture, c.renderTexture3D);
+        EXPECT_TRUE(d.caps.usesOpenGLTextureCoords);
+        EXPECT_TRUE(d.caps.hasMipStreaming);
+        EXPECT_EQ(d.caps.vendorID, 0u);
+        EXPECT_EQ(d.caps.rendererID, 0u);
+    }
 }
