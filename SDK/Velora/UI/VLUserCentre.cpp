@@ -149,13 +149,14 @@ void VLSetTerminateHandler(std::function<void(int)> handler) { TerminateHandler(
 
 void VLTerminateApplication(int status)
 {
-    UIApplication& app = UIApplication::sharedApplication();
-    if (UIApplicationDelegate* delegate = app.delegate())
-        delegate->applicationWillTerminate(app);
-    if (TerminateHandler())
+    if (TerminateHandler()) {
         TerminateHandler()(status);
-    else
-        std::exit(status);
+        return;
+    }
+    // Stopping the main queue ends the application's run: it resigns, enters
+    // the background and terminates through its delegate, and the process
+    // ends after the engine's own clean-up.
+    MainQueue().Stop();
 }
 
 void VLAgreementController::loadView()

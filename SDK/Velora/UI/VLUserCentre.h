@@ -122,8 +122,8 @@ private:
 
 inline constexpr const char* VLAgreementKey = "velorasdk.agreement";
 
-// The application's terminate path: the application delegate's will-terminate
-// runs, then the process ends through the handler (tests replace it).
+// The application's terminate path: the main queue stops, so the application
+// run ends with its own terminate step (a handler set here replaces that).
 void VLSetTerminateHandler(std::function<void(int status)> handler);
 void VLTerminateApplication(int status);
 
