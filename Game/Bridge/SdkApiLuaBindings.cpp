@@ -10,6 +10,8 @@ QUELT_LUA_BIND(game::LoginResult, "Game.LoginResult")
     type.Constructor<>();
     type.Field("IsSuccess", &R::IsSuccess).Field("Uid", &R::Uid).Field("Token", &R::Token);
     type.Field("Channel", &R::Channel).Field("Extra", &R::Extra);
+    type.Field("game_id", &R::game_id).Field("channel_id", &R::channel_id).Field("game_channel_id", &R::game_channel_id);
+    type.Field("pfid", &R::pfid).Field("channel", &R::channel).Field("productCode", &R::productCode);
 }
 
 QUELT_LUA_BIND(game::DeviceInfo, "Game.DeviceInfo")

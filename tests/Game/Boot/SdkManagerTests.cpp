@@ -14,6 +14,7 @@
 #include "Game/Boot/SdkSelfTest.h"
 #include "Game/Core/EventKeys.h"
 #include "Game/Core/GenericUtil.h"
+#include "Platform/LuaBinding/LuaEnvironment.h"
 
 namespace {
 
@@ -316,6 +317,24 @@ TEST_F(Sdk, SelfTestDrivesEveryOperationOnceInOrderWithoutLoggingTheAccount)
         for (const char* secret : {"u-1", "tok-2", "gs-3"})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     EXPECT_TRUE(Logged("login succeeded"));
+}
+
+TEST_F(Sdk, ScriptsReachTheManager)
+{
+    platform::LuaEnvironment env;
+    env.DoString(R"(
+        local sdk = CS.Game.SdkManager.Instance()
+        sdk:SetPasteboard("copied")
+        sdk:GetPasteboard(function(text) pasted = text end)
+        sdk:Logout()
+        wasSignedOut = sdk.signedOut
+    )", "sdk_script");
+    EXPECT_EQ(env.Global().Get<std::string>("pasted"), "copied");
+    EXPECT_EQ(FakeNative::Names(), (std::vector<std::string>{"Logout"}));
+    EXPECT_FALSE(env.Global().Get<bool>("wasSignedOut")) << "the answer comes later";
+    FakeNative::Answer("Logout", "true");
+    Frame();
+    EXPECT_TRUE(SdkManager::Instance().signedOut);
 }
 
 } // namespace
