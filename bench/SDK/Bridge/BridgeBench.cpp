@@ -116,4 +116,6 @@ QUELT_BENCH_MAIN_WITH_RATIOS({"BM_SignAndEncode20Fields", "BM_RawMd5OfSignedText
                              {"BM_CachedStringTableLookup", "BM_ReadDecryptParseLookup", 0.5},
                              {"BM_LoginRoundFourSignedPosts/real_time", "BM_BareCurlFourPosts/real_time", 0, true},
                              {"BM_PausedHeartbeatCpu/iterations:50/manual_time",
-                              "BM_ThreadBlockedOnConditionCpu/iterations:50/manual_time", 0, true})
+                              "BM_ThreadBlockedOnConditionCpu/iterations:50/manual_time", 0, true},
+                             {"BM_ZTCallNativeToQueuedAnswer", "BM_DirectProxyCallPlusJson", 0},
+                             {"BM_Queue10000Answers", "BM_MutexDeque10000Texts", 0})
