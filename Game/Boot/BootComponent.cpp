@@ -51,8 +51,12 @@ void BootComponent::Start()
     }
     // A copy: a step may replace the list while it runs (tests do).
     const std::vector<Step> run = steps;
+    std::weak_ptr<bool> alive = alive_;
     for (const Step& step : run)
-        step([this] { OnStepDone(); });
+        step([this, alive] {
+            if (!alive.expired())
+                OnStepDone();
+        });
 }
 
 void BootComponent::OnStepDone()
@@ -79,8 +83,12 @@ void BootComponent::CheckProceed(bool stepsDone_, bool viewClosed_)
     }
     if (!stepsDone || !viewClosed)
         return;
+    std::weak_ptr<bool> alive = alive_;
     if (SplashView* splash = SplashView::Current())
-        splash->Play([this] { OpenFirstView(); });
+        splash->Play([this, alive] {
+            if (!alive.expired())
+                OpenFirstView();
+        });
 }
 
 void BootComponent::OpenFirstView()

@@ -7,6 +7,7 @@
 // no step and announces at once.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
 
 private:
     bool listening_ = false;
+    // Step reports and the splash may come after the component is gone
+    // (the boot scene was left): they then count nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace game

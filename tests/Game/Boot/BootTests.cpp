@@ -125,4 +125,17 @@ TEST_F(Boot, ReloginSkipsTheSplashAndATwiceReportingStepFinishesEarly)
     EXPECT_EQ(splash->plays, 0);
 }
 
+TEST_F(Boot, ReportsAfterTheBootSceneWasLeftCountNothing)
+{
+    synchronous = false;
+    {
+        BootComponent boot;
+        boot.Start();
+    }
+    for (auto& done : pending)
+        done();
+    EXPECT_EQ(announcements, 0);
+    EXPECT_FALSE(BootComponent::startupDone);
+}
+
 } // namespace
