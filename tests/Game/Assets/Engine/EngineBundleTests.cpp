@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Game/Assets/CoroutineHost.h"
 #include "Game/Assets/Engine/EngineBundleBackend.h"
 #include "Game/Assets/ResourceManager.h"
+#include "Game/Assets/UpdateManager.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/BundleTestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -58,10 +60,10 @@ protected:
         Record(key, std::move(deps));
     }
     void WriteBuiltin(const std::string& file, const std::string& bytes) { assettest::WriteFile(AssetPaths::builtinFolder + file, bytes); }
-    void Record(const std::string& key, std::vector<std::string> deps)
+    void Record(const std::string& key, std::vector<std::string> deps, const std::string& file = "")
     {
         auto info = std::make_shared<BundleInfo>();
-        info->name = key + ".ab";
+        info->name = file.empty() ? key + ".ab" : file;
         info->dependencies = std::move(deps);
         table[key] = info;
         bundles->SetBundleInfos(table);
@@ -266,22 +268,58 @@ TEST_F(EngineBundles, BrokenMissingAndCutFilesFailWithoutHarm)
     EXPECT_EQ(coat->entry->asset->bytes, "wide");
 }
 
-TEST_F(EngineBundles, AnAssetRequestOnABundleUnloadedMeanwhileAnswersEmpty)
+TEST_F(EngineBundles, AnOnDemandBundleIsDownloadedThenOpenedByTheEngine)
+{
+    assettest::FileServer server;
+    UpdateManager::SetServerUrl(server.BaseUrl());
+    BundleDesc desc;
+    desc.cab = "CAB-hero";
+    desc.name = "hero";
+    desc.assets = {{"assets/hero/face.txt", "smile", {}}};
+    const std::vector<uint8_t> bytes = BuildBundle(desc);
+    server.Put("/Windows/ondemand_hero.ab", std::string(bytes.begin(), bytes.end()));
+    Record("hero", {}, "ondemand_hero.ab");
+    table["hero"]->size = static_cast<int64_t>(bytes.size());
+    table["hero"]->downloaded = true;
+
+    // Asked synchronously, served once the file is downloaded and opened.
+    auto face = Ask("hero", "face", LoadFlags::kSync);
+    EXPECT_FALSE(face->called);
+    ASSERT_TRUE(Wait(face));
+    ASSERT_NE(face->entry, nullptr);
+    EXPECT_EQ(face->entry->asset->bytes, "smile");
+    EXPECT_TRUE(std::filesystem::exists(AssetPaths::downloadFolder + "ondemand_hero.ab"));
+    EXPECT_EQ(RefCount("ondemand_hero.ab"), 1);
+    EXPECT_EQ(server.Count("/Windows/ondemand_hero.ab"), 1);
+}
+
+TEST_F(EngineBundles, RequestsOnAnUnloadedBundleAnswerEmptyOnALaterFrame)
 {
     ClothAndCoats();
     EngineBundlePtr bundle = EngineBundleBackend().LoadFromFile(AssetPaths::builtinFolder + "cloth.ab");
     ASSERT_NE(bundle, nullptr);
-    AssetLoadRequestPtr request = bundle->LoadAssetAsync("wool", "Object");
+    AssetLoadRequestPtr before = bundle->LoadAssetAsync("wool", "Object");
+    ASSERT_TRUE(assettest::PumpUntil([&] { return before->isDone; }));
+    ASSERT_NE(before->asset, nullptr);
+    const int32_t woolId = before->asset->instanceID;
     bundle->Unload(true);
     EXPECT_TRUE(bundle->IsUnloaded());
-    ASSERT_TRUE(assettest::PumpUntil([&] { return request->isDone; }));
-    EXPECT_EQ(request->asset, nullptr);
-    // Requests on the closed bundle answer empty on a later frame.
-    AssetLoadRequestPtr late = bundle->LoadAssetWithSubAssetsAsync("wool", "Object");
-    EXPECT_FALSE(late->isDone);
-    ASSERT_TRUE(assettest::PumpUntil([&] { return late->isDone; }));
-    EXPECT_TRUE(late->allAssets.empty());
+    EXPECT_EQ(Object::FindLoadedObject(woolId), nullptr);
+    for (bool single : {true, false})
+    {
+        AssetLoadRequestPtr late = single ? bundle->LoadAssetAsync("wool", "Object") : bundle->LoadAssetWithSubAssetsAsync("wool", "Object");
+        EXPECT_FALSE(late->isDone);
+        ASSERT_TRUE(assettest::PumpUntil([&] { return late->isDone; }));
+        EXPECT_EQ(late->asset, nullptr);
+        EXPECT_TRUE(late->allAssets.empty());
+    }
+    EXPECT_EQ(bundle->LoadAsset("wool"), nullptr);
     bundle->Unload(false); // a second unload changes nothing
+    // The file opens again after the unload.
+    EngineBundlePtr again = EngineBundleBackend().LoadFromFile(AssetPaths::builtinFolder + "cloth.ab");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->LoadAsset("wool")->bytes, "soft");
+    again->Unload(true);
 }
 
 } // namespace
