@@ -71,5 +71,15 @@ struct GraphicsCaps
     // such a binding needs (0: only offset 0 can be bound).
     bool hasSetConstantBuffer = false;
     uint32_t minConstantBufferOffsetAlignment = 0;
+
+    std::string driverVersionString;
+    bool isES2 = false, hasStereo = false, hasMultiviewMultisample = false, hasRenderTargetArrayIndexMultisample = false;
+    bool hasNonES2Formats = false, hasShadowCompare = false, hasRenderTargetArrayIndexFromAnyShader = false;
+    bool hasGPUFence = false, hasProgramInterfaceQuery = false;
+    int32_t featureWord = 0;
+    // Per vertex format, bit n: n + 1 components allowed.
+    uint32_t vertexFormatDimensions[12] = {};
+    int32_t defaultFormatLDR = 8, defaultFormatSRGB = 8, defaultFormatForColorSpace = 8, defaultFormatHDR = 48;
+    int32_t defaultFormatSingleChannel = 5;
 };
 GraphicsCaps& GetGraphicsCaps();

@@ -136,6 +136,7 @@ int32_t GetGraphicsFormatForRenderTextureFormat(int32_t kind, bool sRGB)
 }
 
 void SetActiveColorSpaceQuery(int32_t (*query)()) { s_ColorSpace = query; }
+int32_t GetActiveColorSpace() { return s_ColorSpace ? s_ColorSpace() : 0; }
 
 int32_t GetGraphicsFormatForRenderTextureFormatAndMode(int32_t kind, int32_t colorMode)
 {

@@ -68,3 +68,5 @@ int32_t GetDepthStencilFormat(int32_t depthMode);
 
 // The player settings' colour space (1 linear) as the format choice reads it.
 void SetActiveColorSpaceQuery(int32_t (*query)());
+// The colour space the query answers (0 without one).
+int32_t GetActiveColorSpace();

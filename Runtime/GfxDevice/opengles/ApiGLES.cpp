@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 
 #include "Runtime/Allocator/CoreRuntimeLog.h"
+#include "Runtime/GfxDevice/GraphicsUtilities.h"
 #include "Runtime/GfxDevice/opengles/ContextRegistryGLES.h"
 #include "Runtime/GfxDevice/opengles/ExtensionRegistryGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -109,6 +110,8 @@ void ApiGLES::Init(ContextRegistryGLES* registry, int& level)
     sw.forceClamped = CommandLineHasSwitch("force-clamped");
     sw.noExtensions = CommandLineHasSwitch("no-extensions");
     sw.forceDesktopContext = CommandLineHasSwitch("force-desktop-glcontext");
+    sw.videoMemoryMB = GetVideoMemoryMB();
+    sw.colorSpace = GetActiveColorSpace();
 
     // The version and the extension list come first: the loader's variants
     // depend on the extensions.

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace
 {
 GraphicsCapsGLES s_CapsGLES;
@@ -32,6 +34,19 @@ int ParseLeadingInt(const std::string& s)
 } // namespace
 
 GraphicsCapsGLES& GetGraphicsCapsGLES() { return s_CapsGLES; }
+
+float GetVideoMemoryMB()
+{
+    static const float s_MB = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+        const uint64_t mb = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / (1024 * 1024) : 0;
+        uint64_t power = 1;
+        while (power < mb)
+            power <<= 1;
+        return float(power) / 4.0f;
+    }();
+    return s_MB;
+}
 
 int ContextLevelLimitFromVersion(int requestedLevel, int major, int minor)
 {
@@ -424,8 +439,27 @@ int DeriveGraphicsCapsGLES(const GLDriverInfo& info, int requestedLevel, const G
     const int forSpace = sw.colorSpace == 1 ? srgb : ldr;
     g.defaultGraphicsFormat[0] = forSpace;
     g.defaultGraphicsFormat[1] = renders(48) ? 48 : renders(52) ? 52 : forSpace;
-    (void)samples;
-    g.singlePassStereo = desktop ? 1 : c.hasMultiview ? 3 : 0;
+    g.defaultFormatLDR = ldr;
+    g.defaultFormatSRGB = srgb;
+    g.defaultFormatForColorSpace = forSpace;
+    g.defaultFormatHDR = g.defaultGraphicsFormat[1];
+    g.defaultFormatSingleChannel = samples(21) ? 21 : samples(45) ? 45 : 5;
+    g.isES2 = es2;
+    g.hasStereo = desktop && getInt(0x0C33 /* GL_STEREO */) == 1;
+    g.hasMultiviewMultisample = es3 && !clamped && ext(kGL_OVR_multiview_multisampled_render_to_texture);
+    g.hasRenderTargetArrayIndexMultisample = level >= kGfxLevelES31AEP || g.hasMultiviewMultisample;
+    g.hasNonES2Formats = level != kGfxLevelES2;
+    g.hasShadowCompare = g.hasNativeShadowMap;
+    g.hasRenderTargetArrayIndexFromAnyShader = ext(kGL_NV_viewport_array2) || ext(kGL_AMD_vertex_shader_layer) ||
+        ext(kGL_ARB_shader_viewport_layer_array);
+    g.featureWord = 5;
+    g.hasGPUFence = true;
+    g.hasProgramInterfaceQuery = (level >= kGfxLevelES31 && level <= kGfxLevelES32) || level >= kGfxLevelCore43;
+    const uint32_t half = (desktop || es3 || extU(kGL_OES_vertex_half_float)) ? 10 : 0;
+    const uint32_t dims[12] = {15, half, 8, 8, 10, 10, 8, 8, 10, 10, 15, 15};
+    std::copy(dims, dims + 12, g.vertexFormatDimensions);
+    g.driverVersionString = g.driverString;
+    g.singlePassStereo = desktop ? 1 : c.hasMultiview ? 3 : g.hasRenderTargetArrayIndexFromAnyShader ? 2 : 0;
 
     // Multisample bits of renderable formats.
     for (int f = 1; f < kGraphicsFormatCount; ++f)

@@ -146,6 +146,10 @@ struct GLCapsSwitches
     float videoMemoryMB = 0;
 };
 
+// The graphics-memory estimate: the smallest power of two not below the
+// physical memory in megabytes, divided by 4.
+float GetVideoMemoryMB();
+
 // The highest level the reported version allows for a requested level.
 int ContextLevelLimitFromVersion(int requestedLevel, int major, int minor);
 // Splits a GL_VERSION text: the number after "OpenGL ES" (0 without), the

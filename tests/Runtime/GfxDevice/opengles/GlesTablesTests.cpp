@@ -164,8 +164,8 @@ TEST(GlesCaps, DerivedFromDriverStringsExtensionsAndSwitches)
     EXPECT_EQ(es3.caps.maxMRTs, 4);
     EXPECT_EQ(es3.caps.shaderCapabilityFlags & 0x8, 0x8);
     EXPECT_EQ(es3.caps.driverVersionString, "test");
-    EXPECT_EQ(es3.caps.defaultFormatHDR, 52) << "no half-float rendering without its extension";
-    EXPECT_EQ(es3.caps.defaultFormatSingleChannel, 5);
+    EXPECT_EQ(es3.caps.defaultFormatHDR, 8) << "no float rendering without its extensions";
+    EXPECT_EQ(es3.caps.defaultFormatSingleChannel, 45) << "no 16-bit norm textures without their extension";
     EXPECT_EQ(es3.caps.vertexFormatDimensions[1], 10u);
     EXPECT_FALSE(es3.caps.isES2);
 
