@@ -167,6 +167,9 @@ public:
     void GenerateMipmap(uint32_t name, uint32_t target);
     void SetTextureSwizzle(uint32_t name, uint32_t target, const int swizzle[4]);
     void TexBuffer(uint32_t name, int graphicsFormat, uint32_t buffer);
+    // The GL target of a texture made outside the engine, among the
+    // dimension's candidate targets (0 when none fits).
+    uint32_t FindTextureTarget(uint32_t name, int dimension);
     uint32_t GetBoundTexture(int unit) const { return unit >= 0 && unit < 32 ? m_TextureNames[unit] : 0; }
     uint32_t CreateSampler(int filter, int wrap);
     void DeleteSampler(uint32_t& name);

@@ -674,3 +674,31 @@ void ApiGLES::QueryFramebufferBits(int bits[10]) const
         bits[9] = GetInteger(0x8ED3); // GL_COVERAGE_BUFFERS_NV
     }
 }
+
+uint32_t ApiGLES::FindTextureTarget(uint32_t name, int dimension)
+{
+    const int count = m_Translate.GetTargetCount(dimension);
+    if (count == 0)
+        return 0;
+    if (count == 1)
+        return m_Translate.GetTarget(dimension, 0);
+    // Binding probe: the first candidate GL accepts the name for.
+    auto getError = GL_CALL(glGetError);
+    while (getError() != GL_NO_ERROR)
+    {
+    }
+    const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+    const uint32_t previousName = m_TextureNames[unit], previousTarget = m_TextureTargets[unit];
+    ActiveTexture(unit);
+    uint32_t found = 0;
+    for (int i = 0; i < count && !found; ++i)
+    {
+        const uint32_t target = m_Translate.GetTarget(dimension, i);
+        GL_CALL(glBindTexture)(target, name);
+        if (getError() == GL_NO_ERROR)
+            found = target;
+        GL_CALL(glBindTexture)(target, 0);
+    }
+    GL_CALL(glBindTexture)(previousTarget, previousName);
+    return found;
+}

@@ -187,6 +187,10 @@ void TranslateGLES::BuildTranslationTables(const GraphicsCapsGLES& caps, const G
         if (kDefaultTargets[d])
             m_Targets[d].push_back(kDefaultTargets[d]);
     }
+    // Foreign 2D textures may also be multisampled or external images.
+    if (level >= kGfxLevelES31)
+        m_Targets[kTexDim2D].push_back(GL_TEXTURE_2D_MULTISAMPLE);
+    m_Targets[kTexDim2D].push_back(0x8D65); // GL_TEXTURE_EXTERNAL_OES
 
     // Vertex attributes: integer formats are fed as unnormalised floats at
     // the ES 2.0 level, which has no integer attributes.

@@ -114,6 +114,10 @@ TEST(GlesDevice, CreatedOnMesaAtTheLevelTheRuleGivesWithItsCreationLineAndEvents
             {
                 EXPECT_TRUE(capture.ConsoleHas("glGetString(GL_EXTENSIONS) - failure"));
                 EXPECT_FALSE(mesa.Api().HasExtension("GL_OES_texture_3D"));
+                // EGL answers any name, yet a pointer found turns nothing on.
+                EXPECT_NE(mesa.Api().gl.fn[kGLEP_glLabelObjectEXT], nullptr);
+                EXPECT_FALSE(GetGraphicsCapsGLES().hasDebugLabel);
+                EXPECT_EQ(GetGraphicsCapsGLES().glLevel, 1);
             }
             EXPECT_EQ(GetCurrentApiGLES(), &mesa.Api());
             EXPECT_TRUE(mesa.Api().CheckError("creation", __FILE__, __LINE__));
@@ -695,6 +699,12 @@ TEST(GlesResources, BuffersTexturesAndBlitsCarryTheirData)
     api.QueryFramebufferBits(bits);
     EXPECT_EQ(bits[0], 8);
     api.DeleteFramebuffer(source, GLHandleGLES{0, kNoGLContext});
+    EXPECT_EQ(api.FindTextureTarget(tex, kTexDim2D), uint32_t(GL_TEXTURE_2D));
+    uint32_t cube = api.GenTexture();
+    api.CreateTexture(cube, GL_TEXTURE_CUBE_MAP, 8, 1, 2, 2, 1);
+    EXPECT_EQ(api.FindTextureTarget(cube, kTexDimCube), uint32_t(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(api.FindTextureTarget(cube, kTexDim2D), 0u) << "a cube map is no 2D texture";
+    api.DeleteTexture(cube);
     api.DeleteTexture(tex);
     EXPECT_TRUE(api.CheckError("data", __FILE__, __LINE__));
 }
