@@ -147,6 +147,7 @@ public:
     {
         if (ScriptBundle* bundle = Live())
         {
+            FinishPendingRequests();
             try
             {
                 bundle->Unload(unloadAllObjects);
@@ -219,6 +220,31 @@ public:
     }
 
 private:
+    // The engine must not unload a bundle while one of its asset loads runs
+    // on the loading thread: the unload holds the object lock and waits for
+    // the bundle registry, the load holds the registry and waits for the
+    // object lock. Asking a pending request for its asset makes the engine
+    // finish the queued loads first.
+    void FinishPendingRequests()
+    {
+        for (const auto& weak : requests_)
+            if (auto held = weak.lock())
+            {
+                auto* engine = static_cast<QueltEngine::AssetBundleRequest*>(held->Get());
+                if (engine == nullptr || IsDone(engine, path_))
+                    continue;
+                try
+                {
+                    engine->get_asset();
+                }
+                catch (const sr::ManagedException& e)
+                {
+                    LogFailure("finishing a request on", path_, e);
+                }
+            }
+        requests_.clear();
+    }
+
     ScriptBundle* Live() const
     {
         if (unloaded_)
@@ -249,6 +275,11 @@ private:
             }
         }
         auto held = std::make_shared<Held>(engineRequest);
+        if (engineRequest != nullptr)
+        {
+            std::erase_if(requests_, [](const std::weak_ptr<Held>& weak) { return weak.expired(); });
+            requests_.push_back(held);
+        }
         const std::string subject = name + " of " + path_;
         CoroutineHost::Instance().Start([request, held, single, filter = requested.nativeFilter, subject, first = true]() mutable {
             auto* engine = static_cast<QueltEngine::AssetBundleRequest*>(held->Get());
@@ -289,6 +320,8 @@ private:
     Held held_;
     std::string path_;
     bool unloaded_ = false;
+    // The engine asset requests started on this bundle (dropped once answered).
+    std::vector<std::weak_ptr<Held>> requests_;
 };
 
 } // namespace

@@ -315,6 +315,19 @@ TEST_F(EngineBundles, RequestsOnAnUnloadedBundleAnswerEmptyOnALaterFrame)
     }
     EXPECT_EQ(bundle->LoadAsset("wool"), nullptr);
     bundle->Unload(false); // a second unload changes nothing
+
+    // Unloading while the engine still loads an asset of the bundle: the load
+    // finishes first (no deadlock with the loading thread), its object goes
+    // with the bundle and the request answers empty.
+    for (int round = 0; round < 20; ++round)
+    {
+        EngineBundlePtr open = EngineBundleBackend().LoadFromFile(AssetPaths::builtinFolder + "cloth.ab");
+        ASSERT_NE(open, nullptr);
+        AssetLoadRequestPtr inFlight = open->LoadAssetAsync("wool", "Object");
+        open->Unload(true);
+        ASSERT_TRUE(assettest::PumpUntil([&] { return inFlight->isDone; }));
+        EXPECT_EQ(inFlight->asset, nullptr);
+    }
     // The file opens again after the unload.
     EngineBundlePtr again = EngineBundleBackend().LoadFromFile(AssetPaths::builtinFolder + "cloth.ab");
     ASSERT_NE(again, nullptr);
