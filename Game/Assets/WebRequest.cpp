@@ -99,6 +99,19 @@ bool WWW::isDone() const
     return local_ || (transfer_ && transfer_->done.load());
 }
 
+float WWW::progress() const
+{
+    if (isDone())
+        return 1.0f;
+    if (!transfer_)
+        return 0.0f;
+    const int64_t total = transfer_->totalBytes.load();
+    if (total <= 0)
+        return 0.0f;
+    const double part = double(transfer_->receivedBytes.load()) / double(total);
+    return part >= 1.0 ? 1.0f : float(part);
+}
+
 std::string WWW::error() const
 {
     if (local_)

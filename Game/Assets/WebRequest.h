@@ -99,6 +99,9 @@ public:
     std::string error() const;
     const std::string& bytes() const;
     const std::string& text() const { return bytes(); }
+    // 0..1: received bytes over the announced length (1 once done, 0 while
+    // the length is unknown).
+    float progress() const;
     void Dispose();
 
 private:

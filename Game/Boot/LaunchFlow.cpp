@@ -1,10 +1,14 @@
 #include "Game/Boot/LaunchFlow.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "Game/Assets/AssetPaths.h"
 #include "Game/Assets/CoroutineHost.h"
+#include "Game/Assets/HttpHelpers.h"
 #include "Game/Assets/MessageBox.h"
+#include "Game/Assets/Nrbf.h"
 #include "Game/Assets/RemoteFileStore.h"
 #include "Game/Assets/ResourceManager.h"
 #include "Game/Assets/SdkSettings.h"
@@ -22,6 +26,8 @@ LaunchFlow::~LaunchFlow()
 {
     *alive_ = false;
     StopAllRoutines();
+    if (progressUpdate_ != 0)
+        CoroutineHost::Instance().RemoveUpdate(progressUpdate_);
     if (instance_ == this)
         instance_ = nullptr;
 }
@@ -197,6 +203,57 @@ void LaunchFlow::StartUpdate()
 }
 
 void LaunchFlow::SetServerUrl(const std::string& url) { UpdateManager::SetServerUrl(url); }
+
+void LaunchFlow::DownloadFile(const std::string& baseUrl, const std::string& folder, const std::string& fileName)
+{
+    if (!IsSafeRelativeName(fileName))
+    {
+        GameLog::Error("Refused a download whose name leaves its folder");
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    if (progressUpdate_ == 0)
+        progressUpdate_ = CoroutineHost::Instance().AddUpdate([this, alive] {
+            if (!alive.expired() && currentDownload)
+                ReportProgress();
+        });
+    auto download = std::make_shared<WWW>(baseUrl + fileName);
+    currentDownload = download;
+    StartRoutine([this, alive, download, baseUrl, folder, fileName] {
+        if (!download->isDone())
+            return true;
+        if (alive.expired())
+            return false;
+        const std::string error = download->error();
+        std::string bytes = error.empty() ? download->bytes() : std::string();
+        download->Dispose();
+        if (currentDownload == download)
+            currentDownload.reset();
+        if (!error.empty())
+        {
+            if (downloadAttempts++ < kDownloadRetries)
+                DownloadFile(baseUrl, folder, fileName);
+            else
+                MessageBoxes::Show([] { AppActions::Quit(); }, kDownloadFailedText + error);
+            return false;
+        }
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        FileWriter::WriteAll(folder + fileName, bytes);
+        ModuleMessenger::Instance()->Dispatch(GameModule::Get<StartupModule>(), 9);
+        return false;
+    });
+}
+
+void LaunchFlow::ReportProgress()
+{
+    if (!currentDownload)
+        return;
+    const int32_t percent = static_cast<int32_t>(currentDownload->progress() * 100.0f);
+    ModuleMessenger::Instance()->Dispatch(GameModule::Get<StartupModule>(), 5,
+                                          std::make_shared<std::string>(kProgressPrefix + std::to_string(percent)));
+}
 
 void LaunchFlow::ShowRestartBox()
 {

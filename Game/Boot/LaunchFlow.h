@@ -13,6 +13,7 @@
 namespace game {
 
 class SplashView;
+class WWW;
 
 class LaunchFlow {
 public:
@@ -26,6 +27,9 @@ public:
     static constexpr const char* kRetryText = "The launch service does not answer. Retry?";
     static constexpr const char* kEmptyAnswersLog = "Launch service answered empty four times";
     static constexpr const char* kRestartText = "The game must restart.";
+    static constexpr const char* kDownloadFailedText = "The file could not be downloaded: ";
+    static constexpr const char* kProgressPrefix = "download:";
+    static constexpr int32_t kDownloadRetries = 3;
     static constexpr double kTimeoutSeconds = 15.0;
     static constexpr int32_t kMaxEmptyAnswers = 3;
 
@@ -42,6 +46,13 @@ public:
     void EnterNextScene();
     void StartUpdate();
     void SetServerUrl(const std::string& url);
+    // Downloads base URL + file name into folder/file name, retrying twice;
+    // progress goes to the start-up module (kind 5), a saved file is
+    // announced with kind 9. The name must stay inside the folder.
+    void DownloadFile(const std::string& baseUrl, const std::string& folder, const std::string& fileName);
+    // Every frame while a download runs: its percentage to the start-up
+    // module.
+    void ReportProgress();
     void ShowRestartBox();
     void Restart();
     // The launch answer's store page and server address (empty when absent
@@ -62,11 +73,13 @@ public:
     bool updateStarted = false;
     bool requestInFlight = false;
     int32_t downloadAttempts = 0;
+    std::shared_ptr<WWW> currentDownload;
     // The platform restart.
     static inline std::function<void()> restart;
 
 private:
     uint64_t StartRoutine(std::function<bool()> routine);
+    uint64_t progressUpdate_ = 0;
     std::vector<uint64_t> routines_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     static inline LaunchFlow* instance_ = nullptr;

@@ -7,7 +7,11 @@
 
 #include "Game/Assets/ResourceManager.h"
 #include "Game/Assets/SdkSettings.h"
+#include "Game/Assets/UpdateManager.h"
 #include "Game/Boot/LaunchFlow.h"
+#include "Game/Core/GenericUtil.h"
+
+#include <fstream>
 
 namespace {
 
@@ -149,6 +153,57 @@ TEST_F(Launch, StartUpSwitchesLeaveItIdle)
     flow.Start();
     ASSERT_TRUE(FramesUntil([&] { return NextSceneLoaded(); }));
     EXPECT_EQ(web.Requests().size(), 1u);
+}
+
+struct StartupKinds : ModuleListener {
+    std::vector<std::pair<int32_t, std::string>> seen;
+    int32_t OnModuleMessage(GameModuleBase*, int32_t kind, const std::shared_ptr<void>& data) override
+    {
+        seen.emplace_back(kind, data ? *std::static_pointer_cast<std::string>(data) : std::string());
+        return 0;
+    }
+};
+
+TEST_F(Launch, FileDownloadRetriesThenSavesOrAsksToQuit)
+{
+    std::atomic<int> served{0};
+    web.server.Get("/files/data.bin", [&](const httplib::Request&, httplib::Response& s) {
+        if (served++ < 2)
+        {
+            s.status = 500;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        s.set_content("payload", "application/octet-stream");
+    });
+    StartupKinds kinds;
+    ModuleMessenger::Instance()->AddListener(StartupModule::kKey, &kinds);
+    LaunchFlow flow;
+    const std::string folder = (root / "saved").string() + "/";
+    flow.DownloadFile(web.Url("/files/"), folder, "data.bin");
+    ASSERT_TRUE(FramesUntil([&] { return !kinds.seen.empty() && kinds.seen.back().first == 9; }));
+    EXPECT_EQ(flow.downloadAttempts, 2);
+    EXPECT_FALSE(flow.currentDownload);
+    std::ifstream saved(folder + "data.bin");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "payload");
+    bool progressSeen = false;
+    for (const auto& [kind, text] : kinds.seen)
+        if (kind == 5)
+            progressSeen = progressSeen || text.rfind(LaunchFlow::kProgressPrefix, 0) == 0;
+    EXPECT_TRUE(progressSeen);
+
+    // Attempts are never reset: the next failure asks at once after one more try.
+    flow.DownloadFile(web.Url("/files/"), folder, "missing.bin");
+    ASSERT_TRUE(FramesUntil([&] { return Box()->panelActive; }));
+    EXPECT_EQ(flow.downloadAttempts, 4);
+    EXPECT_EQ(Box()->label.rfind(LaunchFlow::kDownloadFailedText, 0), 0u);
+    Box()->OnConfirm();
+    EXPECT_EQ(quits, 1);
+
+    flow.DownloadFile(web.Url("/files/"), folder, "../escape.bin");
+    EXPECT_FALSE(flow.currentDownload);
+    EXPECT_TRUE(Logged("leaves its folder"));
+    ModuleMessenger::Instance()->RemoveListener(StartupModule::kKey, &kinds);
 }
 
 } // namespace
