@@ -14,9 +14,13 @@ using scriptruntime::String;
 struct Component;
 struct Vector3 {
     float x, y, z;
+    static Vector3 get_up() { return {0, 1, 0}; }
 };
 struct Quaternion {
     float x, y, z, w;
+    // Becomes the rotation that looks along `view` with `up` as its up
+    // direction (the engine's look rotation; see QueltEngineMath.cpp).
+    void SetLookRotation(Vector3 view, Vector3 up);
 };
 struct Vector3Int {
     int32_t m_X, m_Y, m_Z;

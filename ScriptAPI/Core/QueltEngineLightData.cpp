@@ -17,13 +17,11 @@ void Head(LightDataGI& out, const Record& light)
     out.indirectColor = light.indirectColor;
 }
 
-// The rotation that looks along the direction with world up (0, 1, 0).
+// The rotation that looks along the direction with world up.
 Quaternion LookAlong(Vector3 direction)
 {
-    const Vector3 up{0, 1, 0};
     Quaternion out{0, 0, 0, 1};
-    QUELT_SCRIPT_ICALL(void (*)(const Vector3*, const Vector3*, Quaternion*), "QueltEngine.Quaternion::LookRotation_Injected")(
-        &direction, &up, &out);
+    out.SetLookRotation(direction, Vector3::get_up());
     return out;
 }
 } // namespace

@@ -312,6 +312,11 @@ Vector3 Matrix4x4::get_lossyScale() const
     QUELT_SCRIPT_ICALL(void (*)(const Matrix4x4*, Vector3*), "QueltEngine.Matrix4x4::GetLossyScale_Injected")(this, &out);
     return out;
 }
+void Quaternion::SetLookRotation(Vector3 view, Vector3 up)
+{
+    QUELT_SCRIPT_ICALL(void (*)(const Vector3*, const Vector3*, Quaternion*), "QueltEngine.Quaternion::LookRotation_Injected")(
+        &view, &up, this);
+}
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion q, Vector3 s)
 {
     Matrix4x4 out = zeroMatrix;

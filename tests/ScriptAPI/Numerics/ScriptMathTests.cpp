@@ -307,6 +307,26 @@ TEST_F(NumericsTest, VectorAndQuaternionNativesMatchTheEngine)
                                             1 - 2 * (out.x * out.x + out.y * out.y)};
     EXPECT_TRUE(Same(forward, up, 1e-5f));
 
+    // The script members over the same call: world up, and a rotation that
+    // turns +z onto the view direction.
+    EXPECT_TRUE(Same(QE::Vector3::get_up(), up, 0));
+    const struct
+    {
+        QE::Vector3 view, up;
+    } kLooks[] = {{{1, 0, 0}, QE::Vector3::get_up()}, {{0, 0, -3}, QE::Vector3::get_up()}, {{0, 1, 0}, QE::Vector3::get_up()},
+                  {{0.3f, -0.5f, 0.8f}, {1, 0, 0}}};
+    for (const auto& c : kLooks)
+    {
+        QE::Quaternion q{0.5f, 0.5f, 0.5f, 0.5f};
+        q.SetLookRotation(c.view, c.up);
+        const float len = std::sqrt(c.view.x * c.view.x + c.view.y * c.view.y + c.view.z * c.view.z);
+        const QE::Vector3 looked{2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y)};
+        EXPECT_TRUE(Same(looked, {c.view.x / len, c.view.y / len, c.view.z / len}, 1e-5f)) << c.view.x << " " << c.view.y << " " << c.view.z;
+    }
+    QE::Quaternion fromZero{0, 0.6f, 0, 0.8f};
+    fromZero.SetLookRotation(zero, up); // logs, and answers the identity
+    EXPECT_EQ(fromZero.w, 1.0f);
+
     QE::Vector3 v{};
     const QE::Vector3 x1{1, 0, 0}, y1{0, 1, 0};
     Call<void (*)(const QE::Vector3*, const QE::Vector3*, float, QE::Vector3*)>("QueltEngine.Vector3::Slerp_Injected")(&x1, &y1, 3.0f, &v);
