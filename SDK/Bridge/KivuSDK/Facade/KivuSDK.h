@@ -10,6 +10,7 @@
 // ignored, and a network return while one runs waits for it to end.
 #include "Platform/Foundation/Value.h"
 #include "SDK/Bridge/KivuSDK/KivuSDKBranch.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKServer.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +38,30 @@ public:
     virtual void closeKivuSDKUserCenter() = 0;
 };
 
-class KivuSDK : public KivuSDKBranchDelegate, public std::enable_shared_from_this<KivuSDK> {
+// The receiver of reward-ad events (a game that shows rewarded videos).
+class KivuSDKRewardAdDelegate {
+public:
+    virtual ~KivuSDKRewardAdDelegate() = default;
+    virtual void KivuSDKRewardWillLoad() {}
+    virtual void KivuSDKRewardAdDidLoad() {}
+    virtual void KivuSDKRewardAdDidLoadFail(const platform::Value& error) {}
+    virtual void KivuSDKRewardAdWillShow() {}
+    virtual void KivuSDKRewardAdDidShow() {}
+    virtual void KivuSDKRewardAdshowFail(const platform::Value& error) {}
+    virtual void KivuSDKRewardAdStartPlay() {}
+    virtual void KivuSDKRewardAdDidCilck() {}
+    virtual void KivuSDKRewardAdWillLeaveApp() {}
+    virtual void KivuSDKRewardAdSkip() {}
+    virtual void KivuSDKRewardAdDidEndPlay() {}
+    virtual void KivuSDKRewardADWillClose() {}
+    virtual void KivuSDKRewardAdDidClose() {}
+    virtual void KivuSDKRewardAdDidRewardUserWithReward(const platform::Value& reward) {}
+    virtual void KivuSDKRewardAdDontReward(const platform::Value& reason) {}
+};
+
+class KivuSDK : public KivuSDKBranchDelegate,
+                public KivuSDKRewardAdProxyDelegate,
+                public std::enable_shared_from_this<KivuSDK> {
 public:
     static KivuSDK& getSharedInstance();
     static std::shared_ptr<KivuSDK> Shared();
@@ -79,6 +103,30 @@ public:
     void hideKivuSDKAgeFitView();
     void getKivuSDKActiveConfiguration(std::function<void(const platform::Value&)> completion);
 
+    // --- reward ads ---
+    std::shared_ptr<KivuSDKRewardAdDelegate> rewardAdKivuSDKDelegate;
+    std::shared_ptr<KivuSDKAdParams> adKivuSDKParams;
+    void doKivuSDKRewardAdInit();
+    void showKivuSDKRewardAdVideo(const std::string& cpOid, const std::string& zoneId, const std::string& extInfo,
+                                  const std::string& rewardCount, const std::string& rewardId,
+                                  const std::string& rewardName, const std::string& roleId, const std::string& roleName,
+                                  const std::string& serverId, const std::string& serverName);
+    void KivuSDKRewardProxyWillLoad() override;
+    void KivuSDKRewardAdProxyDidLoad() override;
+    void KivuSDKRewardAdProxyDidLoadFail(const platform::Value& error) override;
+    void KivuSDKRewardAdProxyWillShow() override;
+    void KivuSDKRewardAdProxyDidShow() override;
+    void KivuSDKRewardAdProxyshowFail(const platform::Value& error) override;
+    void KivuSDKRewardAdProxyStartPlay() override;
+    void KivuSDKRewardAdProxyDidCilck() override;
+    void KivuSDKRewardAdProxyWillLeaveApp() override;
+    void KivuSDKRewardAdProxySkip() override;
+    void KivuSDKRewardAdProxyDidEndPlay() override;
+    void KivuSDKRewardADProxyWillClose() override;
+    void KivuSDKRewardAdProxyDidClose() override;
+    void KivuSDKRewardAdProxyDidRewardUserWithReward(const platform::Value& reward) override;
+    void KivuSDKRewardAdProxyDontReward(const platform::Value& reason) override;
+
     // --- life cycle ---
     bool applicationDidFinishLaunchingWithOptions(platform::UIApplication& app, const platform::Value& options);
     void applicationWillResignActive(platform::UIApplication& app);
@@ -115,6 +163,7 @@ private:
     void EndStart();
     void RequestNotices();
     std::shared_ptr<KivuSDKDelegate> Delegate() const { return KivuSDKDelegate_.lock(); }
+    void ReportAdAction(const char* typeKey);
 
     bool m_Starting = false;
     bool m_FcmObserved = false;
