@@ -105,7 +105,16 @@ void ApiGLES::Init(ContextRegistryGLES* registry, int& level)
     (void)registry;
     m_CurrentContext = GetCurrentGraphicsContext();
     SetCurrentApiGLES(this);
+    InitGraphicsCapsGLES(*this, level);
+    for (int i = 0; i < 32; ++i)
+        m_TextureTargets[i] = GL_TEXTURE_2D;
+    m_Initialized = true;
+}
 
+void InitGraphicsCapsGLES(ApiGLES& api, int& level)
+{
+    GLEntryPoints& gl = api.gl;
+    TranslateGLES& translate = api.m_Translate;
     GLCapsSwitches sw;
     sw.forceClamped = CommandLineHasSwitch("force-clamped");
     sw.noExtensions = CommandLineHasSwitch("no-extensions");
@@ -154,15 +163,15 @@ void ApiGLES::Init(ContextRegistryGLES* registry, int& level)
         getIntegerv(GL_MAJOR_VERSION, &info.major);
         getIntegerv(GL_MINOR_VERSION, &info.minor);
     }
-    info.getInteger = [this](uint32_t name) { return GetInteger(name); };
+    info.getInteger = [&api](uint32_t name) { return api.GetInteger(name); };
     const int requested = level;
-    auto formatSamples = [this](uint32_t format) {
+    auto formatSamples = [&gl, &translate](uint32_t format) {
         GLint samples = 0;
         auto query = GL_CALL(glGetInternalformativ);
         auto getError = GL_CALL(glGetError);
         if (!query || !getError)
             return 0;
-        query(GL_RENDERBUFFER, m_Translate.GetFormatDesc(int(format)).internalFormat, GL_SAMPLES, 1, &samples);
+        query(GL_RENDERBUFFER, translate.GetFormatDesc(int(format)).internalFormat, GL_SAMPLES, 1, &samples);
         // A format the driver will not describe gets no multisampling, and
         // leaves no error behind for the next check to blame on someone else.
         bool failed = false;
@@ -191,11 +200,11 @@ void ApiGLES::Init(ContextRegistryGLES* registry, int& level)
     // The sample query names GL internal formats, so the capabilities are
     // derived once to build the tables and again with the query.
     level = DeriveGraphicsCapsGLES(info, requested, sw, caps, engineCaps);
-    m_Translate.BuildTranslationTables(caps, engineCaps, level);
+    translate.BuildTranslationTables(caps, engineCaps, level);
     info.getFormatSamples = formatSamples;
     level = DeriveGraphicsCapsGLES(info, requested, sw, caps, engineCaps);
-    m_Translate.BuildTranslationTables(caps, engineCaps, level);
-    m_Level = level;
+    translate.BuildTranslationTables(caps, engineCaps, level);
+    api.m_Level = level;
 
     ConsolePrintf("Renderer: %s\n", info.renderer.c_str());
     ConsolePrintf("Vendor:   %s\n", info.vendor.c_str());
@@ -206,9 +215,6 @@ void ApiGLES::Init(ContextRegistryGLES* registry, int& level)
     else
         ConsolePrintLongText(JoinExtensionNames(info.extensions).c_str() + 1, 1000);
 
-    for (int i = 0; i < 32; ++i)
-        m_TextureTargets[i] = GL_TEXTURE_2D;
-    m_Initialized = true;
 }
 
 bool ApiGLES::SetCurrentContext(void* context)

@@ -16,6 +16,12 @@
 #include <vector>
 
 class ContextRegistryGLES;
+class ApiGLES;
+
+// Reads the driver's version, strings and extensions through the call layer,
+// loads its entry points and fills both capability records and its
+// translation tables; `level` comes back as the effective level.
+void InitGraphicsCapsGLES(ApiGLES& api, int& level);
 
 // The no-context marker and the invalid handle of context-owned objects.
 inline void* const kNoGLContext = reinterpret_cast<void*>(uintptr_t(0xDEADDEADDEADDEADull));
@@ -197,6 +203,7 @@ public:
     GLEntryPoints gl;
 
 private:
+    friend void InitGraphicsCapsGLES(ApiGLES& api, int& level);
     uint32_t NameForContext(const GLHandleGLES& handle) const;
     void ResetCaches();
 

@@ -112,11 +112,7 @@ bool GfxDeviceGLES::Init(int level)
                   IsGfxLevelES(caps.glLevel) ? " ES " : " ", caps.majorVersion, caps.minorVersion,
                   GetContextLevelName(caps.glLevel, caps.isClamped), int(reinterpret_cast<intptr_t>(handle)));
     // 8.
-    for (uint64_t& b : m_State.lastBarrier)
-        b = 0;
-    m_State.barrierSequence = 1;
-    m_State.pendingBarriers = 0;
-    ApplyDefaultStates();
+    InitDeviceState();
     GetGraphicsCaps().usesOpenGLDepthRange = true;
     if (s_DeviceEvents)
         s_DeviceEvents(int32_t(GetRenderer()), 0);
@@ -165,11 +161,28 @@ void GfxDeviceGLES::InvalidateState()
     if (!m_Initialized)
         return;
     m_State.programConstantsDirty = true;
+    InvalidateDeviceState();
+    m_State.frontFace = -1;
+    ApplyFrontFace();
+    m_Contexts->GetFrameBuffer().InvalidateCachedBinding();
+}
+
+void GfxDeviceGLES::InitDeviceState()
+{
+    for (uint64_t& b : m_State.lastBarrier)
+        b = 0;
+    m_State.barrierSequence = 1;
+    m_State.pendingBarriers = 0;
+    ApplyDefaultStates();
+}
+
+void GfxDeviceGLES::InvalidateDeviceState()
+{
+    if (!m_Initialized)
+        return;
     m_State.textureUnitCached = 0;
     m_Api.ResetDefaultState(m_Contexts.get());
     ApplyDefaultStates();
-    ApplyFrontFace();
-    m_Contexts->GetFrameBuffer().InvalidateCachedBinding();
 }
 
 void GfxDeviceGLES::BeforePluginEvent()

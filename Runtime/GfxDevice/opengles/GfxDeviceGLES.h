@@ -118,6 +118,11 @@ public:
     // Forgets a dying texture in every unit.
     void UnbindTextureEverywhere(uint32_t name);
 
+    // The state cache's defaults at start-up, and after anything outside the
+    // engine may have changed GL state.
+    void InitDeviceState();
+    void InvalidateDeviceState();
+
 private:
     void ApplyDefaultStates();
     void ApplyFrontFace();
