@@ -685,6 +685,22 @@ void Quelt::Jobs::JobHandle::ScheduleBatchedJobs()
     QUELT_SCRIPT_ICALL(void (*)(), "Quelt.Jobs.JobHandle::ScheduleBatchedJobs")();
 }
 
+void* Quelt::Jobs::LowLevel::Unsafe::JobsUtility::CreateJobReflectionData(sr::Object* wrapperJobType, sr::Object* userJobType,
+                                                                        int32_t jobType, sr::Object* managedJobFunction0,
+                                                                        sr::Object* managedJobFunction1,
+                                                                        sr::Object* managedJobFunction2)
+{
+    return QUELT_SCRIPT_ICALL(void* (*)(sr::Object*, sr::Object*, int32_t, sr::Object*, sr::Object*, sr::Object*),
+                              "Quelt.Jobs.LowLevel.Unsafe.JobsUtility::CreateJobReflectionData")(
+        wrapperJobType, userJobType, jobType, managedJobFunction0, managedJobFunction1, managedJobFunction2);
+}
+void* Quelt::Jobs::LowLevel::Unsafe::JobsUtility::CreateJobReflectionData(sr::Object* type, int32_t jobType,
+                                                                        sr::Object* managedJobFunction0,
+                                                                        sr::Object* managedJobFunction1,
+                                                                        sr::Object* managedJobFunction2)
+{
+    return CreateJobReflectionData(type, type, jobType, managedJobFunction0, managedJobFunction1, managedJobFunction2);
+}
 void Quelt::Collections::LowLevel::Unsafe::UnsafeUtility::Free(void* memory, Allocator allocator)
 {
     QUELT_SCRIPT_ICALL(void (*)(void*, int32_t), "Quelt.Collections.LowLevel.Unsafe.UnsafeUtility::Free")(memory, int32_t(allocator));
@@ -842,6 +858,17 @@ QUELT_SCRIPT_CLASS(Quelt::Jobs::JobHandle, kCore, "Quelt.Jobs", "JobHandle")
     decl.Field<&J::jobGroup>("jobGroup", scriptruntime::kFieldAttrPrivate)
         .Field<&J::version>("version", scriptruntime::kFieldAttrPrivate)
         .Method<&J::ScheduleBatchedJobs>("ScheduleBatchedJobs");
+}
+QUELT_SCRIPT_CLASS(Quelt::Jobs::LowLevel::Unsafe::JobsUtility, kCore, "Quelt.Jobs.LowLevel.Unsafe", "JobsUtility")
+{
+    using U = Quelt::Jobs::LowLevel::Unsafe::JobsUtility;
+    decl.Sealed()
+        .Method<static_cast<void* (*)(sr::Object*, sr::Object*, int32_t, sr::Object*, sr::Object*, sr::Object*)>(
+            &U::CreateJobReflectionData)>("CreateJobReflectionData", {"wrapperJobType", "userJobType", "jobType",
+                                                                      "managedJobFunction0", "managedJobFunction1",
+                                                                      "managedJobFunction2"})
+        .Method<static_cast<void* (*)(sr::Object*, int32_t, sr::Object*, sr::Object*, sr::Object*)>(&U::CreateJobReflectionData)>(
+            "CreateJobReflectionData", {"type", "jobType", "managedJobFunction0", "managedJobFunction1", "managedJobFunction2"});
 }
 QUELT_SCRIPT_CLASS(Quelt::Collections::Allocator, kCore, "Quelt.Collections", "Allocator") {}
 QUELT_SCRIPT_CLASS(Quelt::Collections::LowLevel::Unsafe::UnsafeUtility, kCore, "Quelt.Collections.LowLevel.Unsafe", "UnsafeUtility")

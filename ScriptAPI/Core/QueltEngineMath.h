@@ -264,6 +264,22 @@ struct JobHandle {
 };
 } // namespace Quelt::Jobs
 
+namespace Quelt::Jobs::LowLevel::Unsafe {
+// The reflection data that schedules jobs of a script job type: the wrapper
+// type the scheduler runs, the user's job type, the job kind and the three
+// managed entry points. The one-type form uses the type as both.
+struct JobsUtility : scriptruntime::Object {
+    static void* CreateJobReflectionData(scriptruntime::Object* wrapperJobType, scriptruntime::Object* userJobType,
+                                         int32_t jobType, scriptruntime::Object* managedJobFunction0,
+                                         scriptruntime::Object* managedJobFunction1 = nullptr,
+                                         scriptruntime::Object* managedJobFunction2 = nullptr);
+    static void* CreateJobReflectionData(scriptruntime::Object* type, int32_t jobType,
+                                         scriptruntime::Object* managedJobFunction0,
+                                         scriptruntime::Object* managedJobFunction1 = nullptr,
+                                         scriptruntime::Object* managedJobFunction2 = nullptr);
+};
+} // namespace Quelt::Jobs::LowLevel::Unsafe
+
 namespace Quelt::Collections {
 enum class Allocator : int32_t { Invalid = 0, None = 1, Temp = 2, TempJob = 3, Persistent = 4, AudioKernel = 5 };
 } // namespace Quelt::Collections

@@ -292,3 +292,30 @@ TEST_F(NumericsTest, PlayableHandlesAreCurrentOnlyForTheirNodeVersion)
     EXPECT_FALSE(current.EqualsObject(sr::Box(sr::PrimitiveClass(sr::ElementType::I4), &seven)));
     EXPECT_TRUE(current.EqualsObject(sr::Box(sr::ClassOf<PlayableHandle>::Get(), &current)));
 }
+
+// Both script forms reach the engine's reflection: a job type of plain values
+// gives reflection data, one holding a reference raises naming its field, and
+// the one-type form passes the type as wrapper and user type alike.
+TEST_F(NumericsTest, JobReflectionDataFromEitherScriptForm)
+{
+    using Quelt::Jobs::LowLevel::Unsafe::JobsUtility;
+    auto jobType = [](const char* name, scriptruntime::TypeRef field) {
+        scriptruntime::ClassDecl decl("Assembly-CSharp.dll", "NumericsJobs", name);
+        decl.ValueType();
+        decl.Field("value", std::move(field), scriptruntime::kFieldAttrPublic);
+        return scriptruntime::ClassGetTypeObject(scriptruntime::DeclareClass(std::move(decl)));
+    };
+    scriptruntime::Object* plain = jobType("PlainJob", scriptruntime::TypeRef::Primitive(scriptruntime::ElementType::I4));
+    scriptruntime::Object* holding = jobType("HoldingJob", scriptruntime::TypeRef::Primitive(scriptruntime::ElementType::String));
+
+    EXPECT_NE(JobsUtility::CreateJobReflectionData(plain, plain, 0, nullptr), nullptr);
+    EXPECT_NE(JobsUtility::CreateJobReflectionData(plain, 0, nullptr), nullptr);
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { JobsUtility::CreateJobReflectionData(holding, 0, nullptr); },
+             [&] { JobsUtility::CreateJobReflectionData(holding, holding, 0, nullptr); }})
+    {
+        const RaisedException raised = Raised(call);
+        EXPECT_EQ(raised.type, "System.InvalidOperationException");
+        EXPECT_NE(raised.message.find("is not a value type"), std::string::npos) << raised.message;
+    }
+}
