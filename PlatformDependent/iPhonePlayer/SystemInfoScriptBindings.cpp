@@ -31,42 +31,6 @@ ScriptingStringPtr NewStringOrNull(const char* text)
     return Scripting::NewStringFromUTF8(text, std::char_traits<char>::length(text));
 }
 
-constexpr int32_t kGraphicsFormatCount = 151;
-constexpr int32_t kUsageSample = 0, kUsageRender = 4, kUsageBlend = 5;
-
-// The raw usage bit of a format. Sampling is the device's sample table (a
-// device that fills no per-usage words still answers it); every other usage
-// is bit `usage` of the format's support word.
-bool UsageBit(int32_t format, int32_t usage)
-{
-    if (format <= 0 || format >= kGraphicsFormatCount || usage < 0 || usage > 31)
-        return false;
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (usage == kUsageSample)
-        return caps.IsFormatSupported(format);
-    return (caps.formatCaps[format] >> usage) & 1u;
-}
-
-// Format 0 means "none" and is never supported. Usages that draw into the
-// format (render, blend, read-back, random write, multisampling) also need
-// the format to be a render target.
-bool FormatSupported(int32_t format, int32_t usage)
-{
-    if (!UsageBit(format, usage))
-        return false;
-    const bool renderUsage = usage == kUsageRender || usage == kUsageBlend || (usage >= 9 && usage <= 14);
-    return !renderUsage || UsageBit(format, kUsageRender);
-}
-
-// The graphics format a render-texture format is created with (default
-// read-write mode); an sRGB format also needs its linear twin to qualify.
-bool RenderTextureFormatSupports(int32_t renderTextureFormat, int32_t usage)
-{
-    const int32_t format = GetGraphicsFormatForRenderTextureFormatAndMode(renderTextureFormat, 0);
-    const int32_t linear = GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false);
-    return FormatSupported(format, usage) && (linear == format || FormatSupported(linear, usage));
-}
-
 bool ShadowsInBuild()
 {
     const BuildSettings* settings = GetBuildSettingsPtr();
@@ -104,7 +68,7 @@ int32_t GetGraphicsMemorySize()
 }
 int32_t GetGraphicsShaderLevel() { return ScriptingGraphicsCaps::GetGraphicsShaderLevel(); }
 int32_t GetCopyTextureSupport() { return GetGraphicsCaps().copyTextureSupport; }
-bool SupportsInstancing() { return GetGraphicsCaps().hasInstancing; }
+bool SupportsInstancing() { return IsInstancingSupported(); }
 bool HasHiddenSurfaceRemovalOnGPU() { return GetGraphicsCaps().hasHiddenSurfaceRemovalGPU; }
 bool Supports3DTextures() { return GetGraphicsCaps().has3DTexture; }
 bool SupportsSparseTextures() { return GetGraphicsCaps().sparseTextures; }
@@ -130,10 +94,10 @@ bool GetGraphicsUVStartsAtTop() { return !GetGraphicsCaps().usesOpenGLTextureCoo
 bool GetGraphicsMultiThreaded() { return GetGfxThreadingMode() == kGfxThreadingModeThreaded; }
 bool SupportsShadows() { return ShadowsInBuild() && GetGraphicsCaps().hasShadows; }
 bool SupportsRawShadowDepthSampling() { return GetGraphicsCaps().hasRawShadowDepthSampling && SupportsShadows(); }
-bool HasRenderTextureNative(int32_t format) { return RenderTextureFormatSupports(format, kUsageRender); }
+bool HasRenderTextureNative(int32_t format) { return ScriptingGraphicsCaps::HasRenderTexture(format); }
 bool SupportsBlendingOnRenderTextureFormatNative(int32_t format)
 {
-    return RenderTextureFormatSupports(format, kUsageRender) && RenderTextureFormatSupports(format, kUsageBlend);
+    return ScriptingGraphicsCaps::SupportsBlendingOnRenderTextureFormat(format);
 }
 // Answered as a boolean byte: the low 8 bits of the alignment (so 256 reads
 // false and 16 true).
@@ -152,12 +116,8 @@ bool UsesReversedZBuffer() { return GetGraphicsCaps().usesReverseZ; }
 bool SupportsGPUFence() { return GetGraphicsCaps().hasGPUFences; }
 bool HasMipMaxLevel() { return GetGraphicsCaps().hasMipMaxLevel || GetGraphicsCaps().hasMipLevelLimit; }
 int32_t GetMaxTextureSize() { return GetGraphicsCaps().maxTextureSize; }
-bool IsFormatSupported(int32_t format, int32_t usage) { return FormatSupported(format, usage); }
-int32_t GetGraphicsFormat(int32_t kind)
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    return kind >= 0 && kind < 2 ? caps.defaultGraphicsFormat[kind] : 0;
-}
+bool IsFormatSupported(int32_t format, int32_t usage) { return ScriptingGraphicsCaps::IsFormatSupported(format, usage); }
+int32_t GetGraphicsFormat(int32_t kind) { return ScriptingGraphicsCaps::GetGraphicsFormat(kind); }
 } // namespace ScriptBindings::QueltEngine::SystemInfo
 
 #define SI(NAME) QUELT_INTERNAL_CALL("QueltEngine.SystemInfo::" #NAME, &ScriptBindings::QueltEngine::SystemInfo::NAME)

@@ -71,6 +71,16 @@ struct GraphicsCaps
     // such a binding needs (0: only offset 0 can be bound).
     bool hasSetConstantBuffer = false;
     uint32_t minConstantBufferOffsetAlignment = 0;
+    // The default graphics format of a kind: 0 LDR colour, 1 HDR colour (as
+    // the device chose them), 2 depth with stencil, 3 depth, 4 video; 0 for
+    // any other kind.
+    int32_t GetDefaultGraphicsFormat(int32_t kind) const
+    {
+        static constexpr int32_t kFixed[3] = {92, 90, 141};
+        if (kind == 0 || kind == 1)
+            return defaultGraphicsFormat[kind];
+        return kind >= 2 && kind <= 4 ? kFixed[kind - 2] : 0;
+    }
 
     std::string driverVersionString;
     bool isES2 = false, hasStereo = false, hasMultiviewMultisample = false, hasRenderTargetArrayIndexMultisample = false;

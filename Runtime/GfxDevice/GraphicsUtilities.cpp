@@ -55,6 +55,55 @@ int32_t ScriptingGraphicsCaps::GetGraphicsShaderLevel()
     return ShaderLevelFromCapabilityFlags(uint32_t(GetGraphicsCaps().shaderCapabilityFlags));
 }
 
+namespace
+{
+constexpr int32_t kFormatTableSize = 151;
+constexpr int32_t kUsageSample = 0, kUsageRender = 4, kUsageBlend = 5;
+
+bool UsageBit(int32_t format, int32_t usage)
+{
+    if (format <= 0 || format >= kFormatTableSize || usage < 0 || usage > 31)
+        return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (usage == kUsageSample)
+        return caps.IsFormatSupported(format);
+    return (caps.formatCaps[format] >> usage) & 1u;
+}
+
+bool RenderTextureFormatSupports(int32_t renderTextureFormat, int32_t usage)
+{
+    const int32_t format = GetGraphicsFormatForRenderTextureFormatAndMode(renderTextureFormat, 0);
+    const int32_t linear = GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false);
+    return ScriptingGraphicsCaps::IsFormatSupported(format, usage) &&
+        (linear == format || ScriptingGraphicsCaps::IsFormatSupported(linear, usage));
+}
+} // namespace
+
+bool ScriptingGraphicsCaps::IsFormatSupported(int32_t format, int32_t usage)
+{
+    if (!UsageBit(format, usage))
+        return false;
+    const bool drawsInto = usage == kUsageRender || usage == kUsageBlend || (usage >= 9 && usage <= 14);
+    return !drawsInto || UsageBit(format, kUsageRender);
+}
+
+bool ScriptingGraphicsCaps::HasRenderTexture(int32_t renderTextureFormat)
+{
+    return RenderTextureFormatSupports(renderTextureFormat, kUsageRender);
+}
+
+bool ScriptingGraphicsCaps::SupportsBlendingOnRenderTextureFormat(int32_t renderTextureFormat)
+{
+    return HasRenderTexture(renderTextureFormat) && RenderTextureFormatSupports(renderTextureFormat, kUsageBlend);
+}
+
+int32_t ScriptingGraphicsCaps::GetGraphicsFormat(int32_t defaultFormatKind)
+{
+    return GetGraphicsCaps().GetDefaultGraphicsFormat(defaultFormatKind);
+}
+
+bool IsInstancingSupported() { return (GetGraphicsCaps().featureWord & 1) != 0; }
+
 RectInt FitRectPreservingAspect(int32_t sw, int32_t sh, int32_t tw, int32_t th)
 {
     RectInt r;

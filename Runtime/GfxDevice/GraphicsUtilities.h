@@ -16,7 +16,21 @@ struct ScriptingGraphicsCaps
 {
     // The device's shader level, as scripts see it.
     static int32_t GetGraphicsShaderLevel();
+    // Whether the format supports the usage (bit n of its support word is
+    // usage n; sampling reads the sample table). Format 0 never; usages that
+    // draw into the format also need it to be a render target.
+    static bool IsFormatSupported(int32_t format, int32_t usage);
+    // The graphics format a render-texture format is created with (default
+    // read-write mode) is a render target; an sRGB one also needs its linear
+    // twin to be.
+    static bool HasRenderTexture(int32_t renderTextureFormat);
+    // The same, and both also blend.
+    static bool SupportsBlendingOnRenderTextureFormat(int32_t renderTextureFormat);
+    static int32_t GetGraphicsFormat(int32_t defaultFormatKind);
 };
+
+// Bit 0 of the device's feature word.
+bool IsInstancingSupported();
 
 // The largest rectangle of the source's aspect inside the target, centred.
 RectInt FitRectPreservingAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);

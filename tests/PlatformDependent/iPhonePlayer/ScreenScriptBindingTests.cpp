@@ -272,6 +272,9 @@ TEST_F(ScreenScriptTest, SystemInformationComesFromTheHost)
         EXPECT_FALSE(formatSupported(0, usage)) << usage;
     EXPECT_TRUE(formatSupported(8, 0));
     EXPECT_EQ(Call<int32_t (*)(int32_t)>("QueltEngine.SystemInfo::GetGraphicsFormat")(0), 8);
+    EXPECT_FALSE(Call<bool (*)()>("QueltEngine.SystemInfo::SupportsInstancing")()); // the null device's feature word
+    for (auto [kind, format] : {std::pair{2, 92}, {3, 90}, {4, 141}, {5, 0}, {-1, 0}})
+        EXPECT_EQ(Call<int32_t (*)(int32_t)>("QueltEngine.SystemInfo::GetGraphicsFormat")(kind), format) << kind;
 
     // Capability answers are the record's fields; a recorded video memory wins over the estimate.
     GraphicsCaps& caps = GetGraphicsCaps();
@@ -280,7 +283,7 @@ TEST_F(ScreenScriptTest, SystemInformationComesFromTheHost)
     caps.maxMRTs = 8;
     caps.npotSupport = 1;
     caps.maxCubeMapSize = 2048;
-    caps.hasInstancing = true;
+    caps.featureWord = 5; // instancing is bit 0
     caps.sparseTextures = true;
     EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::GetGraphicsMemorySize")(), 1536);
     EXPECT_EQ(Call<int32_t (*)()>("QueltEngine.SystemInfo::SupportedRenderTargetCount")(), 8);
