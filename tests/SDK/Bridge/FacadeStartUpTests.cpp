@@ -16,7 +16,7 @@ namespace {
 const std::string kPrivacyOn =
     R"({"success":1,"data":{"enable_status":1,"ios_version":"14.0","privacy_version":"1.10.0","privacy_content":"请阅读《用户协议》和《隐私政策》","agreement_url":"https://example.com/a","policy_url":"https://example.com/p"}})";
 const std::string kAgeFirst =
-    R"({"success":1,"data":{"icon":"https://example.com/i.png","content_url":"https://example.com/age?x=%E5","pos_x":1,"pos_y":0,"enable_aat_first":true}})";
+    R"({"success":1,"data":{"content_url":"https://example.com/age?x=%E5","pos_x":1,"pos_y":0,"enable_aat_first":true}})";
 
 TEST_F(FacadeTest, SdkInitWaitsForTheViewThenRunsEveryStepInOrder)
 {
@@ -277,11 +277,18 @@ TEST_F(FacadeTest, AgeIconPlacementAndFirstStartMarker)
     }
     auto& model = AgeTipsModelKivuSDK::instance();
     model.hideKivuSDKSDKAgeTipsIcon(); // no icon: nothing
-    Value off = Value::parse(R"({"success":1,"data":{"pos_x":0.5,"pos_y":0.5,"enable_aat_first":false}})");
+    // The icon's image comes from its address, off the main queue.
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                 0, 0, 0, 98, 0, 0, 0, 126};
+    server->answer("icon.png", {200, std::string(reinterpret_cast<const char*>(png), sizeof png), "image/png"});
+    Value off = {{"success", 1},
+                 {"data", {{"pos_x", 0.5}, {"pos_y", 0.5}, {"enable_aat_first", false}, {"icon", server->domain(0) + "icon.png"}}}};
     int done = 0;
     model.showKivuSDKSDKAgeTipsIcon(&off, [&] { ++done; });
     ASSERT_TRUE(RunUntil([&] { return done == 1; }));
     EXPECT_FALSE(Find<AgeTipsPageKivuSDK>());
+    ASSERT_TRUE(RunUntil([&] { return model.ageTipsIconKivuSDK->ageTipsKivuSDKButton->imageForState(0) != nullptr; }));
+    EXPECT_EQ(model.ageTipsIconKivuSDK->ageTipsKivuSDKButton->imageForState(0)->size().width, 98);
     // A later start with the flag set: the marker is written, no notice; the icon keeps its place.
     Value on = Value::parse(R"j({"success":1,"data":{"pos_x":1,"pos_y":1,"enable_aat_first":true,"content_url":"javascript:alert(1)"}})j");
     model.showKivuSDKSDKAgeTipsIcon(&on, [&] { ++done; });

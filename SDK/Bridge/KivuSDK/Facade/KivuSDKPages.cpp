@@ -4,6 +4,8 @@
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/UIKit/UIImage.h"
+#include "Platform/URLSession/NSURLSession.h"
 #include "Platform/UIKit/CALayer.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
@@ -428,7 +430,41 @@ std::shared_ptr<AgeTipsIconKivuSDK> AgeTipsIconKivuSDK::initKivuSDKSDKAgeTipsIco
         },
         platform::UIControlEventTouchUpInside);
     icon->addSubview(icon->ageTipsKivuSDKButton);
+    icon->LoadIconImage();
     return icon;
+}
+
+void AgeTipsIconKivuSDK::LoadIconImage()
+{
+    // Fetched off the main queue; until it arrives (or when it cannot be
+    // fetched) the icon is an empty tappable area.
+    if (!KivuSDKIsWebAddress(iconUrlKivuSDK))
+        return;
+    std::weak_ptr<UIView> weak = shared_from_this();
+    platform::NSMutableURLRequest request(iconUrlKivuSDK);
+    request.setTimeoutInterval(20);
+    auto task = platform::NSURLSession::sharedSession().dataTaskWithRequest(
+        request, [weak](std::optional<std::string> data, std::shared_ptr<platform::NSHTTPURLResponse> response,
+                        platform::NSErrorPtr error) {
+            if (error || !data || !response || response->statusCode / 100 != 2)
+                return;
+            // The image stand-in reads a PNG from a file.
+            std::string path = platform::NSHomeDirectory() + "/Library/Caches/KivuSDKAgeTipsIcon-" +
+                               platform::NSUUIDString() + ".png";
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+            platform::UIImagePtr image;
+            if (platform::WriteFileAtomically(path, *data))
+                image = platform::UIImage::imageWithContentsOfFile(path);
+            std::filesystem::remove(path, ec);
+            if (!image)
+                return;
+            platform::DispatchMainAsync([weak, image] {
+                if (auto self = std::static_pointer_cast<AgeTipsIconKivuSDK>(weak.lock()))
+                    self->ageTipsKivuSDKButton->setImage(image, 0);
+            });
+        });
+    task->resume();
 }
 
 void AgeTipsIconKivuSDK::showAgeTipsPageClickKivuSDK()

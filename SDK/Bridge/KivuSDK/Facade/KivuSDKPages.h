@@ -79,6 +79,7 @@ public:
     // The centre the icon gets on a screen of width w and height h.
     static platform::CGPoint IconCenter(float x, float y, double w, double h);
     void showAgeTipsPageClickKivuSDK();
+    void LoadIconImage();
 
     std::shared_ptr<platform::UIButton> ageTipsKivuSDKButton;
     std::string contentUrlKivuSDK, iconUrlKivuSDK;

@@ -67,6 +67,8 @@ void Transport(const std::string&, const std::string&, platform::NSURLSessionDat
     completion(body.empty() ? std::nullopt : std::optional<std::string>(body), response, nullptr);
 }
 
+// The table leaves the age icon's address key out, so no input makes the
+// icon fetch its image from outside the process.
 void WriteTable(const std::string& bundle)
 {
     Value table = Value::object();
@@ -75,7 +77,7 @@ void WriteTable(const std::string& bundle)
           "KivuSDKcpchannelinfo", "KivuSDKCpChannelId", "KivuSDKchannelid", "KivuSDKprivacyinfo",
           "KivuSDKageapproprivatetips", "KivuSDKenablestatus", "KivuSDKiosversion", "KivuSDK2privacyversion",
           "KivuSDKprivacycontent", "KivuSDKagreementurl", "KivuSDKpolicyurl", "KivuSDKPrivacyStatus",
-          "KivuSDKPrivacyVersion", "KivuSDKicon", "KivuSDKcontent_url", "KivuSDKpos_x", "KivuSDKpos_y",
+          "KivuSDKPrivacyVersion", "KivuSDKcontent_url", "KivuSDKpos_x", "KivuSDKpos_y",
           "KivuSDKenable_aat_first", "KivuSDKInstallStatus", "KivuSDKtitle", "KivuSDKcontent", "KivuSDKtype",
           "KivuSDKupdateurl", "KivuSDKUpdateTitle", "KivuSDKUpdateContent", "KivuSDKUpdateType", "KivuSDKPath"})
         table[key] = std::string(key).substr(7);
