@@ -75,6 +75,44 @@ void ChatKit::injectUserStatus(int status)
     NotificationCenter::Default().Post(ChatKitUserStatusNotification, nullptr, {{"status", status}});
 }
 
+void ChatKit::setSelfInfo(const std::string& faceURL, const std::string& nickName)
+{
+    std::lock_guard lock(m_Mutex);
+    m_FaceURL = faceURL;
+    m_NickName = nickName;
+}
+
+std::string ChatKit::selfFaceURL() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_FaceURL;
+}
+
+std::string ChatKit::selfNickName() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_NickName;
+}
+
+void ChatKit::voiceRoomLogin(std::int32_t, const std::string& userId, const std::string&)
+{
+    std::lock_guard lock(m_Mutex);
+    ++m_VoiceLogins;
+    m_VoiceUser = userId;
+}
+
+int ChatKit::voiceRoomLogins() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_VoiceLogins;
+}
+
+std::string ChatKit::voiceRoomUser() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_VoiceUser;
+}
+
 void ChatKit::reset()
 {
     std::lock_guard lock(m_Mutex);
@@ -86,6 +124,10 @@ void ChatKit::reset()
     m_LoggedIn = false;
     m_User.clear();
     m_Logouts = 0;
+    m_FaceURL.clear();
+    m_NickName.clear();
+    m_VoiceLogins = 0;
+    m_VoiceUser.clear();
     avatarType = 0;
     defaultAvatarImage.clear();
     defaultGroupAvatarImage.clear();

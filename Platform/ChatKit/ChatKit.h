@@ -37,6 +37,15 @@ public:
     const std::string& loggedInUser() const { return m_User; }
     int logoutCount() const { return m_Logouts; }
 
+    // The own-profile update (face URL, nickname) and the voice-room login;
+    // both are fire-and-forget and only recorded.
+    void setSelfInfo(const std::string& faceURL, const std::string& nickName);
+    std::string selfFaceURL() const;
+    std::string selfNickName() const;
+    void voiceRoomLogin(std::int32_t appId, const std::string& userId, const std::string& userSig);
+    int voiceRoomLogins() const;
+    std::string voiceRoomUser() const;
+
     // The service reports a user status (posts the notification).
     void injectUserStatus(int status);
 
@@ -52,6 +61,10 @@ private:
     bool m_LoggedIn = false;
     std::string m_User;
     int m_Logouts = 0;
+    std::string m_FaceURL;
+    std::string m_NickName;
+    int m_VoiceLogins = 0;
+    std::string m_VoiceUser;
 };
 
 } // namespace platform
