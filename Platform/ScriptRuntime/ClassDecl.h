@@ -28,6 +28,8 @@
 // and tools may also declare classes at run time with DeclareClass.
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -437,16 +439,45 @@ Class* DeclareClass(ClassDecl decl);
 
 } // namespace scriptruntime
 
+namespace scriptruntime
+{
+// The text of an internal call as a compile-time value, so that every call
+// site naming the same text shares one cache slot.
+template<size_t N>
+struct InternalCallText {
+    char text[N];
+    consteval InternalCallText(const char (&s)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = s[i];
+    }
+};
+
+// One slot per internal-call text for the whole program: a public member and
+// its `_Injected` twin that name the same call fill it once for both. Threads
+// may resolve at once; they store the same function, so a plain atomic store
+// suffices, and a thread that still sees null only resolves again. A miss
+// raises and stores nothing.
+template<InternalCallText Text>
+inline std::atomic<const void*> g_InternalCallSlot{nullptr};
+
+template<class Function, InternalCallText Text>
+inline Function CachedInternalCall()
+{
+    const void* fn = g_InternalCallSlot<Text>.load(std::memory_order_acquire);
+    if (fn == nullptr) {
+        fn = ResolveInternalCall(std::string_view(Text.text, sizeof(Text.text) - 1));
+        g_InternalCallSlot<Text>.store(fn, std::memory_order_release);
+    }
+    return reinterpret_cast<Function>(const_cast<void*>(fn));
+}
+} // namespace scriptruntime
+
 // Script-side code calls into the engine through internal calls bound by name;
-// the function is resolved on first use and kept:
+// the function is resolved on first use and kept in the slot of its text:
 //   auto getChild = QUELT_SCRIPT_ICALL(Transform* (*)(Transform*, int32_t), "QueltEngine.Transform::GetChild");
-#define QUELT_SCRIPT_ICALL(FunctionType, Name)                                                               \
-    ([]() -> FunctionType {                                                                                  \
-        using Function = FunctionType;                                                                       \
-        static const Function function =                                                                     \
-            reinterpret_cast<Function>(const_cast<void*>(::scriptruntime::ResolveInternalCall(Name)));      \
-        return function;                                                                                     \
-    }())
+#define QUELT_SCRIPT_ICALL(FunctionType, Name) \
+    (::scriptruntime::CachedInternalCall<FunctionType, ::scriptruntime::InternalCallText{Name}>())
 
 #define QUELT_SCRIPT_CONCAT_(a, b) a##b
 #define QUELT_SCRIPT_CONCAT(a, b) QUELT_SCRIPT_CONCAT_(a, b)

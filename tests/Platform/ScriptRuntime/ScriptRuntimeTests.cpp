@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace scriptruntime;
 
@@ -409,3 +412,51 @@ TEST_F(ScriptRuntimeTest, RunTimeDeclarationsWithNestingAndAttributes)
 }
 
 } // namespace
+
+namespace
+{
+int32_t SlotFirst(int32_t v) { return v + 1; }
+int32_t SlotSecond(int32_t v) { return v + 2; }
+using SlotFn = int32_t (*)(int32_t);
+SlotFn SlotSiteA() { return QUELT_SCRIPT_ICALL(SlotFn, "TestGame.Slot::Step(System.Int32)"); }
+SlotFn SlotSiteB() { return QUELT_SCRIPT_ICALL(SlotFn, "TestGame.Slot::Step(System.Int32)"); }
+SlotFn SlotRaceSite() { return QUELT_SCRIPT_ICALL(SlotFn, "TestGame.Slot::Race(System.Int32)"); }
+} // namespace
+
+// A miss raises the whole text on every call and keeps nothing; the first hit
+// fills the one slot that every call site of the same text reads, so a later
+// registration under the name changes nothing for them.
+TEST_F(ScriptRuntimeTest, WrapperSlotIsSharedFilledOnceAndNeverKeepsAMiss)
+{
+    for (int i = 0; i < 2; ++i) {
+        try {
+            SlotSiteA();
+            FAIL() << "an unregistered call resolved";
+        } catch (const ManagedException& e) {
+            ASSERT_NE(e.Get(), nullptr);
+            EXPECT_EQ(e.Get()->klass->name, "MissingMethodException");
+            EXPECT_NE(std::string(e.what()).find("TestGame.Slot::Step(System.Int32)"), std::string::npos) << e.what();
+        }
+    }
+    AddInternalCall("TestGame.Slot::Step", reinterpret_cast<const void*>(&SlotFirst));
+    EXPECT_EQ(SlotSiteA()(1), 2);
+    AddInternalCall("TestGame.Slot::Step", reinterpret_cast<const void*>(&SlotSecond));
+    EXPECT_EQ(SlotSiteA()(1), 2) << "the slot is filled once";
+    EXPECT_EQ(SlotSiteB()(1), 2) << "a second call site of the same text reads the same slot";
+}
+
+TEST_F(ScriptRuntimeTest, WrapperSlotResolvesConsistentlyFromManyThreads)
+{
+    AddInternalCall("TestGame.Slot::Race", reinterpret_cast<const void*>(&SlotFirst));
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i)
+                if (SlotRaceSite()(i) != i + 1)
+                    ++wrong;
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
