@@ -139,3 +139,5 @@ TextureSamplerParams GLTextureSettings::Apply(TextureID texture, int32_t dimensi
 {
     return Apply(GetGfxDevice(), texture, dimension, hasMipMaps, colorSpace, usage, npot);
 }
+
+bool IsNonPowerOfTwoAllowed(bool hasMipMaps) { return !hasMipMaps || GetGraphicsCaps().npotSupport == 2; }

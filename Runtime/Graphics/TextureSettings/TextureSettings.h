@@ -82,3 +82,7 @@ public:
 // The linear graphics format of a texture-asset format: the table row whose
 // texture number matches, preferring a non-sRGB row; 0 when none does.
 GraphicsFormat GetLinearGraphicsFormatForTextureFormat(int32_t textureFormat);
+
+// A size that is not a power of two is fine for a texture without mip maps,
+// and with them only where the device has full non-power-of-two support.
+bool IsNonPowerOfTwoAllowed(bool hasMipMaps);

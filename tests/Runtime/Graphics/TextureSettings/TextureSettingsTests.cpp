@@ -262,3 +262,16 @@ TEST_F(TextureSettingsTest, StoredRecordsRoundTripAndVersion1SpreadsItsWrapMode)
     EXPECT_EQ(back.m_WrapW, 3);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextureSettingsTest, NonPowerOfTwoNeedsFullSupportOnlyWithMips)
+{
+    for (int support : {0, 1, 2})
+    {
+        GetGraphicsCaps().npotSupport = support;
+        EXPECT_TRUE(IsNonPowerOfTwoAllowed(false));
+        EXPECT_EQ(IsNonPowerOfTwoAllowed(true), support == 2);
+    }
+}
+} // namespace
