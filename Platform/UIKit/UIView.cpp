@@ -4,6 +4,7 @@
 #include "Platform/UIKit/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace platform {
@@ -397,5 +398,32 @@ double RefreshComponent::durationForState(State state) const
     auto it = m_Images.find(state);
     return it == m_Images.end() ? 0.0 : it->second.second;
 }
+
+} // namespace platform
+
+namespace platform {
+
+void UIImageView::startAnimating()
+{
+    if (animationImages.empty())
+        return;
+    m_Animating = true;
+    m_AnimationStart = MainQueue().GetClock().Now();
+}
+
+int UIImageView::animationFrameAt(double now) const
+{
+    if (!m_Animating || animationImages.empty())
+        return -1;
+    double cycle = animationDuration > 0 ? animationDuration : animationImages.size() / 30.0;
+    double elapsed = std::max(0.0, now - m_AnimationStart);
+    if (animationRepeatCount > 0 && elapsed >= cycle * animationRepeatCount)
+        return -1;
+    double inCycle = std::fmod(elapsed, cycle);
+    auto index = static_cast<std::size_t>(inCycle / cycle * animationImages.size());
+    return static_cast<int>(std::min(index, animationImages.size() - 1));
+}
+
+bool UIImageView::isAnimating() const { return animationFrameAt(MainQueue().GetClock().Now()) >= 0; }
 
 } // namespace platform

@@ -182,6 +182,22 @@ public:
     explicit UIImageView(UIImagePtr img) : UIView(CGRect{{0, 0}, img ? img->size() : CGSize{}}), image(std::move(img)) {}
     UIImagePtr image;
     CGSize sizeThatFits(CGSize) const override { return image ? image->size() : CGSize{}; }
+
+    // Frame animation: the images play in order over `animationDuration`
+    // seconds per cycle, `animationRepeatCount` cycles (0 without end), timed
+    // on the main queue's clock from `startAnimating`.
+    std::vector<UIImagePtr> animationImages;
+    double animationDuration = 0;
+    int animationRepeatCount = 0;
+    void startAnimating();
+    void stopAnimating() { m_Animating = false; }
+    bool isAnimating() const;
+    // The frame shown at main-queue time `now` (-1 when not animating).
+    int animationFrameAt(double now) const;
+
+private:
+    bool m_Animating = false;
+    double m_AnimationStart = 0;
 };
 
 enum UIControlEvents : unsigned {

@@ -5,11 +5,88 @@
 // name until the sub-account choice is built.
 #include "SDK/Velora/UI/VLBaseView.h"
 
+#include "SDK/Velora/Login/VLCodeButton.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class VLAutoLoginView : public VLBaseView {};
-class VLPhoneLoginView : public VLBaseView {};
+// Resumes the stored login: shows the stored account and a looping loading
+// animation, and 2 s after it was made sends the automatic login with the
+// stored token. A refusal, a failure or the switch button lead to the phone
+// login page; a success after a switch is dropped.
+class VLAutoLoginView : public VLBaseView {
+public:
+    VLAutoLoginView();
+    ~VLAutoLoginView() override;
+    void layoutSubviews() override;
+
+    std::shared_ptr<platform::UIImageView> logoImageView;
+    std::shared_ptr<platform::UILabel> accountLabel;
+    std::shared_ptr<platform::UILabel> textLabel;
+    std::shared_ptr<platform::UIImageView> loadingImageView;
+    std::shared_ptr<platform::UIButton> switchButton;
+    std::shared_ptr<platform::UILabel> versionLabel;
+
+    void switchButtonEvent();
+    static void goToAccountLogin();
+
+private:
+    struct Life {
+        bool alive = true;
+    };
+    static void autoLoginRequest(std::shared_ptr<Life> life);
+    std::shared_ptr<Life> m_Life = std::make_shared<Life>();
+};
+
+// Phone number and SMS code login. Form checks run in order and only the first
+// failure is shown; a success goes to the post-login processing with style 2.
+class VLPhoneLoginView : public VLBaseView {
+public:
+    VLPhoneLoginView();
+    void layoutSubviews() override;
+
+    std::shared_ptr<platform::UILabel> versionLabel;
+    std::shared_ptr<platform::UIImageView> logoImageView;
+    std::shared_ptr<platform::UILabel> titleLabel;
+    std::shared_ptr<platform::UITextField> phoneTextField;
+    std::shared_ptr<platform::UITextField> codeTextField;
+    std::shared_ptr<VLCodeButton> codeButton;
+    std::shared_ptr<platform::UILabel> tipLabel;
+    std::shared_ptr<platform::UIButton> loginButton;
+    std::shared_ptr<platform::UIButton> selectButton;
+    std::shared_ptr<platform::UILabel> textView;
+    std::shared_ptr<platform::UIButton> phoneLoginButton;
+    std::shared_ptr<platform::UIButton> registerButton;
+    std::shared_ptr<platform::UIButton> forgetButton;
+    std::shared_ptr<platform::UIView> line1, line2;
+
+    void sendSmsRequestWithSender(VLCodeButton& sender);
+    void sendPhoneLoginRequest();
+    void selectButtonEvent() { selectButton->selected = !selectButton->selected; }
+    void accountLogin();
+    void registerButtonEvent();
+    void forgetButtonEvent();
+    // An agreement link ("thirdList://", "child://", "user://") pushes its
+    // web page and answers false; a link without a scheme is left to the
+    // platform (true).
+    bool textViewShouldInteractWithURL(const std::string& url);
+
+private:
+    bool m_SmsInFlight = false;
+};
+
+// The registration steps this page leads to; their forms belong to the
+// registration pages.
+class VLPhoneRegisterView : public VLBaseView {};
+class VLMobileRegisterView : public VLBaseView {
+public:
+    std::string mobile;
+    std::string regToken;
+    void setMobile(std::string value) { mobile = std::move(value); }
+    void setRegToken(std::string value) { regToken = std::move(value); }
+};
+class VLForgetPasswordSmsView : public VLBaseView {};
 class VLAccountLoginView : public VLBaseView {};
 class VLSelectAccountView : public VLBaseView {};
 
