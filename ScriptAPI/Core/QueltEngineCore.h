@@ -16,11 +16,113 @@ struct Vector3 {
     float x, y, z;
     static Vector3 get_up() { return {0, 1, 0}; }
 };
+// A rotation: products, comparisons, angles and normalisation are computed
+// here; building from and reading back Euler angles, axes and directions,
+// inversion and interpolation are the engine's (QueltEngineQuaternion.cpp).
+// No invariant: values need not be of unit length.
 struct Quaternion {
     float x, y, z, w;
-    // Becomes the rotation that looks along `view` with `up` as its up
-    // direction (the engine's look rotation; see QueltEngineMath.cpp).
+
+    static constexpr float kDotThreshold = 0.999999f;
+    static constexpr float kRad2Deg = 57.29578f;
+    static constexpr float kDeg2Rad = 0.017453292f;
+    static constexpr float kWrapLow = -0.005729578f;
+    static constexpr float kWrapHigh = 359.99426f;
+
+    static Quaternion New(float x, float y, float z, float w) { return {x, y, z, w}; }
+    void Set(float newX, float newY, float newZ, float newW) { x = newX, y = newY, z = newZ, w = newW; }
+    // Index 0..3 is x, y, z, w; any other raises IndexOutOfRangeException.
+    float get_Item(int32_t index) const;
+    void set_Item(int32_t index, float value);
+    static Quaternion get_identity() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+
+    static Quaternion op_Multiply(Quaternion lhs, Quaternion rhs)
+    {
+        return {((lhs.w * rhs.x + lhs.x * rhs.w) + lhs.y * rhs.z) - lhs.z * rhs.y,
+                ((lhs.w * rhs.y + lhs.y * rhs.w) + lhs.z * rhs.x) - lhs.x * rhs.z,
+                ((lhs.w * rhs.z + lhs.z * rhs.w) + lhs.x * rhs.y) - lhs.y * rhs.x,
+                ((lhs.w * rhs.w - lhs.x * rhs.x) - lhs.y * rhs.y) - lhs.z * rhs.z};
+    }
+    // The point rotated by the rotation as it is (not normalised first).
+    static Vector3 op_Multiply_Vector3(Quaternion q, Vector3 v)
+    {
+        const float X = q.x * 2.0f, Y = q.y * 2.0f, Z = q.z * 2.0f;
+        const float xx = q.x * X, yy = q.y * Y, zz = q.z * Z, xy = q.x * Y, xz = q.x * Z, yz = q.y * Z;
+        const float wx = q.w * X, wy = q.w * Y, wz = q.w * Z;
+        return {((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y) + (xz + wy) * v.z,
+                ((xy + wz) * v.x + (1.0f - (xx + zz)) * v.y) + (yz - wx) * v.z,
+                ((xz - wy) * v.x + (yz + wx) * v.y) + (1.0f - (xx + yy)) * v.z};
+    }
+    static float Dot(Quaternion a, Quaternion b) { return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w; }
+    static bool IsDotEqual(float dot) { return dot > kDotThreshold; }
+    // q and -q are the same rotation but compare unequal.
+    static bool op_Equality(Quaternion a, Quaternion b) { return IsDotEqual(Dot(a, b)); }
+    static bool op_Inequality(Quaternion a, Quaternion b) { return !op_Equality(a, b); }
+    static float Angle(Quaternion a, Quaternion b);
+
+    static Quaternion Euler(float x, float y, float z);
+    static Quaternion Euler(Vector3 euler);
+    Vector3 get_eulerAngles() const;
+    void set_eulerAngles(Vector3 value);
+    // Per component: below -0.005729578 adds 360, above 359.99426 takes 360.
+    static Vector3 WrapEulerDegrees(Vector3 euler);
+    void ToAngleAxis(float* angle, Vector3* axis) const;
+    void SetFromToRotation(Vector3 fromDirection, Vector3 toDirection);
+    static Quaternion LookRotation(Vector3 forward);
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
+    void SetLookRotation(Vector3 view);
     void SetLookRotation(Vector3 view, Vector3 up);
+    static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta);
+    static Quaternion Normalize(Quaternion q);
+    void Normalize() { *this = Normalize(*this); }
+    Quaternion get_normalized() const { return Normalize(*this); }
+
+    int32_t GetHashCode() const;
+    bool Equals(const Quaternion& other) const;
+    bool EqualsObject(scriptruntime::Object* other) const;
+    String* ToString() const;
+    String* ToString(String* format) const;
+
+    // Over the engine's calls (each public member copies its arguments into
+    // locals and zeroes its result first).
+    static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
+    static Quaternion Inverse(Quaternion rotation);
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+    static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t);
+    static Quaternion Internal_FromEulerRad(Vector3 euler);
+    static Vector3 Internal_ToEulerRad(Quaternion rotation);
+    static void Internal_ToAxisAngleRad(Quaternion q, Vector3* axis, float* angle);
+    static Quaternion AngleAxis(float angle, Vector3 axis);
+    // The `_Injected` members themselves, sharing their slots with the above.
+    static void FromToRotation_Injected(Vector3* fromDirection, Vector3* toDirection, Quaternion* ret);
+    static void Inverse_Injected(Quaternion* rotation, Quaternion* ret);
+    static void Slerp_Injected(Quaternion* a, Quaternion* b, float t, Quaternion* ret);
+    static void SlerpUnclamped_Injected(Quaternion* a, Quaternion* b, float t, Quaternion* ret);
+    static void Lerp_Injected(Quaternion* a, Quaternion* b, float t, Quaternion* ret);
+    static void LerpUnclamped_Injected(Quaternion* a, Quaternion* b, float t, Quaternion* ret);
+    static void Internal_FromEulerRad_Injected(Vector3* euler, Quaternion* ret);
+    static void Internal_ToEulerRad_Injected(Quaternion* rotation, Vector3* ret);
+    static void Internal_ToAxisAngleRad_Injected(Quaternion* q, Vector3* axis, float* angle);
+    static void AngleAxis_Injected(float angle, Vector3* axis, Quaternion* ret);
+    static void LookRotation_Injected(Vector3* forward, Vector3* upwards, Quaternion* ret);
+
+    // The older radian surface.
+    static Quaternion FromEulerRadians(float x, float y, float z) { return Internal_FromEulerRad({x, y, z}); }
+    static Quaternion FromEulerRadians(Vector3 euler) { return Internal_FromEulerRad(euler); }
+    static Quaternion RotationFromEulerRadians(float x, float y, float z) { return FromEulerRadians(x, y, z); }
+    static Quaternion RotationFromEulerRadians(Vector3 euler) { return FromEulerRadians(euler); }
+    void SetFromEulerRadians(float ex, float ey, float ez) { *this = Internal_FromEulerRad({ex, ey, ez}); }
+    void SetFromEulerRadians(Vector3 euler) { *this = Internal_FromEulerRad(euler); }
+    void AssignEulerRadians(float ex, float ey, float ez) { SetFromEulerRadians(ex, ey, ez); }
+    void AssignEulerRadians(Vector3 euler) { SetFromEulerRadians(euler); }
+    Vector3 ToEulerRadians() const { return Internal_ToEulerRad(*this); }
+    Vector3 GetEulerRadians() const { return Internal_ToEulerRad(*this); }
+    static Vector3 EulerRadiansOf(Quaternion rotation) { return Internal_ToEulerRad(rotation); }
+    void ToAxisAngleRadians(Vector3* axis, float* angle) const { Internal_ToAxisAngleRad(*this, axis, angle); }
+    static Quaternion FromAxisAngleRadians(Vector3 axis, float angle) { return AngleAxis(angle * kRad2Deg, axis); }
+    void SetFromAxisAngleRadians(Vector3 axis, float angle) { *this = FromAxisAngleRadians(axis, angle); }
 };
 struct Vector3Int {
     int32_t m_X, m_Y, m_Z;

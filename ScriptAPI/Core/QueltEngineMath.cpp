@@ -312,11 +312,6 @@ Vector3 Matrix4x4::get_lossyScale() const
     QUELT_SCRIPT_ICALL(void (*)(const Matrix4x4*, Vector3*), "QueltEngine.Matrix4x4::GetLossyScale_Injected")(this, &out);
     return out;
 }
-void Quaternion::SetLookRotation(Vector3 view, Vector3 up)
-{
-    QUELT_SCRIPT_ICALL(void (*)(const Vector3*, const Vector3*, Quaternion*), "QueltEngine.Quaternion::LookRotation_Injected")(
-        &view, &up, this);
-}
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion q, Vector3 s)
 {
     Matrix4x4 out = zeroMatrix;
@@ -576,6 +571,15 @@ String* Bounds::ToString() const
 String* Bounds::ToString(String* format) const
 {
     return Text("Center: " + Triple(m_Center, format) + ", Extents: " + Triple(m_Extents, format));
+}
+
+String* Quaternion::ToString() const
+{
+    return ToString(Text("F5"));
+}
+String* Quaternion::ToString(String* format) const
+{
+    return Text("(" + Number(x, format) + ", " + Number(y, format) + ", " + Number(z, format) + ", " + Number(w, format) + ")");
 }
 
 // ---- Random, ColorUtility ----
