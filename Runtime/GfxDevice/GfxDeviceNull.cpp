@@ -115,11 +115,22 @@ void GfxDeviceNull::DestroyGpuProgram(GpuProgram* program)
 GfxBuffer* GfxDeviceNull::CreateBuffer(const GfxBufferDesc& desc)
 {
     NullBuffer* buffer = new NullBuffer(desc);
+    LinkLiveBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceNull::LinkLiveBuffer(GfxBuffer* buffer)
+{
     buffer->m_PrevLive = m_LiveHead.m_PrevLive;
     buffer->m_NextLive = &m_LiveHead;
     m_LiveHead.m_PrevLive->m_NextLive = buffer;
     m_LiveHead.m_PrevLive = buffer;
-    return buffer;
+}
+
+void GfxDeviceNull::DeleteLiveBuffers()
+{
+    while (m_LiveHead.m_NextLive != &m_LiveHead)
+        DeleteBuffer(m_LiveHead.m_NextLive);
 }
 
 void GfxDeviceNull::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)

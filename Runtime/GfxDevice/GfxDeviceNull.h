@@ -87,6 +87,10 @@ public:
     const std::vector<uint8_t>& GetBufferData(GfxBuffer* buffer) const;
 
 protected:
+    // Backends that make their own buffers link them into the live list, and
+    // delete what is left before their own state goes away.
+    void LinkLiveBuffer(GfxBuffer* buffer);
+    void DeleteLiveBuffers();
     void SetShadersMainThreadImpl(GpuProgram* const programs[6], const ShaderPropertySheet* first, const ShaderPropertySheet* second) override;
 
 private:

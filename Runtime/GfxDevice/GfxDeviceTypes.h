@@ -123,6 +123,8 @@ struct GfxBufferDesc
     uint32_t target = kGfxBufferTargetVertex; // bit 0 vertex, bit 1 index
     uint32_t stride = 0;
     uint32_t flags = 0;
+    uint32_t usageMode = 0; // 0 static, 1 dynamic, 2 stream, 3 and 4 backend-specific
+    uint32_t bufferId = 0;
 };
 
 class GfxDevice;

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -65,6 +66,13 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (m_Initialized && s_DeviceEvents)
         s_DeviceEvents(int32_t(GetRenderer()), 1);
+    // Buffers and the pool go first, while the call layer can still delete
+    // their GL names.
+    if (m_Initialized)
+    {
+        DeleteLiveBuffers();
+        DataBuffersGLES::Destroy();
+    }
     if (s_CurrentState == &m_State)
         s_CurrentState = nullptr;
     if (GetCurrentApiGLES() == &m_Api)
@@ -226,7 +234,10 @@ void GfxDeviceGLES::BeginFrame()
 void GfxDeviceGLES::EndFrame()
 {
     if (m_Initialized && GetInsideFrame())
+    {
         m_Api.Submit(0);
+        DataBuffersGLES::Get().OnEndFrame();
+    }
     GfxDeviceNull::EndFrame();
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextRegistryGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
 #include <map>
 #include <memory>
@@ -59,6 +60,8 @@ struct DeviceStateGLES
     uint64_t barrierSequence = 1;
     uint32_t pendingBarriers = 0;
 };
+
+class BufferGLES;
 
 class GfxDeviceGLES : public GfxDeviceNull
 {
@@ -123,6 +126,32 @@ public:
     void InitDeviceState();
     void InvalidateDeviceState();
 
+    // Buffers: pooled GL buffers behind the engine's buffer operations.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBufferDirect(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    std::map<uint32_t, BufferGLES*>& GetComputeBuffers() { return m_ComputeBuffers; }
+    BufferGLES** GetStorageBindings() { return m_StorageBindings; }
+
+    // Vertex declarations: one passive object per layout.
+    VertexDeclaration* FindOrCreateVertexDeclaration(const VertexChannelsInfo& layout);
+    void* GetVertexDeclaration(const void* channels) override;
+    VertexDeclarationCacheGLES& GetVertexDeclarationCache() { return m_VertexDeclarations; }
+
+    // The GL program draws use and the channels it reads (bit per channel).
+    // Stands for the program set until GLSL programs are bound through the
+    // device's program operations.
+    void SetCurrentProgramGLES(uint32_t program, uint32_t vertexInputMask);
+    // Points the attributes the program reads at the streams; the others
+    // (but attribute 0) are disabled.
+    void SetupVertexAttributes(uint32_t programMask, const ChannelInfo* channels, GfxBuffer* const* streams,
+                               const uint32_t* strides, int streamCount, int baseVertex);
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* const* streams, const uint32_t* strides,
+                     int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount,
+                     void* vertexDeclaration) override;
+
 private:
     void ApplyDefaultStates();
     void ApplyFrontFace();
@@ -133,6 +162,11 @@ private:
     ApiGLES m_Api;
     DeviceStateGLES m_State;
     std::unique_ptr<ContextRegistryGLES> m_Contexts;
+    std::map<uint32_t, BufferGLES*> m_ComputeBuffers;
+    BufferGLES* m_StorageBindings[256] = {};
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    uint32_t m_Program = 0;
+    uint32_t m_ProgramInputs = 0;
 };
 
 // The context level for a renderer type: 17 gives 13; 11 gives the host's
