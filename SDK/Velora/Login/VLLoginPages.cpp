@@ -10,6 +10,7 @@
 #include "SDK/Velora/UI/VLViewExtension.h"
 #include "SDK/Velora/UI/VLWebView.h"
 #include "SDK/Velora/Core/VLConfigure.h"
+#include "SDK/Velora/Login/VLKeychainHelper.h"
 #include "SDK/Velora/Login/VLLoginHelper.h"
 #include "SDK/Velora/Login/VLUserController.h"
 #include "SDK/Velora/UI/VLHUD.h"
@@ -20,6 +21,11 @@
 #include <vector>
 
 using namespace platform;
+
+// Agreement links of the login pages: pushes the server's page for
+// "thirdList://", "child://" and "user://"; a link without a scheme is the
+// platform's.
+bool openAgreementLink(const std::string& url);
 
 namespace {
 double S(double v) { return VLScaledLength(v); }
@@ -403,7 +409,9 @@ void VLPhoneLoginView::forgetButtonEvent()
         container->pushView(std::make_shared<VLForgetPasswordSmsView>(), true);
 }
 
-bool VLPhoneLoginView::textViewShouldInteractWithURL(const std::string& url)
+bool VLPhoneLoginView::textViewShouldInteractWithURL(const std::string& url) { return openAgreementLink(url); }
+
+bool openAgreementLink(const std::string& url)
 {
     auto colon = url.find("://");
     if (colon == std::string::npos || colon == 0)
@@ -422,4 +430,169 @@ bool VLPhoneLoginView::textViewShouldInteractWithURL(const std::string& url)
     if (auto container = VLInterfaceHelper::userController())
         container->pushView(page, true);
     return false;
+}
+
+// ---- account login ----
+
+VLAccountLoginView::VLAccountLoginView()
+{
+    backgroundColor = vl_themeBgColor();
+    versionLabel = makeLabel(versionText(), vl_regularFontOfSize(10), vl_mediumWhiteColor(), NSTextAlignment::Right);
+    logoImageView = std::make_shared<UIImageView>(appIcon());
+    logoImageView->layer().cornerRadius = S(8);
+    logoImageView->clipsToBounds = true;
+    titleLabel = makeLabel("登录" + vl_appName(), vl_regularFontOfSize(13), vl_themeColor(), NSTextAlignment::Center);
+    accountTextField = std::make_shared<UITextField>();
+    accountTextField->placeholder = "请输入账号";
+    accountTextField->textColor = UIColor::whiteColor();
+    passWordTextField = std::make_shared<UITextField>();
+    passWordTextField->placeholder = "请输入密码";
+    passWordTextField->textColor = UIColor::whiteColor();
+    passWordTextField->secureTextEntry = true;
+    arrowButton = std::make_shared<UIButton>();
+    eyeButton = std::make_shared<UIButton>();
+    eyeButton->addTarget([this](UIControl&) { secureButtonEvent(); }, UIControlEventTouchUpInside);
+    accountTextField->addSubview(arrowButton);
+    passWordTextField->addSubview(eyeButton);
+    selectButton = std::make_shared<UIButton>();
+    selectButton->setImage(vl_imageResizeTo(vl_imagePathForResource("unselect"), {S(15), S(15)}), UIControlStateNormal);
+    selectButton->setImage(vl_imageResizeTo(vl_imagePathForResource("select"), {S(15), S(15)}), UIControlStateSelected);
+    selectButton->addTarget([this](UIControl&) { selectButtonEvent(); }, UIControlEventTouchUpInside);
+    textView = makeLabel("同意《第三方信息共享清单》及《儿童隐私保护协议》和《用户隐私协议》", vl_regularFontOfSize(11),
+                         vl_LightWhiteColor(), NSTextAlignment::Left);
+    textView->numberOfLines = 0;
+    loginButton = std::make_shared<UIButton>();
+    loginButton->setTitle(std::string("立即登陆"), UIControlStateNormal);
+    loginButton->titleLabel().font = vl_mediumFontOfSize(15);
+    loginButton->backgroundColor = vl_themeColor();
+    loginButton->layer().cornerRadius = S(8);
+    loginButton->clipsToBounds = true;
+    loginButton->addTarget([this](UIControl&) { sendAccountLoginRequest(); }, UIControlEventTouchUpInside);
+    registerButton = makeLink("注册账号");
+    registerButton->addTarget(
+        [](UIControl&) {
+            if (auto c = VLInterfaceHelper::userController())
+                c->pushView(std::make_shared<VLPhoneRegisterView>(), true);
+        },
+        UIControlEventTouchUpInside);
+    phoneLoginButton = makeLink("验证码登录");
+    phoneLoginButton->addTarget([this](UIControl&) { phoneLoginButtonEvent(); }, UIControlEventTouchUpInside);
+    forgetButton = makeLink("忘记密码");
+    forgetButton->addTarget(
+        [](UIControl&) {
+            if (auto c = VLInterfaceHelper::userController())
+                c->pushView(std::make_shared<VLForgetPasswordSmsView>(), true);
+        },
+        UIControlEventTouchUpInside);
+    backButton = std::make_shared<UIButton>();
+    backButton->setImage(vl_imagePathForResource("arrow_back"), UIControlStateNormal);
+    backButton->backgroundColor = vl_themeDarkBgColor();
+    backButton->layer().cornerRadius = S(15);
+    backButton->clipsToBounds = true;
+    backButton->addTarget([this](UIControl&) { backEvent(); }, UIControlEventTouchUpInside);
+    line1 = std::make_shared<UIView>();
+    line2 = std::make_shared<UIView>();
+    line1->backgroundColor = line2->backgroundColor = UIColor::colorWithWhite(1, 0.3);
+    for (auto v : std::vector<UIViewPtr>{versionLabel, logoImageView, titleLabel, accountTextField, passWordTextField,
+                                         selectButton, textView, loginButton, registerButton, line1, phoneLoginButton,
+                                         line2, forgetButton, backButton})
+        addSubview(v);
+}
+
+void VLAccountLoginView::layoutSubviews()
+{
+    double W = frame().size.width;
+    auto vs = fitting(*versionLabel);
+    versionLabel->setFrame({{W - S(10) - vs.width, S(5)}, vs});
+    logoImageView->setFrame({{(W - S(50)) / 2, versionLabel->frame().maxY() + S(10)}, {S(50), S(50)}});
+    auto ts = fitting(*titleLabel);
+    titleLabel->setFrame({{(W - ts.width) / 2, logoImageView->frame().maxY() + S(8)}, ts});
+    double left = S(50), right = W + S(-50);
+    accountTextField->setFrame({{left, titleLabel->frame().maxY() + S(8)}, {right - left, S(40)}});
+    passWordTextField->setFrame({{left, accountTextField->frame().maxY()}, {right - left, S(40)}});
+    arrowButton->setFrame({{right - left - S(50), 0}, {S(50), S(40)}});
+    eyeButton->setFrame({{right - left - S(50), 0}, {S(50), S(40)}});
+    selectButton->setFrame({{left, passWordTextField->frame().maxY()}, {S(30), S(30)}});
+    double textLeft = selectButton->frame().maxX() + S(2);
+    textView->setFrame({{textLeft, selectButton->frame().minY()},
+                        {right - textLeft, VLInterfaceHelper::vl_isHorizontalScreenGame() ? S(40) : S(50)}});
+    loginButton->setFrame({{left, textView->frame().maxY() + S(10)}, {right - left, S(42)}});
+    auto rs = fitting(*registerButton);
+    registerButton->setFrame({{(W - rs.width) / 2, loginButton->frame().maxY() + S(8)}, rs});
+    double cy = registerButton->frame().midY();
+    double lineW = 2 / UIScreen::mainScreen().scale();
+    line1->setFrame({{registerButton->frame().minX() + S(-8) - lineW, cy - S(14) / 2}, {lineW, S(14)}});
+    auto ps = fitting(*phoneLoginButton);
+    phoneLoginButton->setFrame({{line1->frame().minX() + S(-8) - ps.width, cy - ps.height / 2}, ps});
+    line2->setFrame({{registerButton->frame().maxX() + S(8), cy - S(14) / 2}, {lineW, S(14)}});
+    auto fs = fitting(*forgetButton);
+    forgetButton->setFrame({{line2->frame().maxX() + S(8), cy - fs.height / 2}, fs});
+    backButton->setFrame({{S(20), S(20)}, {S(30), S(30)}});
+    vl_borderForColor(*accountTextField, vl_mediumWhiteColor(), 0.5, 2);
+    vl_borderForColor(*passWordTextField, vl_mediumWhiteColor(), 0.5, 2);
+}
+
+void VLAccountLoginView::sendAccountLoginRequest()
+{
+    if (accountTextField->text.empty()) {
+        warn("请填写您的账号！");
+        return;
+    }
+    if (passWordTextField->text.empty()) {
+        warn("请填写您的密码！");
+        return;
+    }
+    if (!selectButton->selected) {
+        warn("请仔细阅读并同意相关协议");
+        return;
+    }
+    vl_showLoading("登录中...", VLInterfaceHelper::vl_topVisibleWindow());
+    VLGlobal::global().setLoginState(VLLoginStateRequesting);
+    Value params = loginParameters();
+    params["userName"] = accountTextField->text;
+    params["passWord"] = passWordTextField->text;
+    std::weak_ptr<VLAccountLoginView> self = std::static_pointer_cast<VLAccountLoginView>(shared_from_this());
+    VLNetworkHelper::requestAccountLoginWithParameters(
+        params,
+        [self](bool ok, std::int32_t, const std::string&, const Value&, const Value& data) {
+            if (!ok) {
+                VLGlobal::global().setLoginState(VLLoginStateSignedOut);
+                return;
+            }
+            vl_hide();
+            auto page = self.lock();
+            std::string account = page ? page->accountTextField->text : std::string();
+            // Only a successful login is remembered; the keychain store is
+            // encrypted, so the password is never kept in the clear.
+            if (page && !account.empty())
+                VLKeychainHelper::setPassword(page->passWordTextField->text, account);
+            VLLoginHelper::processWithUserInfo(data, account, 1);
+        },
+        [](const NSErrorPtr&) { VLGlobal::global().setLoginState(VLLoginStateSignedOut); });
+}
+
+void VLAccountLoginView::backEvent()
+{
+    auto container = VLInterfaceHelper::userController();
+    if (!container)
+        return;
+    if (container->views().size() <= 1) {
+        container->setRootView(std::make_shared<VLPhoneLoginView>(), true);
+        return;
+    }
+    container->popViewAnimated(true);
+}
+
+void VLAccountLoginView::secureButtonEvent()
+{
+    eyeButton->selected = !eyeButton->selected;
+    passWordTextField->secureTextEntry = !eyeButton->selected;
+}
+
+bool VLAccountLoginView::textViewShouldInteractWithURL(const std::string& url) { return openAgreementLink(url); }
+
+void VLAccountLoginView::passwordMenuViewDidSelectedAccount(const std::string& account)
+{
+    accountTextField->text = account;
+    passWordTextField->text = VLKeychainHelper::passwordForAccount(account).value_or("");
 }

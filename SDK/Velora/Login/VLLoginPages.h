@@ -76,6 +76,42 @@ private:
     bool m_SmsInFlight = false;
 };
 
+// Account and password login. The password of every account that logged in
+// is kept in the encrypted keychain store (a newer one replaces it).
+class VLAccountLoginView : public VLBaseView {
+public:
+    VLAccountLoginView();
+    void layoutSubviews() override;
+
+    std::shared_ptr<platform::UIImageView> logoImageView;
+    std::shared_ptr<platform::UILabel> versionLabel;
+    std::shared_ptr<platform::UILabel> titleLabel;
+    std::shared_ptr<platform::UITextField> accountTextField;
+    std::shared_ptr<platform::UITextField> passWordTextField;
+    std::shared_ptr<platform::UIButton> arrowButton;
+    std::shared_ptr<platform::UIButton> eyeButton;
+    std::shared_ptr<platform::UIButton> loginButton;
+    std::shared_ptr<platform::UIButton> backButton;
+    std::shared_ptr<platform::UIButton> phoneLoginButton;
+    std::shared_ptr<platform::UIButton> registerButton;
+    std::shared_ptr<platform::UIButton> forgetButton;
+    std::shared_ptr<platform::UIButton> selectButton;
+    std::shared_ptr<platform::UILabel> textView;
+    std::shared_ptr<platform::UIView> line1, line2;
+
+    void sendAccountLoginRequest();
+    // Back and "验证码登录": pop to the phone page that pushed this one; when
+    // this page is the only one, a phone page becomes the root instead of
+    // leaving an empty interface.
+    void backEvent();
+    void phoneLoginButtonEvent() { backEvent(); }
+    void secureButtonEvent();
+    void selectButtonEvent() { selectButton->selected = !selectButton->selected; }
+    bool textViewShouldInteractWithURL(const std::string& url);
+    // Fills both fields from a remembered account.
+    void passwordMenuViewDidSelectedAccount(const std::string& account);
+};
+
 // The registration steps this page leads to; their forms belong to the
 // registration pages.
 class VLPhoneRegisterView : public VLBaseView {};
@@ -87,7 +123,6 @@ public:
     void setRegToken(std::string value) { regToken = std::move(value); }
 };
 class VLForgetPasswordSmsView : public VLBaseView {};
-class VLAccountLoginView : public VLBaseView {};
 class VLSelectAccountView : public VLBaseView {};
 
 // Real-name verification. Type 1: opened by the post-login processing, which

@@ -7,6 +7,7 @@
 #include "Platform/UIKit/UIAnimation.h"
 #include "Platform/UIKit/UITestDriver.h"
 #include "SDK/Velora/Core/VeloraSDK.h"
+#include "SDK/Velora/Login/VLKeychainHelper.h"
 #include "SDK/Velora/Login/VLLoginHelper.h"
 #include "SDK/Velora/Login/VLLoginPages.h"
 #include "SDK/Velora/Login/VLUserController.h"
@@ -364,4 +365,100 @@ TEST_F(LoginPageTest, PagesUseScaledLengthsOnBothScreenSizes)
         EXPECT_NEAR(phone.registerButton->frame().midX(), side / 2, 0.01);
         EXPECT_EQ(phone.line1->frame().size.width, 1);
     }
+}
+
+TEST_F(LoginPageTest, AccountLoginRemembersPasswordOnlyOnSuccessAndLogsNoSecret)
+{
+    std::vector<std::string> logs;
+    VLLogManager::setLogEnable(true);
+    VLLogManager::setLogSink([&](const std::string& line) { logs.push_back(line); });
+    auto phone = Open<VLPhoneLoginView>();
+    ASSERT_TRUE(phone);
+    ASSERT_TRUE(UITestDriver::tap(*phone->phoneLoginButton));
+    auto page = std::dynamic_pointer_cast<VLAccountLoginView>(Container()->topView());
+    ASSERT_TRUE(page);
+    page->setFrame(phone->frame());
+    page->layoutSubviews();
+
+    struct Case {
+        const char* account;
+        const char* password;
+        bool agreed;
+        const char* warning;
+    };
+    for (const Case& c : std::vector<Case>{{"", "", false, "请填写您的账号！"},
+                                           {"acc", "", true, "请填写您的密码！"},
+                                           {"acc", " ", false, "请仔细阅读并同意相关协议"}}) {
+        SCOPED_TRACE(c.warning);
+        page->accountTextField->text = c.account;
+        page->passWordTextField->text = c.password;
+        page->selectButton->selected = c.agreed;
+        ASSERT_TRUE(UITestDriver::tap(*page->loginButton));
+        EXPECT_EQ(LastHUD(), c.warning);
+        Tick(5);
+    }
+    EXPECT_TRUE(server.actions("v1/Login/accountLogin").empty());
+
+    // Refused: nothing remembered.
+    VLKeychainHelper::setPassword("old-pass", "acc");
+    server.answer("v1/Login/accountLogin", Value::object(), 500, "密码错误");
+    page->accountTextField->text = "acc";
+    page->passWordTextField->text = "wrong-pass";
+    page->selectButton->selected = true;
+    ASSERT_TRUE(UITestDriver::tap(*page->loginButton));
+    ASSERT_TRUE(Answered("v1/Login/accountLogin", 1));
+    EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateSignedOut);
+    EXPECT_EQ(VLKeychainHelper::passwordForAccount("acc"), "old-pass");
+    Tick(5);
+
+    // Success: exactly the login's parameters, the newer password replaces the older.
+    server.answer("v1/Login/accountLogin", LoginData());
+    page->passWordTextField->text = "new-pass";
+    ASSERT_TRUE(UITestDriver::tap(*page->loginButton));
+    ASSERT_TRUE(RunUntil([&] { return entered.size() == 1; }));
+    auto sent = server.actions("v1/Login/accountLogin");
+    ASSERT_EQ(sent.size(), 2u);
+    std::map<std::string, std::string> expected{{"userName", "acc"}, {"passWord", "new-pass"}, {"deviceType", "iOS"},
+                                                {"gameId", "9"},     {"imei", ""},             {"cpsName", "cps001"},
+                                                {"appId", "a1"}};
+    EXPECT_EQ(sent[1].params, expected);
+    EXPECT_EQ(VLKeychainHelper::passwordForAccount("acc"), "new-pass");
+    EXPECT_EQ(VLKeychainHelper::accountsForPassword(), std::vector<std::string>{"acc"});
+    EXPECT_EQ(VLGlobal::global().loginStyle(), 1);
+    EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateInGame);
+
+    // Filling from a remembered account.
+    page->passwordMenuViewDidSelectedAccount("acc");
+    EXPECT_EQ(page->passWordTextField->text, "new-pass");
+    // The eye shows the password exactly while selected.
+    page->secureButtonEvent();
+    EXPECT_FALSE(page->passWordTextField->secureTextEntry);
+    page->secureButtonEvent();
+    EXPECT_TRUE(page->passWordTextField->secureTextEntry);
+
+    for (const auto& line : logs)
+        for (const char* secret : {"new-pass", "wrong-pass", "tok-new", "sig-1"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(LoginPageTest, AccountPageAloneGoesBackToAPhonePageRoot)
+{
+    ASSERT_TRUE(Open<VLPhoneLoginView>());
+    for (bool viaLink : {false, true}) {
+        Container()->setRootView(std::make_shared<VLAccountLoginView>(), false);
+        ASSERT_EQ(Container()->views().size(), 1u);
+        auto page = std::dynamic_pointer_cast<VLAccountLoginView>(Container()->rootView());
+        if (viaLink)
+            page->phoneLoginButtonEvent();
+        else
+            page->backEvent();
+        ASSERT_EQ(Container()->views().size(), 1u);
+        EXPECT_TRUE(std::dynamic_pointer_cast<VLPhoneLoginView>(Container()->rootView()));
+    }
+    // Pushed over the phone page: back pops to it.
+    auto phone = Container()->rootView();
+    Container()->pushView(std::make_shared<VLAccountLoginView>(), false);
+    std::dynamic_pointer_cast<VLAccountLoginView>(Container()->topView())->backEvent();
+    Drain();
+    EXPECT_EQ(Container()->topView(), phone);
 }
