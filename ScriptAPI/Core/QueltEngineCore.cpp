@@ -710,6 +710,9 @@ void MonoBehaviour::set_useGUILayout(bool value)
 
 void SetupCoroutine::InvokeMoveNext(sr::Object* enumerator, void* result)
 {
+    // The answer byte is checked before the enumerator is touched.
+    if (result == nullptr)
+        sr::Throw("System", "ArgumentException", "The address for MoveNext's answer is null.");
     if (enumerator == nullptr)
         sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
     sr::Class* iEnumerator = sr::FindClassAnywhere("System.Collections", "IEnumerator");
@@ -720,24 +723,40 @@ void SetupCoroutine::InvokeMoveNext(sr::Object* enumerator, void* result)
     sr::Method* impl = sr::ClassGetVirtualMethod(enumerator->klass, moveNext);
     // Exceptions travel on to the caller's invocation boundary.
     sr::Object* boxed = sr::Invoke(impl, enumerator, nullptr, nullptr);
-    *static_cast<bool*>(result) = boxed != nullptr && *static_cast<bool*>(sr::Unbox(boxed));
+    *static_cast<uint8_t*>(result) = boxed != nullptr && *static_cast<bool*>(sr::Unbox(boxed)) ? 1 : 0;
 }
 
 sr::Object* SetupCoroutine::InvokeMember(sr::Object* target, String* name, sr::Object* argument)
 {
-    if (target == nullptr || name == nullptr)
-        sr::Throw("System", "ArgumentNullException", "target");
+    return InvokeMember(target, name, argument, MemberAccess::AnyInstance);
+}
+
+sr::Object* SetupCoroutine::InvokeMember(sr::Object* target, String* name, sr::Object* argument, MemberAccess access)
+{
+    if (target == nullptr)
+        sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+    if (name == nullptr)
+        sr::Raise(sr::NewArgumentNullException("name"));
     const std::string methodName = sr::StringToUtf8(name);
+    // No argument calls the method without parameters, one argument the
+    // method with one; static methods are never reached, and a name that
+    // came from outside the engine reaches public methods only.
+    const size_t paramCount = argument ? 1 : 0;
     sr::Method* method = nullptr;
     for (sr::Class* k = target->klass; k && !method; k = k->parent)
         for (sr::Method* m : k->methods)
-            if (m->name == methodName && m->params.size() == 1 && !(m->flags & sr::kMethodAttrStatic))
-            {
-                method = m;
-                break;
-            }
+        {
+            if (m->name != methodName || m->params.size() != paramCount || (m->flags & sr::kMethodAttrStatic))
+                continue;
+            if (access == MemberAccess::PublicOnly && (m->flags & 0x7) != sr::kMethodAttrPublic)
+                continue;
+            method = m;
+            break;
+        }
     if (method == nullptr)
         sr::Throw("System", "MissingMethodException", ("Method '" + methodName + "' not found.").c_str());
+    if (paramCount == 0)
+        return sr::Invoke(method, target, nullptr, nullptr);
 
     // The binder's conversions: a string to a number parameter parses it.
     const sr::Type& param = method->params[0];
@@ -1018,7 +1037,8 @@ QUELT_SCRIPT_CLASS(QueltEngine::SetupCoroutine, "QueltEngine.CoreModule.dll", "Q
                        return nullptr;
                    },
                    scriptruntime::kMethodAttrPublic | scriptruntime::kMethodAttrStatic)
-        .Method<&S::InvokeMember>("InvokeMember", {"behaviour", "name", "variable"});
+        .Method<static_cast<scriptruntime::Object* (*)(scriptruntime::Object*, scriptruntime::String*, scriptruntime::Object*)>(&S::InvokeMember)>(
+            "InvokeMember", {"behaviour", "name", "variable"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::TextAsset, "QueltEngine.CoreModule.dll", "QueltEngine", "TextAsset")
 {

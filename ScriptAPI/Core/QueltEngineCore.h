@@ -538,10 +538,18 @@ struct ScriptableObject : Object {};
 
 // Steps coroutines for the engine.
 struct SetupCoroutine : scriptruntime::Object {
-    // Calls the enumerator's MoveNext and stores its answer at `result` (a bool*).
+    // Calls the enumerator's MoveNext and stores its answer, 0 or 1, in the
+    // byte at `result`; a null address raises ArgumentException.
     static void InvokeMoveNext(scriptruntime::Object* enumerator, void* result);
-    // Calls the named one-parameter method, converting the argument on the script side.
+    // Who named the method: the engine from its own tables may reach
+    // non-public instance methods; a name from downloaded data (a message
+    // from a web page, a server or a bridge) reaches public ones only.
+    enum class MemberAccess { AnyInstance, PublicOnly };
+    // The engine's entry point: the named instance method with no parameter
+    // (null argument) or one (the argument, converted on the script side).
     static scriptruntime::Object* InvokeMember(scriptruntime::Object* target, String* name, scriptruntime::Object* argument);
+    static scriptruntime::Object* InvokeMember(scriptruntime::Object* target, String* name, scriptruntime::Object* argument,
+                                               MemberAccess access);
 };
 
 struct TextAsset : Object {
