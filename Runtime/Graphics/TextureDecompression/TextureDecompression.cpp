@@ -1,0 +1,379 @@
+#include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
+
+#include <cstring>
+
+namespace
+{
+inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline uint8_t Extend4(uint32_t v) { return uint8_t((v << 4) | v); }
+inline uint8_t Extend5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
+inline uint8_t Extend6(uint32_t v) { return uint8_t((v << 2) | (v >> 4)); }
+inline uint8_t Extend7(uint32_t v) { return uint8_t((v << 1) | (v >> 6)); }
+
+uint64_t ReadBigEndian64(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+inline void Put(uint8_t* rgba, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    uint8_t* p = rgba + 4 * (4 * y + x);
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
+// ---- DXT / BC ----
+
+void DecodeColourBlock(const uint8_t* block, uint8_t* rgba, bool allowThreeColour)
+{
+    const uint32_t c0 = block[0] | (block[1] << 8), c1 = block[2] | (block[3] << 8);
+    uint8_t codes[4][4];
+    const uint32_t colours[2] = {c0, c1};
+    for (int i = 0; i < 2; ++i)
+    {
+        codes[i][0] = Extend5((colours[i] >> 11) & 0x1f);
+        codes[i][1] = Extend6((colours[i] >> 5) & 0x3f);
+        codes[i][2] = Extend5(colours[i] & 0x1f);
+        codes[i][3] = 255;
+    }
+    const bool threeColour = allowThreeColour && c0 <= c1;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int a = codes[0][c], b = codes[1][c];
+        if (threeColour)
+        {
+            codes[2][c] = uint8_t((a + b) / 2);
+            codes[3][c] = 0;
+        }
+        else
+        {
+            codes[2][c] = uint8_t((2 * a + b) / 3);
+            codes[3][c] = uint8_t((a + 2 * b) / 3);
+        }
+    }
+    codes[2][3] = 255;
+    codes[3][3] = threeColour ? 0 : 255;
+    const uint32_t indices = block[4] | (block[5] << 8) | (block[6] << 16) | (uint32_t(block[7]) << 24);
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(rgba + 4 * i, codes[(indices >> (2 * i)) & 3], 4);
+}
+
+// The 8-value interpolated channel of DXT5 alpha and BC4/BC5.
+void DecodeChannelBlock(const uint8_t* block, uint8_t* out, size_t stride)
+{
+    const int a0 = block[0], a1 = block[1];
+    uint8_t codes[8] = {uint8_t(a0), uint8_t(a1)};
+    if (a0 > a1)
+        for (int i = 1; i <= 6; ++i)
+            codes[1 + i] = uint8_t(((7 - i) * a0 + i * a1) / 7);
+    else
+    {
+        for (int i = 1; i <= 4; ++i)
+            codes[1 + i] = uint8_t(((5 - i) * a0 + i * a1) / 5);
+        codes[6] = 0;
+        codes[7] = 255;
+    }
+    uint64_t indices = 0;
+    for (int i = 0; i < 6; ++i)
+        indices |= uint64_t(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        out[stride * i] = codes[(indices >> (3 * i)) & 7];
+}
+
+// ---- ETC ----
+
+const int kEtcModifiers[8][4] = {{2, 8, -2, -8}, {5, 17, -5, -17}, {9, 29, -9, -29}, {13, 42, -13, -42},
+                                 {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183}};
+const int kEtcDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
+const int kEacModifiers[16][8] = {
+    {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-3, -5, -7, -9, 2, 4, 6, 8}};
+
+inline int PixelIndex(uint64_t bits, int x, int y)
+{
+    const int i = 4 * x + y;
+    return int(((bits >> (16 + i)) & 1) << 1 | ((bits >> i) & 1));
+}
+
+inline uint32_t Bits(uint64_t v, int high, int low) { return uint32_t((v >> low) & ((uint64_t(1) << (high - low + 1)) - 1)); }
+
+// Paints four colours selected directly by each texel's index (T and H modes).
+void PaintBlock(uint64_t bits, const int paint[4][3], bool punchThrough, uint8_t* rgba)
+{
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int idx = PixelIndex(bits, x, y);
+            if (punchThrough && idx == 2)
+                Put(rgba, x, y, 0, 0, 0, 0);
+            else
+                Put(rgba, x, y, Clamp255(paint[idx][0]), Clamp255(paint[idx][1]), Clamp255(paint[idx][2]), 255);
+        }
+}
+
+void DecodeEtcColour(const uint8_t* block, uint8_t* rgba, bool alphaMode)
+{
+    const uint64_t bits = ReadBigEndian64(block);
+    // In the punch-through format bit 33 is the opaque flag and the block is always differential.
+    const bool diff = alphaMode ? true : Bits(bits, 33, 33) != 0;
+    const bool punchThrough = alphaMode && Bits(bits, 33, 33) == 0;
+    const bool flip = Bits(bits, 32, 32) != 0;
+    int base[2][3];
+    if (!diff)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            base[0][c] = Extend4(Bits(bits, 63 - 8 * c, 60 - 8 * c));
+            base[1][c] = Extend4(Bits(bits, 59 - 8 * c, 56 - 8 * c));
+        }
+    }
+    else
+    {
+        int five[3], sum[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            five[c] = int(Bits(bits, 63 - 8 * c, 59 - 8 * c));
+            int delta = int(Bits(bits, 58 - 8 * c, 56 - 8 * c));
+            if (delta >= 4)
+                delta -= 8;
+            sum[c] = five[c] + delta;
+        }
+        if (sum[0] < 0 || sum[0] > 31)
+        {
+            // T mode.
+            int c1[3] = {Extend4(Bits(bits, 60, 59) << 2 | Bits(bits, 57, 56)), Extend4(Bits(bits, 55, 52)),
+                         Extend4(Bits(bits, 51, 48))};
+            int c2[3] = {Extend4(Bits(bits, 47, 44)), Extend4(Bits(bits, 43, 40)), Extend4(Bits(bits, 39, 36))};
+            const int d = kEtcDistances[Bits(bits, 35, 34) << 1 | Bits(bits, 32, 32)];
+            const int paint[4][3] = {{c1[0], c1[1], c1[2]},
+                                     {c2[0] + d, c2[1] + d, c2[2] + d},
+                                     {c2[0], c2[1], c2[2]},
+                                     {c2[0] - d, c2[1] - d, c2[2] - d}};
+            PaintBlock(bits, paint, punchThrough, rgba);
+            return;
+        }
+        if (sum[1] < 0 || sum[1] > 31)
+        {
+            // H mode.
+            const uint32_t r1 = Bits(bits, 62, 59), g1 = Bits(bits, 58, 56) << 1 | Bits(bits, 52, 52);
+            const uint32_t b1 = Bits(bits, 51, 51) << 3 | Bits(bits, 49, 47);
+            const uint32_t r2 = Bits(bits, 46, 43), g2 = Bits(bits, 42, 39), b2 = Bits(bits, 38, 35);
+            const uint32_t v1 = r1 << 8 | g1 << 4 | b1, v2 = r2 << 8 | g2 << 4 | b2;
+            const int d = kEtcDistances[Bits(bits, 34, 34) << 2 | Bits(bits, 32, 32) << 1 | (v1 >= v2 ? 1 : 0)];
+            const int c1[3] = {Extend4(r1), Extend4(g1), Extend4(b1)};
+            const int c2[3] = {Extend4(r2), Extend4(g2), Extend4(b2)};
+            const int paint[4][3] = {{c1[0] + d, c1[1] + d, c1[2] + d},
+                                     {c1[0] - d, c1[1] - d, c1[2] - d},
+                                     {c2[0] + d, c2[1] + d, c2[2] + d},
+                                     {c2[0] - d, c2[1] - d, c2[2] - d}};
+            PaintBlock(bits, paint, punchThrough, rgba);
+            return;
+        }
+        if (sum[2] < 0 || sum[2] > 31)
+        {
+            // Planar mode: always opaque.
+            const int o[3] = {Extend6(Bits(bits, 62, 57)), Extend7(Bits(bits, 56, 56) << 6 | Bits(bits, 54, 49)),
+                              Extend6(Bits(bits, 48, 48) << 5 | Bits(bits, 44, 43) << 3 | Bits(bits, 41, 39))};
+            const int h[3] = {Extend6(Bits(bits, 38, 34) << 1 | Bits(bits, 32, 32)), Extend7(Bits(bits, 31, 25)),
+                              Extend6(Bits(bits, 24, 19))};
+            const int v[3] = {Extend6(Bits(bits, 18, 13)), Extend7(Bits(bits, 12, 6)), Extend6(Bits(bits, 5, 0))};
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                {
+                    uint8_t c[3];
+                    for (int k = 0; k < 3; ++k)
+                        c[k] = Clamp255((x * (h[k] - o[k]) + y * (v[k] - o[k]) + 4 * o[k] + 2) >> 2);
+                    Put(rgba, x, y, c[0], c[1], c[2], 255);
+                }
+            return;
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            base[0][c] = Extend5(uint32_t(five[c]));
+            base[1][c] = Extend5(uint32_t(sum[c]));
+        }
+    }
+    const int table[2] = {int(Bits(bits, 39, 37)), int(Bits(bits, 36, 34))};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int sub = flip ? (y >= 2) : (x >= 2);
+            const int idx = PixelIndex(bits, x, y);
+            if (punchThrough && idx == 2)
+            {
+                Put(rgba, x, y, 0, 0, 0, 0);
+                continue;
+            }
+            const int m = (punchThrough && idx == 0) ? 0 : kEtcModifiers[table[sub]][idx];
+            Put(rgba, x, y, Clamp255(base[sub][0] + m), Clamp255(base[sub][1] + m), Clamp255(base[sub][2] + m), 255);
+        }
+}
+
+uint32_t BlockBytes(TextureFormat f)
+{
+    switch (f)
+    {
+        case 10: case 26: case 34: case 41: case 45: case 46: return 8;
+        case 11: case 12: case 27: case 43: case 47: return 16;
+        default: return 0;
+    }
+}
+
+enum class Output { RGBA32, RGB565, RGBA4444, R8, RG8 };
+} // namespace
+
+void DecodeDXT1Block(const uint8_t* block, uint8_t* rgba) { DecodeColourBlock(block, rgba, true); }
+
+void DecodeDXT3Block(const uint8_t* block, uint8_t* rgba)
+{
+    DecodeColourBlock(block + 8, rgba, false);
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint32_t a = (block[i / 2] >> (4 * (i & 1))) & 0xf;
+        rgba[4 * i + 3] = Extend4(a);
+    }
+}
+
+void DecodeDXT5Block(const uint8_t* block, uint8_t* rgba)
+{
+    DecodeColourBlock(block + 8, rgba, false);
+    DecodeChannelBlock(block, rgba + 3, 4);
+}
+
+void DecodeBC4Block(const uint8_t* block, uint8_t* rgba)
+{
+    for (int i = 0; i < 16; ++i)
+        Put(rgba, i & 3, i >> 2, 0, 0, 0, 255);
+    DecodeChannelBlock(block, rgba, 4);
+}
+
+void DecodeBC5Block(const uint8_t* block, uint8_t* rgba)
+{
+    DecodeBC4Block(block, rgba);
+    DecodeChannelBlock(block + 8, rgba + 1, 4);
+}
+
+void DecodeETC2RGBBlock(const uint8_t* block, uint8_t* rgba) { DecodeEtcColour(block, rgba, false); }
+void DecodeETC2RGBA1Block(const uint8_t* block, uint8_t* rgba) { DecodeEtcColour(block, rgba, true); }
+
+void DecodeEACBlock(const uint8_t* block, uint8_t* values)
+{
+    const uint64_t bits = ReadBigEndian64(block);
+    const int base = int(Bits(bits, 63, 56)), multiplier = int(Bits(bits, 55, 52));
+    const int* table = kEacModifiers[Bits(bits, 51, 48)];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            values[4 * y + x] = Clamp255(base + multiplier * table[Bits(bits, 47 - 3 * (4 * x + y), 45 - 3 * (4 * x + y))]);
+}
+
+bool DecodeCompressedBlocks(TextureFormat srcFormat, TextureFormat dstFormat, int32_t width, int32_t height,
+                            const uint8_t* src, int32_t dstWidth, int32_t dstHeight, uint8_t* dst, size_t srcSize)
+{
+    const uint32_t blockBytes = BlockBytes(srcFormat);
+    if (blockBytes == 0 || width <= 0 || height <= 0 || dstWidth < 0 || dstHeight < 0 || src == nullptr ||
+        dst == nullptr)
+        return false;
+
+    Output output;
+    bool etcFormat = srcFormat == 34 || srcFormat == 45 || srcFormat == 46 || srcFormat == 47;
+    if (etcFormat)
+    {
+        const bool colourOnly = srcFormat == 34 || srcFormat == 45;
+        if (dstFormat == 4)
+            output = Output::RGBA32;
+        else if (colourOnly && dstFormat == 7)
+            output = Output::RGB565;
+        else if (!colourOnly && dstFormat == 13)
+            output = Output::RGBA4444;
+        else
+            return false;
+    }
+    else if (srcFormat == 41 && dstFormat == 63)
+        output = Output::R8;
+    else if (srcFormat == 43 && dstFormat == 62)
+        output = Output::RG8;
+    else if (dstFormat == 4)
+        output = Output::RGBA32;
+    else
+        return false; // 4-byte texels do not fit a destination of another format
+
+    const int64_t blocksX = (int64_t(width) + 3) / 4, blocksY = (int64_t(height) + 3) / 4;
+    if (uint64_t(blocksX * blocksY) > srcSize / blockBytes)
+        return false;
+    const size_t texelBytes = TexelBlockBytes(dstFormat);
+    const size_t rowBytes = size_t(dstWidth) * texelBytes;
+
+    uint8_t rgba[64];
+    uint8_t values[2][16];
+    for (int64_t by = 0; by < blocksY; ++by)
+        for (int64_t bx = 0; bx < blocksX; ++bx)
+        {
+            const uint8_t* block = src + size_t(by * blocksX + bx) * blockBytes;
+            switch (srcFormat)
+            {
+                case 10: DecodeDXT1Block(block, rgba); break;
+                case 11: DecodeDXT3Block(block, rgba); break;
+                case 12: DecodeDXT5Block(block, rgba); break;
+                case 26: DecodeBC4Block(block, rgba); break;
+                case 27: DecodeBC5Block(block, rgba); break;
+                case 34: case 45: DecodeETC2RGBBlock(block, rgba); break;
+                case 46: DecodeETC2RGBA1Block(block, rgba); break;
+                case 47:
+                    DecodeETC2RGBBlock(block + 8, rgba);
+                    DecodeEACBlock(block, values[0]);
+                    for (int i = 0; i < 16; ++i)
+                        rgba[4 * i + 3] = values[0][i];
+                    break;
+                case 41: case 43:
+                    DecodeEACBlock(block, values[0]);
+                    if (srcFormat == 43)
+                        DecodeEACBlock(block + 8, values[1]);
+                    for (int i = 0; i < 16; ++i)
+                        Put(rgba, i & 3, i >> 2, values[0][i], srcFormat == 43 ? values[1][i] : 0, 0, 255);
+                    break;
+                default: return false;
+            }
+            for (int y = 0; y < 4; ++y)
+            {
+                const int64_t py = by * 4 + y;
+                if (py >= dstHeight)
+                    break;
+                for (int x = 0; x < 4; ++x)
+                {
+                    const int64_t px = bx * 4 + x;
+                    if (px >= dstWidth)
+                        break;
+                    const uint8_t* c = rgba + 4 * (4 * y + x);
+                    uint8_t* p = dst + size_t(py) * rowBytes + size_t(px) * texelBytes;
+                    switch (output)
+                    {
+                        case Output::RGBA32: std::memcpy(p, c, 4); break;
+                        case Output::RGB565:
+                        {
+                            const uint16_t v = uint16_t((c[0] & 0xF8) << 8 | (c[1] >> 2) << 5 | c[2] >> 3);
+                            std::memcpy(p, &v, 2);
+                            break;
+                        }
+                        case Output::RGBA4444:
+                        {
+                            const uint16_t v = uint16_t((c[0] >> 4) << 12 | (c[1] >> 4) << 8 | (c[2] >> 4) << 4 | c[3] >> 4);
+                            std::memcpy(p, &v, 2);
+                            break;
+                        }
+                        case Output::R8: p[0] = c[0]; break;
+                        case Output::RG8: p[0] = c[0]; p[1] = c[1]; break;
+                    }
+                }
+            }
+        }
+    return true;
+}

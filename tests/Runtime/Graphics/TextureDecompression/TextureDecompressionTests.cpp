@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <ETC1/etc1.h>
+#include <squish.h>
+
+#include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
+
+namespace
+{
+using Block = std::array<uint8_t, 16>;
+
+std::array<uint8_t, 4> Texel(const uint8_t* rgba, int x, int y)
+{
+    const uint8_t* p = rgba + 4 * (4 * y + x);
+    return {p[0], p[1], p[2], p[3]};
+}
+using C = std::array<uint8_t, 4>;
+
+Block RandomBlock(std::mt19937& rng)
+{
+    Block b;
+    for (uint8_t& v : b)
+        v = uint8_t(rng());
+    return b;
+}
+
+// DXT1/3/5 equal libsquish's decoder on random blocks, including both DXT1
+// colour modes and both interpolated-alpha modes. libsquish's own BC4/BC5
+// path does not follow the published layout, so BC4/BC5 channels are checked
+// against its DXT5 alpha decoder, which shares their interpolated block.
+TEST(BlockDecoding, DxtAndBcMatchLibsquish)
+{
+    struct Family { void (*decode)(const uint8_t*, uint8_t*); int flags; };
+    const Family families[] = {{DecodeDXT1Block, squish::kDxt1}, {DecodeDXT3Block, squish::kDxt3},
+                               {DecodeDXT5Block, squish::kDxt5}};
+    std::mt19937 rng(57);
+    for (const Family& f : families)
+        for (int n = 0; n < 2000; ++n)
+        {
+            Block b = RandomBlock(rng);
+            if (n & 1) // the other colour or alpha mode
+            {
+                std::swap(b[0], b[2]);
+                std::swap(b[8], b[10]);
+            }
+            uint8_t ours[64], theirs[64];
+            f.decode(b.data(), ours);
+            squish::Decompress(theirs, b.data(), f.flags);
+            ASSERT_EQ(0, std::memcmp(ours, theirs, 64)) << "flags " << f.flags << " block " << n;
+        }
+    for (int n = 0; n < 2000; ++n)
+    {
+        Block b = RandomBlock(rng);
+        if (n & 1)
+            std::swap(b[0], b[1]);
+        uint8_t bc4[64], bc5[64], first[64], second[64];
+        DecodeBC4Block(b.data(), bc4);
+        DecodeBC5Block(b.data(), bc5);
+        Block asDxt5{};
+        std::memcpy(asDxt5.data(), b.data(), 8);
+        squish::Decompress(first, asDxt5.data(), squish::kDxt5);
+        std::memcpy(asDxt5.data(), b.data() + 8, 8);
+        squish::Decompress(second, asDxt5.data(), squish::kDxt5);
+        for (int i = 0; i < 16; ++i)
+        {
+            ASSERT_EQ(Texel(bc4, i & 3, i >> 2), (C{first[4 * i + 3], 0, 0, 255})) << n;
+            ASSERT_EQ(Texel(bc5, i & 3, i >> 2), (C{first[4 * i + 3], second[4 * i + 3], 0, 255})) << n;
+        }
+    }
+}
+
+bool DifferentialOverflows(const uint8_t* b)
+{
+    if ((b[3] & 2) == 0)
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        int d = b[c] & 7;
+        if (d >= 4)
+            d -= 8;
+        const int s = (b[c] >> 3) + d;
+        if (s < 0 || s > 31)
+            return true;
+    }
+    return false;
+}
+
+// Valid ETC1 blocks (individual, and differential without overflow) equal
+// the independent ETC1 decoder.
+TEST(BlockDecoding, Etc1MatchesLibEtc1)
+{
+    std::mt19937 rng(1);
+    int compared = 0;
+    for (int n = 0; n < 5000; ++n)
+    {
+        const Block b = RandomBlock(rng);
+        if (DifferentialOverflows(b.data()))
+            continue;
+        uint8_t ours[64], theirs[48];
+        DecodeETC2RGBBlock(b.data(), ours);
+        etc1_decode_block(b.data(), theirs);
+        for (int i = 0; i < 16; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(ours[4 * i + c], theirs[3 * i + c]) << "block " << n << " texel " << i;
+            ASSERT_EQ(ours[4 * i + 3], 255);
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 3000);
+}
+
+
+
+// Hand-worked blocks: ETC2 modes reached through ETC1 overflow, punch-through
+// alpha and the EAC 8-bit rule.
+TEST(BlockDecoding, HandWorkedEtcAndEacBlocks)
+{
+    uint8_t rgba[64];
+    // Differential red 31 + 1 overflows: T mode with C1 = 13 (0xDD, 0, 0) and C2 = 0x88, distance 3.
+    const uint8_t tMode[8] = {0xF9, 0x00, 0x88, 0x82, 0x00, 0x00, 0x00, 0x01};
+    DecodeETC2RGBBlock(tMode, rgba);
+    EXPECT_EQ(Texel(rgba, 0, 0), (C{139, 139, 139, 255}));
+    EXPECT_EQ(Texel(rgba, 3, 3), (C{221, 0, 0, 255}));
+
+    // Punch-through with the opaque bit clear: index 2 is transparent black, index 0 has no modifier.
+    const uint8_t punch[8] = {0x80, 0x80, 0x80, 0x00, 0x00, 0x10, 0x00, 0x02};
+    DecodeETC2RGBA1Block(punch, rgba);
+    EXPECT_EQ(Texel(rgba, 0, 0), (C{132, 132, 132, 255}));
+    EXPECT_EQ(Texel(rgba, 1, 0), (C{0, 0, 0, 0}));
+    EXPECT_EQ(Texel(rgba, 0, 1), (C{140, 140, 140, 255}));
+    // The same bits with the opaque flag set are an ordinary differential block.
+    uint8_t opaque[8];
+    std::memcpy(opaque, punch, 8);
+    opaque[3] |= 2;
+    DecodeETC2RGBA1Block(opaque, rgba);
+    EXPECT_EQ(Texel(rgba, 0, 0), (C{134, 134, 134, 255}));
+    EXPECT_EQ(Texel(rgba, 1, 0), (C{130, 130, 130, 255}));
+
+    uint8_t values[16];
+    const uint8_t flat[8] = {100, 0x03, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}; // multiplier 0
+    DecodeEACBlock(flat, values);
+    for (uint8_t v : values)
+        EXPECT_EQ(v, 100);
+    const uint8_t mixed[8] = {100, 0x20, 0xE0, 0x06, 0x00, 0x00, 0x00, 0x00};
+    DecodeEACBlock(mixed, values);
+    EXPECT_EQ(values[0], 128); // index 7: +14 x 2
+    EXPECT_EQ(values[1], 70);  // texel (1, 0), index 3: -15 x 2
+    EXPECT_EQ(values[4], 94);  // index 0: -3 x 2
+    const uint8_t high[8] = {250, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    DecodeEACBlock(high, values);
+    EXPECT_EQ(values[5], 255);
+    const uint8_t low[8] = {5, 0xF0, 0x6D, 0xB6, 0xDB, 0x6D, 0xB6, 0xDB}; // every index 3
+    DecodeEACBlock(low, values);
+    EXPECT_EQ(values[9], 0);
+}
+
+TEST(BlockDecoding, ImagesWriteOnlyTheVisibleTexels)
+{
+    std::mt19937 rng(3);
+    std::vector<uint8_t> src(4 * 8);
+    for (uint8_t& v : src)
+        v = uint8_t(rng());
+    for (int i = 0; i < 4; ++i)
+        src[8 * i + 3] &= ~2; // individual mode: valid ETC1
+    std::vector<uint8_t> dst(6 * 6 * 4 + 16, 0xEE);
+    ASSERT_TRUE(DecodeCompressedBlocks(34, 4, 6, 6, src.data(), 6, 6, dst.data(), src.size()));
+    uint8_t rgba[64];
+    for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 2; ++bx)
+        {
+            DecodeETC2RGBBlock(&src[8 * (2 * by + bx)], rgba);
+            for (int y = 0; y < 4 && by * 4 + y < 6; ++y)
+                for (int x = 0; x < 4 && bx * 4 + x < 6; ++x)
+                    EXPECT_EQ(0, std::memcmp(&dst[4 * (6 * (by * 4 + y) + bx * 4 + x)], &rgba[4 * (4 * y + x)], 4));
+        }
+    for (size_t i = 6 * 6 * 4; i < dst.size(); ++i)
+        EXPECT_EQ(dst[i], 0xEE);
+
+    // 16-bit outputs truncate: RGB565 from ETC1, and R8 from EAC R11.
+    std::vector<uint16_t> rgb565(36);
+    ASSERT_TRUE(DecodeCompressedBlocks(34, 7, 6, 6, src.data(), 6, 6, reinterpret_cast<uint8_t*>(rgb565.data())));
+    const uint8_t* c = &dst[0];
+    EXPECT_EQ(rgb565[0], uint16_t((c[0] & 0xF8) << 8 | (c[1] >> 2) << 5 | c[2] >> 3));
+
+    const uint8_t eac[8] = {100, 0x03, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    uint8_t out[64];
+    ASSERT_TRUE(DecodeCompressedBlocks(41, 4, 4, 4, eac, 4, 4, out, 8));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(Texel(out, i & 3, i >> 2), (C{100, 0, 0, 255}));
+    uint8_t r8[16];
+    ASSERT_TRUE(DecodeCompressedBlocks(41, 63, 4, 4, eac, 4, 4, r8, 8));
+    EXPECT_EQ(r8[15], 100);
+}
+
+TEST(BlockDecoding, UnhandledFormatsAndShortSourcesLeaveTheDestinationAlone)
+{
+    const std::vector<uint8_t> src(64, 0x5A);
+    struct { TextureFormat src, dst; size_t size; } refused[] = {
+        {42, 4, 64}, {44, 4, 64}, {24, 4, 64}, {25, 4, 64}, {30, 4, 64}, {48, 4, 64}, {3, 4, 64},
+        {34, 63, 64},  // ETC colour into a one-byte format
+        {10, 63, 64},  // four-byte texels into a one-byte format
+        {12, 4, 63},   // four 16-byte blocks need 64 bytes
+        {10, 4, 31},
+    };
+    for (auto& r : refused)
+    {
+        std::vector<uint8_t> dst(8 * 8 * 4, 0xEE);
+        EXPECT_FALSE(DecodeCompressedBlocks(r.src, r.dst, 8, 8, src.data(), 8, 8, dst.data(), r.size)) << r.src;
+        EXPECT_EQ(dst, std::vector<uint8_t>(8 * 8 * 4, 0xEE));
+    }
+    std::vector<uint8_t> dst(8 * 8 * 4);
+    EXPECT_TRUE(DecodeCompressedBlocks(10, 4, 8, 8, src.data(), 8, 8, dst.data(), 32));
+    EXPECT_TRUE(DecodeCompressedBlocks(27, 4, 8, 8, src.data(), 8, 8, dst.data(), 64));
+    EXPECT_FALSE(DecodeCompressedBlocks(10, 4, 0, 8, src.data(), 8, 8, dst.data(), 32));
+}
+} // namespace
