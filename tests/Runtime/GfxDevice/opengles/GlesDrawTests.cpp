@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
@@ -271,27 +272,6 @@ std::string ReadShader(const char* name)
     return s.str();
 }
 
-// The test program with position bound to channel 0 and colour to channel 3.
-uint32_t BuildVertexColorProgram(ApiGLES& api)
-{
-    const std::string text = ReadShader("VertexColor.glsl");
-    const std::string vs = "#version 300 es\n#define VERTEX\n" + text;
-    const std::string fs = "#version 300 es\n#define FRAGMENT\n" + text;
-    uint32_t v = api.CreateShader(0, vs.c_str());
-    uint32_t f = api.CreateShader(4, fs.c_str());
-    EXPECT_TRUE(api.CheckShader(v));
-    EXPECT_TRUE(api.CheckShader(f));
-    uint32_t program = api.CreateProgram(v, 0, 0, 0, f);
-    glBindAttribLocation(program, 0, "in_POSITION0");
-    glBindAttribLocation(program, 3, "in_COLOR0");
-    api.LinkProgram(program);
-    EXPECT_TRUE(api.CheckProgram(program));
-    api.DetachShaders(program, v, 0, 0, 0, f);
-    api.DeleteShader(v);
-    api.DeleteShader(f);
-    return program;
-}
-
 // An offscreen RGBA8 colour target bound for drawing and reading.
 struct Offscreen
 {
@@ -367,8 +347,10 @@ TEST(GlesDraw, TriangleAndIndexedQuadsThroughDrawBuffersReadBack)
     ApiGLES& api = mesa.Api();
     const int W = 32, H = 32;
 
-    const uint32_t program = BuildVertexColorProgram(api);
-    device.SetCurrentProgramGLES(program, (1u << 0) | (1u << 3));
+    GlslGpuProgramGLES program(api, ReadShader("VertexColor.glsl"), "VertexColor");
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_EQ(program.GetVertexInputMask(), (1u << 0) | (1u << 3)) << "position and colour";
+    device.SetCurrentProgramGLES(program.GetGLProgram(), program.GetVertexInputMask());
     VertexChannelsInfo layout;
     layout.channels[0] = {0, 0, 0, 3};  // float3 position
     layout.channels[3] = {0, 12, 2, 4}; // unorm8x4 colour
@@ -467,7 +449,5 @@ TEST(GlesDraw, TriangleAndIndexedQuadsThroughDrawBuffersReadBack)
     EXPECT_EQ(device.GetFrameStats().drawCalls, calls);
 
     device.SetCurrentProgramGLES(0, 0);
-    uint32_t p = program;
-    api.DeleteProgram(p);
     EXPECT_TRUE(api.CheckError("draws", __FILE__, __LINE__));
 }

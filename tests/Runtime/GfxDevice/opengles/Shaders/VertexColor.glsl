@@ -1,5 +1,5 @@
-// Position and colour straight through: the colour of each vertex is
-// interpolated across the primitive.
+#version 300 es
+#define HLSLCC_ENABLE_UNIFORM_BUFFERS 1
 #ifdef VERTEX
 in highp vec4 in_POSITION0;
 in lowp vec4 in_COLOR0;
