@@ -342,6 +342,13 @@ bool DecodeCompressedBlocks(TextureFormat srcFormat, TextureFormat dstFormat, in
                     break;
                 default: return false;
             }
+            if (output == Output::RGBA32 && bx * 4 + 4 <= dstWidth && by * 4 + 4 <= dstHeight)
+            {
+                // Whole block inside the destination: four 16-byte rows.
+                for (int y = 0; y < 4; ++y)
+                    std::memcpy(dst + size_t(by * 4 + y) * rowBytes + size_t(bx) * 16, rgba + 16 * y, 16);
+                continue;
+            }
             for (int y = 0; y < 4; ++y)
             {
                 const int64_t py = by * 4 + y;
