@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/Corlib.h"
+#include "ScriptAPI/Core/QueltEngineSynchronizationContext.h"
 
 namespace QueltEngine {
 
@@ -82,12 +83,9 @@ struct UnhandledExceptionHandler : Object {
     static void RegisterUECatcher() {}
 };
 
-struct QueltSynchronizationContext : Object {
-    // Script code posts no continuations to the main thread here: nothing to run.
-    static void InitializeSynchronizationContext() {}
-    static void ExecuteTasks() {}
-    static void ExecutePendingTasks() {}
-};
+// The script class the engine finds by name; the context itself is the
+// engine-side queue of QueltEngineSynchronizationContext.h.
+struct QueltSynchronizationContextEntry : Object {};
 
 struct RequireComponent : System::Attribute {
     Object* m_Type0;
@@ -112,12 +110,12 @@ QUELT_SCRIPT_CLASS(QueltEngine::UnhandledExceptionHandler, "QueltEngine.CoreModu
 {
     decl.Method<&QueltEngine::UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
 }
-QUELT_SCRIPT_CLASS(QueltEngine::QueltSynchronizationContext, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltSynchronizationContext")
+QUELT_SCRIPT_CLASS(QueltEngine::QueltSynchronizationContextEntry, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltSynchronizationContext")
 {
     using C = QueltEngine::QueltSynchronizationContext;
     decl.Method<&C::InitializeSynchronizationContext>("InitializeSynchronizationContext")
         .Method<&C::ExecuteTasks>("ExecuteTasks")
-        .Method<&C::ExecutePendingTasks>("ExecutePendingTasks");
+        .Method<&C::ExecutePendingTasks>("ExecutePendingTasks", {"millisecondsTimeout"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::RequireComponent, "QueltEngine.CoreModule.dll", "QueltEngine", "RequireComponent")
 {
