@@ -10,7 +10,9 @@
 
 #include "PlatformDependent/iPhonePlayer/GlesHelper.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "bench/BenchRatio.h"
 
 namespace
@@ -150,6 +152,160 @@ void BM_StateCallsStraightToGL(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_StateCallsStraightToGL)->Unit(benchmark::kMillisecond);
+
+// 10^4 draws of one indexed quad with unchanged state through DrawBuffers
+// (declaration, attribute set-up, index binding, statistics), against the
+// same draws issued straight with glDrawElements.
+constexpr int kDraws = 10000;
+
+struct QuadScene
+{
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    void* declaration = nullptr;
+    std::unique_ptr<GlslGpuProgramGLES> program;
+    GLuint framebuffer = 0, color = 0;
+};
+
+QuadScene& Scene()
+{
+    static QuadScene scene = [] {
+        QuadScene q;
+        GfxDeviceGLES& device = *Context().device;
+        const char* text = "#version 300 es\n#ifdef VERTEX\nin highp vec4 in_POSITION0;\n"
+                           "void main() { gl_Position = in_POSITION0; }\n#endif\n#ifdef FRAGMENT\n"
+                           "precision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+        q.program.reset(new GlslGpuProgramGLES(device.GetApi(), text, "Bench"));
+        const float pos[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+        const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        GfxBufferDesc vd;
+        vd.size = sizeof(pos);
+        vd.stride = 12;
+        q.vertices = device.CreateBuffer(vd);
+        device.UpdateBuffer(q.vertices, pos, 0);
+        GfxBufferDesc id;
+        id.size = sizeof(idx);
+        id.stride = 2;
+        id.target = kGfxBufferTargetIndex;
+        q.indices = device.CreateBuffer(id);
+        device.UpdateBuffer(q.indices, idx, 0);
+        VertexChannelsInfo layout;
+        layout.channels[0] = {0, 0, 0, 3};
+        q.declaration = device.GetVertexDeclaration(&layout);
+        ApiGLES& api = device.GetApi();
+        q.color = api.CreateRenderbuffer(1, 8, 8, 8);
+        glGenFramebuffers(1, &q.framebuffer);
+        return q;
+    }();
+    GfxDeviceGLES& device = *Context().device;
+    device.GetApi().BindFramebuffer(0, GLHandleGLES{scene.framebuffer, device.GetApi().GetCurrentContext()});
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene.color);
+    glViewport(0, 0, 8, 8);
+    device.SetCurrentProgramGLES(scene.program->GetGLProgram(), scene.program->GetVertexInputMask());
+    return scene;
+}
+
+void BM_DrawBuffersUnchangedState(benchmark::State& state)
+{
+    if (!Context().device)
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return;
+    }
+    GfxDeviceGLES& device = *Context().device;
+    QuadScene& q = Scene();
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    GfxBuffer* streams[1] = {q.vertices};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDraws; ++i)
+            device.DrawBuffers(q.indices, 0, streams, nullptr, 1, &range, 1, q.declaration);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_DrawBuffersUnchangedState)->Unit(benchmark::kMillisecond);
+
+void BM_RawDrawElements(benchmark::State& state)
+{
+    if (!Context().device)
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return;
+    }
+    GfxDeviceGLES& device = *Context().device;
+    QuadScene& q = Scene();
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    GfxBuffer* streams[1] = {q.vertices};
+    device.DrawBuffers(q.indices, 0, streams, nullptr, 1, &range, 1, q.declaration); // same bindings
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDraws; ++i)
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_RawDrawElements)->Unit(benchmark::kMillisecond);
+
+// One frame of 64 dynamic 4 KB uploads: pooled buffers acquired, filled,
+// used and released, then the frame ended; against re-specifying 64 GL
+// buffers with glBufferData (driver-side orphaning) and filling them.
+constexpr int kFrameBuffers = 64;
+constexpr size_t kFrameBytes = 4096;
+
+void BM_PoolFrame(benchmark::State& state)
+{
+    if (!Context().device)
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return;
+    }
+    std::vector<uint8_t> bytes(kFrameBytes, 7);
+    DataBuffersGLES& pool = DataBuffersGLES::Get();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kFrameBuffers; ++i)
+        {
+            DataBufferGLES* b = pool.AcquireBuffer(kFrameBytes, 1, false);
+            b->Upload(0, kFrameBytes, bytes.data());
+            b->RecordUse();
+            b->Release();
+        }
+        pool.OnEndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrameBuffers);
+}
+BENCHMARK(BM_PoolFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BufferDataOrphaning(benchmark::State& state)
+{
+    if (!Context().device)
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return;
+    }
+    std::vector<uint8_t> bytes(kFrameBytes, 7);
+    static GLuint names[kFrameBuffers] = {};
+    if (!names[0])
+        glGenBuffers(kFrameBuffers, names);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kFrameBuffers; ++i)
+        {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, names[i]);
+            glBufferData(GL_COPY_WRITE_BUFFER, kFrameBytes, nullptr, GL_DYNAMIC_DRAW);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, kFrameBytes, bytes.data());
+        }
+        glFlush();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrameBuffers);
+}
+BENCHMARK(BM_BufferDataOrphaning)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-QUELT_BENCH_MAIN_WITH_RATIOS({"BM_StateCallsThroughApiGLES", "BM_StateCallsStraightToGL", 1.0})
+QUELT_BENCH_MAIN_WITH_RATIOS({"BM_StateCallsThroughApiGLES", "BM_StateCallsStraightToGL", 1.0},
+                             {"BM_DrawBuffersUnchangedState", "BM_RawDrawElements", 0.0},
+                             {"BM_PoolFrame", "BM_BufferDataOrphaning", 0.0})
