@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/MainQueue.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/UIKit/UIAnimation.h"
 #include "SDK/Velora/Core/VLAnalytics.h"
 #include "SDK/Velora/Core/VLExtension.h"
 #include "SDK/Velora/Core/VLNetworkHelper.h"
@@ -450,6 +451,7 @@ VLAccountLoginView::VLAccountLoginView()
     passWordTextField->textColor = UIColor::whiteColor();
     passWordTextField->secureTextEntry = true;
     arrowButton = std::make_shared<UIButton>();
+    arrowButton->addTarget([this](UIControl&) { arrowButtonEvent(); }, UIControlEventTouchUpInside);
     eyeButton = std::make_shared<UIButton>();
     eyeButton->addTarget([this](UIControl&) { secureButtonEvent(); }, UIControlEventTouchUpInside);
     accountTextField->addSubview(arrowButton);
@@ -591,7 +593,29 @@ void VLAccountLoginView::secureButtonEvent()
 
 bool VLAccountLoginView::textViewShouldInteractWithURL(const std::string& url) { return openAgreementLink(url); }
 
-void VLAccountLoginView::passwordMenuViewDidSelectedAccount(const std::string& account)
+void VLAccountLoginView::arrowButtonEvent()
+{
+    UIViewEndEditing(*this);
+    arrowButton->selected = !arrowButton->selected;
+    auto& menu = menuView();
+    menu.setAccounts(VLKeychainHelper::accountsForPassword());
+    menu.hidden = !arrowButton->selected;
+}
+
+VLPasswordMenuView& VLAccountLoginView::menuView()
+{
+    if (!m_Menu) {
+        m_Menu = std::make_shared<VLPasswordMenuView>(CGRect{{S(50), accountTextField->frame().minY()},
+                                                             {VLInterfaceHelper::vl_interfaceWidth() - S(100), S(210)}});
+        m_Menu->delegate = this;
+        addSubview(m_Menu);
+    }
+    return *m_Menu;
+}
+
+void VLAccountLoginView::passwordMenuViewDidClose(VLPasswordMenuView&) { arrowButton->selected = !arrowButton->selected; }
+
+void VLAccountLoginView::passwordMenuViewDidSelectedAccount(VLPasswordMenuView&, const std::string& account)
 {
     accountTextField->text = account;
     passWordTextField->text = VLKeychainHelper::passwordForAccount(account).value_or("");

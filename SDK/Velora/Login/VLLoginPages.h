@@ -6,6 +6,7 @@
 #include "SDK/Velora/UI/VLBaseView.h"
 
 #include "SDK/Velora/Login/VLCodeButton.h"
+#include "SDK/Velora/Login/VLPasswordMenuView.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,7 @@ private:
 
 // Account and password login. The password of every account that logged in
 // is kept in the encrypted keychain store (a newer one replaces it).
-class VLAccountLoginView : public VLBaseView {
+class VLAccountLoginView : public VLBaseView, public VLPasswordMenuViewDelegate {
 public:
     VLAccountLoginView();
     void layoutSubviews() override;
@@ -108,8 +109,16 @@ public:
     void secureButtonEvent();
     void selectButtonEvent() { selectButton->selected = !selectButton->selected; }
     bool textViewShouldInteractWithURL(const std::string& url);
+    // Opens or closes the remembered-accounts menu with a fresh list.
+    void arrowButtonEvent();
+    VLPasswordMenuView& menuView();
+    bool hasMenuView() const { return m_Menu != nullptr; }
     // Fills both fields from a remembered account.
-    void passwordMenuViewDidSelectedAccount(const std::string& account);
+    void passwordMenuViewDidSelectedAccount(VLPasswordMenuView& menu, const std::string& account) override;
+    void passwordMenuViewDidClose(VLPasswordMenuView& menu) override;
+
+private:
+    std::shared_ptr<VLPasswordMenuView> m_Menu;
 };
 
 // The registration steps this page leads to; their forms belong to the

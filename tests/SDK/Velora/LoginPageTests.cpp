@@ -16,6 +16,7 @@
 #include "SDK/Velora/UI/VLWebView.h"
 #include "SDK/Velora/Support/VeloraTestServer.h"
 
+#include <algorithm>
 #include <tuple>
 
 using namespace platform;
@@ -428,7 +429,7 @@ TEST_F(LoginPageTest, AccountLoginRemembersPasswordOnlyOnSuccessAndLogsNoSecret)
     EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateInGame);
 
     // Filling from a remembered account.
-    page->passwordMenuViewDidSelectedAccount("acc");
+    page->passwordMenuViewDidSelectedAccount(page->menuView(), "acc");
     EXPECT_EQ(page->passWordTextField->text, "new-pass");
     // The eye shows the password exactly while selected.
     page->secureButtonEvent();
@@ -461,4 +462,65 @@ TEST_F(LoginPageTest, AccountPageAloneGoesBackToAPhonePageRoot)
     std::dynamic_pointer_cast<VLAccountLoginView>(Container()->topView())->backEvent();
     Drain();
     EXPECT_EQ(Container()->topView(), phone);
+}
+
+TEST_F(LoginPageTest, RememberedAccountsMenuListsFillsClosesAndDeletesAfterConfirmation)
+{
+    ASSERT_TRUE(Open<VLPhoneLoginView>());
+    VLKeychainHelper::setPassword("p1", "acc1");
+    VLKeychainHelper::setPassword("p2", "acc2");
+    Container()->pushView(std::make_shared<VLAccountLoginView>(), false);
+    auto page = std::dynamic_pointer_cast<VLAccountLoginView>(Container()->topView());
+    ASSERT_TRUE(page);
+    page->layoutSubviews();
+    EXPECT_FALSE(page->hasMenuView());
+
+    // The arrow opens the menu with every remembered account.
+    ASSERT_TRUE(UITestDriver::tap(*page->arrowButton));
+    auto& menu = page->menuView();
+    EXPECT_FALSE(menu.hidden);
+    EXPECT_TRUE(page->arrowButton->selected);
+    auto listed = menu.accounts();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"acc1", "acc2"}));
+    ASSERT_EQ(menu.cells().size(), 2u);
+    EXPECT_EQ(menu.frame().origin.y, page->accountTextField->frame().minY());
+    EXPECT_EQ(menu.cells()[0]->frame().size.height, VLScaledLength(50));
+
+    // A row closes the menu, then fills both fields; the arrow is closed again.
+    std::string first = menu.accounts()[0];
+    ASSERT_TRUE(UITestDriver::tap(*menu.cells()[0]->textLabel));
+    EXPECT_TRUE(menu.hidden);
+    EXPECT_FALSE(page->arrowButton->selected);
+    EXPECT_EQ(page->accountTextField->text, first);
+    EXPECT_EQ(page->passWordTextField->text, first == "acc1" ? "p1" : "p2");
+
+    // Delete: cancel keeps the row and the item; confirm forgets both.
+    ASSERT_TRUE(UITestDriver::tap(*page->arrowButton));
+    ASSERT_FALSE(menu.hidden);
+    ASSERT_TRUE(UITestDriver::tap(*menu.cells()[0]->deleteButton));
+    auto popups = PopupController::presented();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(UITestDriver::findLabel(popups[0]->contentView(), "清除账号" + first));
+    ASSERT_TRUE(UITestDriver::tap(*UITestDriver::findButton(popups[0]->contentView(), "取消")));
+    EXPECT_TRUE(PopupController::presented().empty());
+    EXPECT_EQ(menu.accounts().size(), 2u);
+    EXPECT_TRUE(VLKeychainHelper::passwordForAccount(first));
+
+    ASSERT_TRUE(UITestDriver::tap(*menu.cells()[0]->deleteButton));
+    popups = PopupController::presented();
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_TRUE(UITestDriver::tap(*UITestDriver::findButton(popups[0]->contentView(), "删除")));
+    EXPECT_TRUE(PopupController::presented().empty());
+    EXPECT_EQ(menu.accounts().size(), 1u);
+    EXPECT_EQ(menu.cells().size(), 1u);
+    EXPECT_FALSE(menu.hidden); // stays open
+    EXPECT_FALSE(VLKeychainHelper::passwordForAccount(first));
+
+    // The close button closes; the next arrow tap lists without the deleted one.
+    ASSERT_TRUE(UITestDriver::tap(*menu.closeButton));
+    EXPECT_TRUE(menu.hidden);
+    EXPECT_FALSE(page->arrowButton->selected);
+    ASSERT_TRUE(UITestDriver::tap(*page->arrowButton));
+    EXPECT_EQ(menu.accounts().size(), 1u);
 }
