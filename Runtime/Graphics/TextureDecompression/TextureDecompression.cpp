@@ -1,6 +1,14 @@
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The packaged kit is a shared library with C linkage.
+#define ASTCENC_DYNAMIC_LIBRARY 1
+#include <astcenc.h>
 
 namespace
 {
@@ -229,6 +237,87 @@ uint32_t BlockBytes(TextureFormat f)
 }
 
 enum class Output { RGBA32, RGB565, RGBA4444, R8, RG8 };
+
+// ---- ASTC, through the decoding kit ----
+
+// One decompress-only kit context per profile and block size, made on first
+// use. A context decodes one image at a time, so each carries its own lock.
+struct AstcDecoder
+{
+    astcenc_context* context = nullptr;
+    std::mutex lock;
+    ~AstcDecoder()
+    {
+        if (context)
+            astcenc_context_free(context);
+    }
+};
+
+AstcDecoder* GetAstcDecoder(bool hdr, unsigned blockEdge)
+{
+    static std::mutex tableLock;
+    static std::map<unsigned, std::unique_ptr<AstcDecoder>> decoders;
+    const unsigned key = blockEdge * 2 + (hdr ? 1 : 0);
+    std::lock_guard<std::mutex> guard(tableLock);
+    std::unique_ptr<AstcDecoder>& slot = decoders[key];
+    if (!slot)
+    {
+        astcenc_config config;
+        if (astcenc_config_init(hdr ? ASTCENC_PRF_HDR : ASTCENC_PRF_LDR, blockEdge, blockEdge, 1, ASTCENC_PRE_FASTEST,
+                                ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS)
+            return nullptr;
+        auto decoder = std::make_unique<AstcDecoder>();
+        if (astcenc_context_alloc(&config, 1, &decoder->context) != ASTCENC_SUCCESS)
+            return nullptr;
+        slot = std::move(decoder);
+    }
+    return slot.get();
+}
+
+unsigned AstcBlockEdge(TextureFormat f)
+{
+    static const unsigned kEdges[6] = {4, 5, 6, 8, 10, 12};
+    if (f >= 48 && f <= 53)
+        return kEdges[f - 48];
+    if (f >= 66 && f <= 71)
+        return kEdges[f - 66];
+    return 0;
+}
+
+bool DecodeAstc(TextureFormat srcFormat, TextureFormat dstFormat, int32_t width, int32_t height, const uint8_t* src,
+                int32_t dstWidth, int32_t dstHeight, uint8_t* dst, size_t srcSize)
+{
+    const unsigned edge = AstcBlockEdge(srcFormat);
+    // Floating-point destinations and the HDR formats decode with the HDR profile.
+    const bool floatOut = dstFormat == 20;
+    if (!floatOut && dstFormat != 4)
+        return false;
+    const bool hdr = (srcFormat >= 66 && srcFormat <= 71) || floatOut;
+    const uint64_t blocks = uint64_t((width + edge - 1) / edge) * ((height + edge - 1) / edge);
+    if (blocks > srcSize / 16)
+        return false;
+    AstcDecoder* decoder = GetAstcDecoder(hdr, edge);
+    if (decoder == nullptr)
+        return false;
+    const size_t texelBytes = floatOut ? 16 : 4;
+    std::vector<uint8_t> image(size_t(width) * height * texelBytes);
+    void* slices[1] = {image.data()};
+    astcenc_image out{unsigned(width), unsigned(height), 1, floatOut ? ASTCENC_TYPE_F32 : ASTCENC_TYPE_U8, slices};
+    const astcenc_swizzle swizzle{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    {
+        std::lock_guard<std::mutex> guard(decoder->lock);
+        const astcenc_error error = astcenc_decompress_image(decoder->context, src, size_t(blocks) * 16, &out, &swizzle, 0);
+        astcenc_decompress_reset(decoder->context);
+        if (error != ASTCENC_SUCCESS)
+            return false;
+    }
+    const int32_t rows = height < dstHeight ? height : dstHeight;
+    const int32_t cols = width < dstWidth ? width : dstWidth;
+    for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(dst + size_t(y) * dstWidth * texelBytes, image.data() + size_t(y) * width * texelBytes,
+                    size_t(cols) * texelBytes);
+    return true;
+}
 } // namespace
 
 void DecodeDXT1Block(const uint8_t* block, uint8_t* rgba) { DecodeColourBlock(block, rgba, true); }
@@ -278,6 +367,12 @@ void DecodeEACBlock(const uint8_t* block, uint8_t* values)
 bool DecodeCompressedBlocks(TextureFormat srcFormat, TextureFormat dstFormat, int32_t width, int32_t height,
                             const uint8_t* src, int32_t dstWidth, int32_t dstHeight, uint8_t* dst, size_t srcSize)
 {
+    if (AstcBlockEdge(srcFormat) != 0)
+    {
+        if (width <= 0 || height <= 0 || dstWidth < 0 || dstHeight < 0 || src == nullptr || dst == nullptr)
+            return false;
+        return DecodeAstc(srcFormat, dstFormat, width, height, src, dstWidth, dstHeight, dst, srcSize);
+    }
     const uint32_t blockBytes = BlockBytes(srcFormat);
     if (blockBytes == 0 || width <= 0 || height <= 0 || dstWidth < 0 || dstHeight < 0 || src == nullptr ||
         dst == nullptr)

@@ -21,6 +21,8 @@ void DecodeETC2RGBA1Block(const uint8_t* block, uint8_t* rgba);
 // An 8-byte EAC block with the 8-bit rule: 16 values, texel (x, y) at 4y + x.
 void DecodeEACBlock(const uint8_t* block, uint8_t* values);
 
+// ASTC (texture formats 48-53, and 66-71 for HDR) decodes through the ASTC
+// kit into RGBA32 (4) or, with the HDR profile, RGBA float (20).
 // Decodes `width` x `height` texels of `srcFormat` blocks into `dst`, whose
 // rows are dstWidth x bytes-per-texel of `dstFormat` apart; only texels inside
 // dstWidth x dstHeight are written. Returns false (destination untouched) for

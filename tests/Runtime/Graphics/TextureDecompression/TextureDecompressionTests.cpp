@@ -202,7 +202,8 @@ TEST(BlockDecoding, UnhandledFormatsAndShortSourcesLeaveTheDestinationAlone)
 {
     const std::vector<uint8_t> src(64, 0x5A);
     struct { TextureFormat src, dst; size_t size; } refused[] = {
-        {42, 4, 64}, {44, 4, 64}, {24, 4, 64}, {25, 4, 64}, {30, 4, 64}, {48, 4, 64}, {3, 4, 64},
+        {42, 4, 64}, {44, 4, 64}, {24, 4, 64}, {25, 4, 64}, {30, 4, 64}, {48, 63, 64}, {3, 4, 64},
+        {48, 4, 63},   // four ASTC blocks need 64 bytes
         {34, 63, 64},  // ETC colour into a one-byte format
         {10, 63, 64},  // four-byte texels into a one-byte format
         {12, 4, 63},   // four 16-byte blocks need 64 bytes
@@ -218,5 +219,51 @@ TEST(BlockDecoding, UnhandledFormatsAndShortSourcesLeaveTheDestinationAlone)
     EXPECT_TRUE(DecodeCompressedBlocks(10, 4, 8, 8, src.data(), 8, 8, dst.data(), 32));
     EXPECT_TRUE(DecodeCompressedBlocks(27, 4, 8, 8, src.data(), 8, 8, dst.data(), 64));
     EXPECT_FALSE(DecodeCompressedBlocks(10, 4, 0, 8, src.data(), 8, 8, dst.data(), 32));
+}
+} // namespace
+
+namespace
+{
+// Void-extent (constant colour) blocks: LDR with UNorm16 colour, HDR with half floats.
+std::array<uint8_t, 16> VoidExtent(bool hdr, uint16_t r, uint16_t g, uint16_t b, uint16_t a)
+{
+    std::array<uint8_t, 16> block{0xFC, uint8_t(hdr ? 0xFF : 0xFD), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint16_t colour[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+    {
+        block[8 + 2 * i] = uint8_t(colour[i]);
+        block[9 + 2 * i] = uint8_t(colour[i] >> 8);
+    }
+    return block;
+}
+
+TEST(BlockDecoding, AstcThroughTheKit)
+{
+    // A 6x6 image of 4x4 blocks: 2x2 blocks, only the visible texels written.
+    std::vector<uint8_t> src;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto block = VoidExtent(false, 0xFFFF, 0x8080, 0, 0xFFFF);
+        src.insert(src.end(), block.begin(), block.end());
+    }
+    std::vector<uint8_t> dst(6 * 6 * 4 + 8, 0xEE);
+    ASSERT_TRUE(DecodeCompressedBlocks(48, 4, 6, 6, src.data(), 6, 6, dst.data(), src.size()));
+    for (int i = 0; i < 36; ++i)
+        ASSERT_EQ((C{dst[4 * i], dst[4 * i + 1], dst[4 * i + 2], dst[4 * i + 3]}), (C{255, 128, 0, 255})) << i;
+    EXPECT_EQ(dst[144], 0xEE);
+    EXPECT_FALSE(DecodeCompressedBlocks(48, 4, 6, 6, src.data(), 6, 6, dst.data(), src.size() - 1));
+    EXPECT_FALSE(DecodeCompressedBlocks(48, 63, 6, 6, src.data(), 6, 6, dst.data(), src.size()));
+
+    // HDR: 12x12 blocks of half floats 1, 2, 0.5, 1 into RGBA float.
+    const auto hdr = VoidExtent(true, 0x3C00, 0x4000, 0x3800, 0x3C00);
+    std::vector<float> out(12 * 12 * 4, -1.0f);
+    ASSERT_TRUE(DecodeCompressedBlocks(71, 20, 12, 12, hdr.data(), 12, 12, reinterpret_cast<uint8_t*>(out.data()), 16));
+    for (int i = 0; i < 144; ++i)
+    {
+        ASSERT_FLOAT_EQ(out[4 * i], 1.0f);
+        ASSERT_FLOAT_EQ(out[4 * i + 1], 2.0f);
+        ASSERT_FLOAT_EQ(out[4 * i + 2], 0.5f);
+        ASSERT_FLOAT_EQ(out[4 * i + 3], 1.0f);
+    }
 }
 } // namespace
