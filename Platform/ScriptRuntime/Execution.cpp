@@ -104,6 +104,7 @@ void Shutdown()
     State& s = GetState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     ResetHeap();
+    s.unhandledExceptionHandlers = 0;
     s.domain.reset();
     for (auto& image : s.images)
         image->loaded = image.get() == s.corlib;

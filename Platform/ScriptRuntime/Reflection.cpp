@@ -309,6 +309,56 @@ std::vector<Object*> MethodGetCustomAttributes(Method* method, Class* attributeC
     return out;
 }
 
+// ---------------------------------------------------------------------------
+// The unhandled-exception event.
+
+namespace {
+void ReplaceUnhandledHandlers(State& s, DelegateObject* value)
+{
+    const uint32_t old = s.unhandledExceptionHandlers;
+    s.unhandledExceptionHandlers = value ? GCHandleNew(value, false) : 0;
+    if (old)
+        GCHandleFree(old);
+}
+DelegateObject* CurrentUnhandledHandlers(State& s)
+{
+    return s.unhandledExceptionHandlers ? static_cast<DelegateObject*>(GCHandleGetTarget(s.unhandledExceptionHandlers)) : nullptr;
+}
+} // namespace
+
+void AppDomainAddUnhandledException(Object* handler)
+{
+    DelegateObject* added = DelegateCastTo(handler, ClassOf<System::UnhandledExceptionEventHandler>::Get());
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    ReplaceUnhandledHandlers(s, DelegateCombine(CurrentUnhandledHandlers(s), added));
+}
+
+void AppDomainRemoveUnhandledException(Object* handler)
+{
+    DelegateObject* removed = DelegateCastTo(handler, ClassOf<System::UnhandledExceptionEventHandler>::Get());
+    State& s = GetState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    ReplaceUnhandledHandlers(s, DelegateRemove(CurrentUnhandledHandlers(s), removed));
+}
+
+void RaiseUnhandledException(Object* exception, bool isTerminating)
+{
+    DelegateObject* handlers = nullptr;
+    {
+        State& s = GetState();
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        handlers = CurrentUnhandledHandlers(s);
+    }
+    if (handlers == nullptr)
+        return;
+    auto* args = static_cast<System::UnhandledExceptionEventArgs*>(NewObject(ClassOf<System::UnhandledExceptionEventArgs>::Get()));
+    WriteBarrier(&args->_Exception, exception);
+    args->_IsTerminating = isTerminating;
+    void* invokeArgs[] = {nullptr, args};
+    DelegateInvoke(handlers, invokeArgs);
+}
+
 } // namespace scriptruntime
 
 QUELT_SCRIPT_CLASS(System::Delegate, "mscorlib.dll", "System", "Delegate")
@@ -323,3 +373,13 @@ QUELT_SCRIPT_CLASS(System::MulticastDelegate, "mscorlib.dll", "System", "Multica
     decl.Abstract().Parent<System::Delegate>();
 }
 QUELT_SCRIPT_METADATA_CLASS("mscorlib.dll", "System", "InvalidCastException") { decl.Parent("System", "SystemException"); }
+QUELT_SCRIPT_CLASS(System::UnhandledExceptionEventArgs, "mscorlib.dll", "System", "UnhandledExceptionEventArgs")
+{
+    using A = System::UnhandledExceptionEventArgs;
+    decl.Field<&A::_Exception>("_Exception", scriptruntime::kFieldAttrPrivate)
+        .Field<&A::_IsTerminating>("_IsTerminating", scriptruntime::kFieldAttrPrivate);
+}
+QUELT_SCRIPT_CLASS(System::UnhandledExceptionEventHandler, "mscorlib.dll", "System", "UnhandledExceptionEventHandler")
+{
+    decl.Parent<System::MulticastDelegate>().Sealed();
+}

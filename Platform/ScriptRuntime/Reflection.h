@@ -23,6 +23,15 @@ struct Delegate : scriptruntime::Object {
 
 struct MulticastDelegate : Delegate {};
 
+// What the unhandled-exception event hands its handlers: the thrown object
+// (any object, usually an exception) and whether the runtime then ends.
+struct UnhandledExceptionEventArgs : scriptruntime::Object {
+    scriptruntime::Object* _Exception;
+    bool _IsTerminating;
+};
+// (object sender, UnhandledExceptionEventArgs e)
+struct UnhandledExceptionEventHandler : MulticastDelegate {};
+
 } // namespace System
 
 namespace scriptruntime {
@@ -76,5 +85,14 @@ std::vector<Object*> ClassGetCustomAttributes(Class* klass, Class* attributeClas
 // The same for a method; inherited ones come from the methods it overrides
 // (a virtual method of the same name and parameter classes in a base class).
 std::vector<Object*> MethodGetCustomAttributes(Method* method, Class* attributeClass, bool inherit);
+
+// The current domain's unhandled-exception event. Adding the same handler
+// twice makes the event call it twice; a handler of another delegate class
+// raises InvalidCastException.
+void AppDomainAddUnhandledException(Object* handler);
+void AppDomainRemoveUnhandledException(Object* handler);
+// Hands an exception that no script code caught to the event's handlers (on
+// the calling thread); an exception a handler raises travels on.
+void RaiseUnhandledException(Object* exception, bool isTerminating);
 
 } // namespace scriptruntime

@@ -362,6 +362,9 @@ void ScriptAssert::AreEqualInts(int32_t expected, int32_t actual)
 
 void QueltLogWriter::WriteStringToQueltLog(String* s)
 {
+    // Console text goes out piece by piece, as written; a null piece prints nothing.
+    if (s == nullptr)
+        return;
     QUELT_SCRIPT_ICALL(void (*)(String*), "QueltEngine.QueltLogWriter::WriteStringToQueltLogImpl")(s);
 }
 

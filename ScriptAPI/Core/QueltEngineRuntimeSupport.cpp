@@ -5,6 +5,8 @@
 
 #include "Platform/ScriptRuntime/ClassDecl.h"
 #include "Platform/ScriptRuntime/Corlib.h"
+#include "Platform/ScriptRuntime/Reflection.h"
+#include "ScriptAPI/Core/QueltEngineDebug.h"
 #include "ScriptAPI/Core/QueltEngineSynchronizationContext.h"
 
 namespace QueltEngine {
@@ -77,10 +79,64 @@ struct StackTraceUtility : Object {
     }
 };
 
+// Exceptions no script code caught: each of the chain goes to the engine log,
+// outermost first, then to the engine's crash handling, which stops the
+// process only when called on the main thread.
 struct UnhandledExceptionHandler : Object {
-    // Unhandled exceptions of script code already reach the engine log at the
-    // invocation boundary; nothing more to hook.
-    static void RegisterUECatcher() {}
+    static uint32_t& HandlerHandle()
+    {
+        static uint32_t handle = 0;
+        return handle;
+    }
+
+    // Adds the one cached handler to the domain's event (again on every call).
+    static void RegisterUECatcher()
+    {
+        Object* handler = HandlerHandle() ? scriptruntime::GCHandleGetTarget(HandlerHandle()) : nullptr;
+        if (handler == nullptr)
+        {
+            scriptruntime::Method* method = nullptr;
+            for (scriptruntime::Method* m : scriptruntime::ClassOf<UnhandledExceptionHandler>::Get()->methods)
+                if (m->name == "HandleUnhandledException")
+                    method = m;
+            handler = scriptruntime::DelegateCreate(scriptruntime::ClassOf<System::UnhandledExceptionEventHandler>::Get(), nullptr, method);
+            if (HandlerHandle())
+                scriptruntime::GCHandleFree(HandlerHandle());
+            HandlerHandle() = scriptruntime::GCHandleNew(handler, false);
+        }
+        scriptruntime::AppDomainAddUnhandledException(handler);
+    }
+
+    static void HandleUnhandledException(Object* sender, Object* args)
+    {
+        (void)sender;
+        if (args == nullptr)
+            scriptruntime::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+        Object* thrown = static_cast<System::UnhandledExceptionEventArgs*>(args)->_Exception;
+        scriptruntime::Class* exceptionClass = scriptruntime::FindClassAnywhere("System", "Exception");
+        if (thrown != nullptr && scriptruntime::ClassIsSubclassOf(thrown->klass, exceptionClass, false))
+        {
+            PrintException(thrown);
+            iOSNativeUnhandledExceptionHandler(NewString(scriptruntime::TypeGetName(&thrown->klass->byvalType)),
+                                               NewString(scriptruntime::ExceptionMessage(thrown)),
+                                               NewString(scriptruntime::ExceptionStackTrace(thrown)));
+            return;
+        }
+        iOSNativeUnhandledExceptionHandler(nullptr, nullptr, nullptr);
+    }
+
+    static void PrintException(Object* exception)
+    {
+        for (Object* e = exception; e != nullptr; e = static_cast<System::Exception*>(e)->_innerException)
+            Debug::LogException(e);
+    }
+
+    static int32_t iOSNativeUnhandledExceptionHandler(String* type, String* message, String* stackTrace)
+    {
+        return QUELT_SCRIPT_ICALL(int32_t (*)(String*, String*, String*),
+                                  "QueltEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler(System.String,System.String,System.String)")(
+            type, message, stackTrace);
+    }
 };
 
 // The script class the engine finds by name; the context itself is the
@@ -108,7 +164,12 @@ QUELT_SCRIPT_CLASS(QueltEngine::StackTraceUtility, "QueltEngine.CoreModule.dll",
 }
 QUELT_SCRIPT_CLASS(QueltEngine::UnhandledExceptionHandler, "QueltEngine.CoreModule.dll", "QueltEngine", "UnhandledExceptionHandler")
 {
-    decl.Method<&QueltEngine::UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+    using U = QueltEngine::UnhandledExceptionHandler;
+    decl.Method<&U::RegisterUECatcher>("RegisterUECatcher")
+        .Method<&U::HandleUnhandledException>("HandleUnhandledException", {"sender", "args"}, scriptruntime::kMethodAttrPublic)
+        .Method<&U::PrintException>("PrintException", {"exception"})
+        .Method<&U::iOSNativeUnhandledExceptionHandler>("iOSNativeUnhandledExceptionHandler",
+                                                        {"managedExceptionType", "managedExceptionMessage", "managedExceptionStack"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::QueltSynchronizationContextEntry, "QueltEngine.CoreModule.dll", "QueltEngine", "QueltSynchronizationContext")
 {

@@ -72,6 +72,8 @@ struct State {
 
     std::vector<ThreadState*> threads;
     std::unordered_map<std::string, const void*> internalCalls;
+    // The domain's unhandled-exception event: a handle on the combined delegate (0: none).
+    uint32_t unhandledExceptionHandlers = 0;
 };
 
 State& GetState();
