@@ -71,6 +71,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Initialized)
     {
         DeleteLiveBuffers();
+        DestroyConstantBuffers();
         DataBuffersGLES::Destroy();
     }
     if (s_CurrentState == &m_State)

@@ -11,6 +11,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct GlesContextHooks
 {
@@ -62,6 +64,7 @@ struct DeviceStateGLES
 };
 
 class BufferGLES;
+class DataBufferGLES;
 
 class GfxDeviceGLES : public GfxDeviceNull
 {
@@ -152,6 +155,29 @@ public:
                      int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount,
                      void* vertexDeclaration) override;
 
+    // The device's constant buffers: a shadow copy per (size, name) key,
+    // uploaded to a pooled GL buffer only when its bytes changed.
+    struct ConstantBufferGLES
+    {
+        ConstantBufferGLES* eyes[2] = {nullptr, nullptr};
+        std::vector<uint8_t> shadow;
+        DataBufferGLES* buffer = nullptr;
+        int16_t binding = -1;
+        bool dirty = true;
+    };
+    static uint64_t ConstantBufferKey(uint32_t nameId, uint32_t size) { return (uint64_t(size) << 32) | nameId; }
+    int CreateConstantBuffer(uint64_t key, const void* data);
+    using GfxDeviceNull::UpdateConstantBuffer;
+    // False (nothing written) for a bad handle or a range beyond the buffer.
+    bool UpdateConstantBuffer(int handle, size_t offset, const void* data, size_t size);
+    // eye 0 or 1 uses the eye's variant where there is one; 2 none.
+    void BindConstantBuffers(int eye, bool skipIdentical);
+    void RecordConstantBufferUse();
+    void DestroyConstantBuffers();
+    // The uniform-block binding a program gave the buffer (-1 unbound).
+    void SetConstantBufferBinding(int handle, int binding);
+    const ConstantBufferGLES* GetConstantBuffer(int handle) const;
+
 private:
     void ApplyDefaultStates();
     void ApplyFrontFace();
@@ -167,6 +193,7 @@ private:
     VertexDeclarationCacheGLES m_VertexDeclarations;
     uint32_t m_Program = 0;
     uint32_t m_ProgramInputs = 0;
+    std::vector<std::pair<uint64_t, ConstantBufferGLES*>> m_ConstantBuffers;
 };
 
 // The context level for a renderer type: 17 gives 13; 11 gives the host's

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
 {
@@ -102,6 +103,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t, GfxBuffer* cons
     if (baseVertexDraws)
         SetupVertexAttributes(m_ProgramInputs, decl->channels.channels, streams, strides, streamCount, 0);
     BeforeDrawCall();
+    BindConstantBuffers(2, false);
 
     BufferGLES* index = static_cast<BufferGLES*>(indexBuffer);
     const int indexSize = index ? (index->GetStride() == 4 ? 4 : 2) : 0;
@@ -134,5 +136,104 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t, GfxBuffer* cons
         if (streams && streams[s])
             if (DataBufferGLES* d = static_cast<BufferGLES*>(streams[s])->GetDataBuffer())
                 d->RecordUse();
+    RecordConstantBufferUse();
     AfterDrawCall();
+}
+
+int GfxDeviceGLES::CreateConstantBuffer(uint64_t key, const void* data)
+{
+    const size_t size = size_t(key >> 32);
+    for (size_t i = 0; i < m_ConstantBuffers.size(); ++i)
+        if (m_ConstantBuffers[i].first == key)
+        {
+            ConstantBufferGLES* cb = m_ConstantBuffers[i].second;
+            if (data)
+            {
+                std::memcpy(cb->shadow.data(), data, size);
+                cb->dirty = true;
+            }
+            return int(i);
+        }
+    ConstantBufferGLES* cb = new ConstantBufferGLES();
+    cb->shadow.assign(size, 0);
+    if (data && size)
+        std::memcpy(cb->shadow.data(), data, size);
+    cb->buffer = DataBuffersGLES::Get().AcquireBuffer(size, 8, false);
+    m_ConstantBuffers.emplace_back(key, cb);
+    return int(m_ConstantBuffers.size() - 1);
+}
+
+bool GfxDeviceGLES::UpdateConstantBuffer(int handle, size_t offset, const void* data, size_t size)
+{
+    if (handle < 0 || size_t(handle) >= m_ConstantBuffers.size() || !data)
+        return false;
+    ConstantBufferGLES* cb = m_ConstantBuffers[size_t(handle)].second;
+    // A write beyond the shadow copy would corrupt the heap: refused.
+    if (offset > cb->shadow.size() || size > cb->shadow.size() - offset)
+        return false;
+    uint8_t* at = cb->shadow.data() + offset;
+    if (std::memcmp(at, data, size) != 0)
+    {
+        std::memcpy(at, data, size);
+        cb->dirty = true;
+    }
+    return true;
+}
+
+void GfxDeviceGLES::BindConstantBuffers(int eye, bool skipIdentical)
+{
+    for (auto& entry : m_ConstantBuffers)
+    {
+        ConstantBufferGLES* cb = entry.second;
+        ConstantBufferGLES* used = cb;
+        if (eye == 0 || eye == 1)
+        {
+            if (skipIdentical && cb->eyes[0] == cb->eyes[1])
+                continue;
+            if (cb->eyes[eye])
+                used = cb->eyes[eye];
+        }
+        if (used->dirty)
+        {
+            if (used->buffer && used->buffer->IsInFlight())
+            {
+                used->buffer->Release();
+                used->buffer = DataBuffersGLES::Get().AcquireBuffer(used->shadow.size(), 8, false);
+            }
+            if (used->buffer)
+                used->buffer->Upload(0, used->shadow.size(), used->shadow.data());
+            used->dirty = false;
+        }
+        if (cb->binding >= 0 && used->buffer)
+            m_Api.BindUniformBuffer(cb->binding, used->buffer->GetBuffer());
+    }
+}
+
+void GfxDeviceGLES::RecordConstantBufferUse()
+{
+    for (auto& entry : m_ConstantBuffers)
+        if (entry.second->buffer && entry.second->binding >= 0)
+            entry.second->buffer->RecordUse();
+}
+
+void GfxDeviceGLES::DestroyConstantBuffers()
+{
+    for (auto& entry : m_ConstantBuffers)
+    {
+        if (entry.second->buffer)
+            entry.second->buffer->Release();
+        delete entry.second;
+    }
+    m_ConstantBuffers.clear();
+}
+
+void GfxDeviceGLES::SetConstantBufferBinding(int handle, int binding)
+{
+    if (handle >= 0 && size_t(handle) < m_ConstantBuffers.size())
+        m_ConstantBuffers[size_t(handle)].second->binding = int16_t(binding);
+}
+
+const GfxDeviceGLES::ConstantBufferGLES* GfxDeviceGLES::GetConstantBuffer(int handle) const
+{
+    return handle >= 0 && size_t(handle) < m_ConstantBuffers.size() ? m_ConstantBuffers[size_t(handle)].second : nullptr;
 }

@@ -451,3 +451,76 @@ TEST(GlesDraw, TriangleAndIndexedQuadsThroughDrawBuffersReadBack)
     device.SetCurrentProgramGLES(0, 0);
     EXPECT_TRUE(api.CheckError("draws", __FILE__, __LINE__));
 }
+
+TEST(GlesConstantBuffers, UploadOnlyChangedBytesAndFeedTheDraw)
+{
+    DeviceOnMesa mesa(3, 11);
+    ASSERT_TRUE(mesa.device);
+    GfxDeviceGLES& device = *mesa.device;
+    ApiGLES& api = mesa.Api();
+    const char* text = "#version 300 es\n"
+                       "#ifdef VERTEX\nin highp vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                       "#ifdef FRAGMENT\nprecision mediump float;\nuniform Colors { vec4 tint; };\nout vec4 c;\n"
+                       "void main() { c = tint; }\n#endif\n";
+    GlslGpuProgramGLES program(api, text, "Tint");
+    ASSERT_TRUE(program.IsSupported());
+    const GLuint block = glGetUniformBlockIndex(program.GetGLProgram(), "Colors");
+    ASSERT_NE(block, GL_INVALID_INDEX);
+    glUniformBlockBinding(program.GetGLProgram(), block, 2);
+    device.SetCurrentProgramGLES(program.GetGLProgram(), program.GetVertexInputMask());
+
+    const float red[4] = {1, 0, 0, 1};
+    const int cb = device.CreateConstantBuffer(GfxDeviceGLES::ConstantBufferKey(42, 16), red);
+    EXPECT_EQ(device.CreateConstantBuffer(GfxDeviceGLES::ConstantBufferKey(42, 16), nullptr), cb) << "same key, same buffer";
+    EXPECT_NE(device.CreateConstantBuffer(GfxDeviceGLES::ConstantBufferKey(42, 32), nullptr), cb) << "the size is part of the key";
+    device.SetConstantBufferBinding(cb, 2);
+
+    VertexChannelsInfo layout;
+    layout.channels[0] = {0, 0, 0, 3};
+    void* decl = device.GetVertexDeclaration(&layout);
+    const Vertex tri[3] = {{-1, -1, 0, {}}, {-1, 3, 0, {}}, {3, -1, 0, {}}};
+    GfxBufferDesc vd;
+    vd.size = sizeof(tri);
+    vd.stride = sizeof(Vertex);
+    GfxBuffer* vertices = device.CreateBuffer(vd);
+    device.UpdateBuffer(vertices, tri, 0);
+    GfxBuffer* streams[1] = {vertices};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+
+    auto drawAndRead = [&](uint8_t out[4]) {
+        device.BeginFrame();
+        Offscreen target(api, 4, 4);
+        device.DrawBuffers(nullptr, 0, streams, nullptr, 1, &range, 1, decl);
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        device.EndFrame();
+    };
+    uint8_t px[4] = {};
+    drawAndRead(px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+    EXPECT_FALSE(device.GetConstantBuffer(cb)->dirty);
+
+    EXPECT_TRUE(device.UpdateConstantBuffer(cb, 0, red, sizeof(red)));
+    EXPECT_FALSE(device.GetConstantBuffer(cb)->dirty) << "same bytes: nothing to upload";
+    const float blue = 1.0f, zero = 0.0f;
+    EXPECT_TRUE(device.UpdateConstantBuffer(cb, 8, &blue, 4));
+    EXPECT_TRUE(device.UpdateConstantBuffer(cb, 0, &zero, 4));
+    EXPECT_TRUE(device.GetConstantBuffer(cb)->dirty);
+
+    // Writes beyond the buffer and bad handles are refused, the copy intact.
+    const float big[8] = {};
+    EXPECT_FALSE(device.UpdateConstantBuffer(cb, 8, big, sizeof(big)));
+    EXPECT_FALSE(device.UpdateConstantBuffer(cb, SIZE_MAX - 2, big, 4));
+    EXPECT_FALSE(device.UpdateConstantBuffer(-1, 0, big, 4));
+    EXPECT_FALSE(device.UpdateConstantBuffer(99, 0, big, 4));
+
+    // The buffer was used last frame: the new bytes go to a fresh GL buffer.
+    const DataBufferGLES* before = device.GetConstantBuffer(cb)->buffer;
+    drawAndRead(px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[2], 255);
+    EXPECT_NE(device.GetConstantBuffer(cb)->buffer, before) << "orphaned while in flight";
+    device.SetCurrentProgramGLES(0, 0);
+    EXPECT_TRUE(api.CheckError("constant buffers", __FILE__, __LINE__));
+}
