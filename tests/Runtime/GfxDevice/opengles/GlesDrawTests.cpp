@@ -2,7 +2,9 @@
 // through DrawBuffers on Mesa, checked by reading the pixels back.
 #include "GlesTestSupport.h"
 
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -523,4 +525,105 @@ TEST(GlesConstantBuffers, UploadOnlyChangedBytesAndFeedTheDraw)
     EXPECT_NE(device.GetConstantBuffer(cb)->buffer, before) << "orphaned while in flight";
     device.SetCurrentProgramGLES(0, 0);
     EXPECT_TRUE(api.CheckError("constant buffers", __FILE__, __LINE__));
+}
+
+namespace
+{
+decltype(&::glShaderSource) g_RealShaderSource = nullptr;
+void BrokenShaderSource(GLuint shader, GLsizei, const GLchar* const*, const GLint*)
+{
+    const char* text = "this is not GLSL";
+    g_RealShaderSource(shader, 1, &text, nullptr);
+}
+} // namespace
+
+TEST(GlesBlitProgram, CopiesTexturesAndReportsABrokenBuild)
+{
+    DeviceOnMesa mesa(3, 11);
+    ASSERT_TRUE(mesa.device);
+    GfxDeviceGLES& device = *mesa.device;
+    ApiGLES& api = mesa.Api();
+
+    std::string vs, fs;
+    GetBlitProgramSources(kGfxLevelES3, 0, false, vs, fs);
+    EXPECT_NE(fs.find("FRAG_COLOR = vec4(c.rgb, 1.0);"), std::string::npos);
+    GetBlitProgramSources(kGfxLevelES3, 1, true, vs, fs);
+    EXPECT_NE(fs.find("FRAG_COLOR = vec4(LinearToSRGB(c.rgb), c.a);"), std::string::npos);
+    EXPECT_NE(fs.find("vec3 LinearToSRGB(vec3 c)"), std::string::npos);
+    GetBlitProgramSources(kGfxLevelES2, 0, false, vs, fs);
+    EXPECT_EQ(vs.find("#version"), std::string::npos);
+
+    // A program that does not build is reported, not kept.
+    BlitProgramGLES blit;
+    {
+        Capture capture;
+        g_RealShaderSource = reinterpret_cast<decltype(g_RealShaderSource)>(api.gl.fn[kGLEP_glShaderSource]);
+        api.gl.fn[kGLEP_glShaderSource] = reinterpret_cast<void*>(&BrokenShaderSource);
+        EXPECT_FALSE(blit.Create(device, 0, false));
+        api.gl.fn[kGLEP_glShaderSource] = reinterpret_cast<void*>(g_RealShaderSource);
+        EXPECT_EQ(blit.program, 0u);
+        EXPECT_EQ(blit.vertexBuffer, 0u);
+        bool reported = false;
+        for (const LoggedEntry& e : Logged())
+            reported |= e.message.find("Blit program: shader compilation failed") != std::string::npos;
+        EXPECT_TRUE(reported);
+    }
+    ASSERT_TRUE(blit.Create(device, 1, false));
+    const uint32_t first = blit.program;
+    EXPECT_TRUE(blit.Create(device, 0, true));
+    EXPECT_EQ(blit.program, first) << "a built record is not rebuilt";
+
+    // A 4x4 texture of four coloured quadrants.
+    uint8_t texels[4 * 4 * 4];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            uint8_t* t = &texels[(y * 4 + x) * 4];
+            t[0] = x < 2 ? 255 : 0;
+            t[1] = y < 2 ? 255 : 0;
+            t[2] = (x >= 2 && y >= 2) ? 255 : 0;
+            t[3] = 128;
+        }
+    uint32_t tex = api.GenTexture();
+    api.CreateTexture(tex, GL_TEXTURE_2D, 8, 1, 4, 4, 1);
+    api.UploadTexture(tex, GL_TEXTURE_2D, 8, 0, 0, 4, 4, 1, sizeof(texels), texels);
+    api.BindTexture(0, tex, GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::vector<uint8_t> px(4 * 4 * 4);
+    {
+        Offscreen target(api, 4, 4);
+        blit.DrawFull(device, tex);
+        glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    }
+    EXPECT_EQ(px, std::vector<uint8_t>(texels, texels + sizeof(texels))) << "alpha kept in mode 1";
+    WritePng("GlesBlit_Full", 4, 4, px);
+
+    // One quadrant into the lower-left 2x2 pixels; viewport and scissor kept.
+    RectInt viewport{0, 0, 4, 4}, scissor{1, 1, 2, 2};
+    device.SetViewport(viewport);
+    device.SetScissorRect(scissor);
+    {
+        Offscreen target(api, 4, 4);
+        device.DisableScissor();
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(1, black, 1.0f, 0);
+        device.SetScissorRect(scissor);
+        blit.DrawRect(device, 4, 4, tex, 2, 2, 2, 2, RectInt{0, 0, 2, 2});
+        glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    }
+    EXPECT_EQ(device.GetViewport(), viewport);
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(device.GetScissorRect(), scissor);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[2], 255) << "texel (2, 2) is blue";
+    EXPECT_EQ(px[(3 * 4 + 3) * 4 + 2], 0) << "outside the destination stays black";
+
+    blit.Release(device);
+    EXPECT_EQ(blit.program, 0u);
+    EXPECT_EQ(blit.indexBuffer, 0u);
+    EXPECT_EQ(blit.blendState, nullptr);
+    api.DeleteTexture(tex);
+    EXPECT_TRUE(api.CheckError("blit", __FILE__, __LINE__));
 }
