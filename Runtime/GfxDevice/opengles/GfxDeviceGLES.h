@@ -154,6 +154,11 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* const* streams, const uint32_t* strides,
                      int32_t streamCount, const DrawBuffersRange* ranges, int32_t rangeCount,
                      void* vertexDeclaration) override;
+    // Draw arguments come from the compute buffer `args` (five or four 32-bit
+    // words at `argsOffset`); an id the device does not know draws nothing.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* const* streams,
+                             const uint32_t* strides, int32_t streamCount, ComputeBufferID args, uint32_t argsOffset,
+                             void* vertexDeclaration) override;
 
     // The device's constant buffers: a shadow copy per (size, name) key,
     // uploaded to a pooled GL buffer only when its bytes changed.

@@ -140,6 +140,40 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t, GfxBuffer* cons
     AfterDrawCall();
 }
 
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* const* streams,
+                                        const uint32_t* strides, int32_t streamCount, ComputeBufferID args,
+                                        uint32_t argsOffset, void* vertexDeclaration)
+{
+    if (!vertexDeclaration || !m_Initialized)
+        return;
+    auto it = m_ComputeBuffers.find(args);
+    if (it == m_ComputeBuffers.end() || !it->second->GetDataBuffer())
+        return;
+    streamCount = std::clamp(streamCount, 0, 8);
+    const VertexDeclarationGLES* decl = static_cast<const VertexDeclarationGLES*>(vertexDeclaration);
+    SetupVertexAttributes(m_ProgramInputs, decl->channels.channels, streams, strides, streamCount, 0);
+    BeforeDrawCall();
+    BindConstantBuffers(2, false);
+    const uint32_t argsBuffer = it->second->GetGLName();
+    BufferGLES* index = static_cast<BufferGLES*>(indexBuffer);
+    if (index)
+    {
+        m_Api.BindElementArrayBuffer(index->GetGLName());
+        m_Api.DrawElementsIndirect(topology, argsBuffer, argsOffset, index->GetStride() == 4 ? 4 : 2);
+        if (index->GetDataBuffer())
+            index->GetDataBuffer()->RecordUse();
+    }
+    else
+        m_Api.DrawArraysIndirect(topology, argsBuffer, argsOffset);
+    ++m_Stats.drawCalls;
+    RecordConstantBufferUse();
+    for (int32_t s = 0; s < streamCount; ++s)
+        if (streams && streams[s])
+            if (DataBufferGLES* d = static_cast<BufferGLES*>(streams[s])->GetDataBuffer())
+                d->RecordUse();
+    AfterDrawCall();
+}
+
 int GfxDeviceGLES::CreateConstantBuffer(uint64_t key, const void* data)
 {
     const size_t size = size_t(key >> 32);

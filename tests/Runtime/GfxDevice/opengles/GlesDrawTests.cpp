@@ -627,3 +627,62 @@ TEST(GlesBlitProgram, CopiesTexturesAndReportsABrokenBuild)
     api.DeleteTexture(tex);
     EXPECT_TRUE(api.CheckError("blit", __FILE__, __LINE__));
 }
+
+TEST(GlesDraw, IndirectArgumentsComeFromAComputeBuffer)
+{
+    DeviceOnMesa mesa(3, 11, 4); // ES 3.1: indirect draws
+    ASSERT_TRUE(mesa.device);
+    GfxDeviceGLES& device = *mesa.device;
+    ApiGLES& api = mesa.Api();
+    GlslGpuProgramGLES program(api, ReadShader("VertexColor.glsl"), "VertexColor");
+    ASSERT_TRUE(program.IsSupported());
+    device.SetCurrentProgramGLES(program.GetGLProgram(), program.GetVertexInputMask());
+    VertexChannelsInfo layout;
+    layout.channels[0] = {0, 0, 0, 3};
+    layout.channels[3] = {0, 12, 2, 4};
+    void* decl = device.GetVertexDeclaration(&layout);
+
+    const Vertex tri[3] = {{-1, -1, 0, {255, 0, 255, 255}}, {-1, 3, 0, {255, 0, 255, 255}}, {3, -1, 0, {255, 0, 255, 255}}};
+    GfxBufferDesc vd;
+    vd.size = sizeof(tri);
+    vd.stride = sizeof(Vertex);
+    GfxBuffer* vertices = device.CreateBuffer(vd);
+    device.UpdateBuffer(vertices, tri, 0);
+    const uint16_t idx[3] = {0, 1, 2};
+    GfxBufferDesc id;
+    id.size = sizeof(idx);
+    id.stride = 2;
+    id.target = kGfxBufferTargetIndex;
+    GfxBuffer* index = device.CreateBuffer(id);
+    device.UpdateBuffer(index, idx, 0);
+    // Indexed arguments at offset 0 (count, instances, first, base, base
+    // instance) and array arguments at 20 (count, instances, first, base instance).
+    const uint32_t words[9] = {3, 1, 0, 0, 0, 3, 1, 0, 0};
+    GfxBufferDesc ad;
+    ad.size = sizeof(words);
+    ad.target = 1u << 8; // indirect arguments
+    ad.bufferId = 5;
+    GfxBuffer* argsBuffer = device.CreateBuffer(ad);
+    device.UpdateBuffer(argsBuffer, words, 0);
+    GfxBuffer* streams[1] = {vertices};
+
+    struct Case { GfxBuffer* index; ComputeBufferID args; uint32_t offset; bool drawn; };
+    const Case cases[] = {{index, 5, 0, true}, {nullptr, 5, 20, true}, {index, 6, 0, false}};
+    for (const Case& c : cases)
+    {
+        uint8_t px[4] = {};
+        const uint32_t before = device.GetFrameStats().drawCalls;
+        {
+            Offscreen target(api, 4, 4);
+            const float black[4] = {0, 0, 0, 1};
+            device.Clear(1, black, 1.0f, 0);
+            device.DrawBuffersIndirect(c.index, 0, streams, nullptr, 1, c.args, c.offset, decl);
+            glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        }
+        EXPECT_EQ(px[0], c.drawn ? 255 : 0) << c.args << "/" << c.offset;
+        EXPECT_EQ(px[2], c.drawn ? 255 : 0);
+        EXPECT_EQ(device.GetFrameStats().drawCalls - before, c.drawn ? 1u : 0u);
+    }
+    device.SetCurrentProgramGLES(0, 0);
+    EXPECT_TRUE(api.CheckError("indirect", __FILE__, __LINE__));
+}
