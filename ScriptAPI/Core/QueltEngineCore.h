@@ -402,8 +402,76 @@ struct Matrix4x4 {
 struct Vector2 {
     float x, y;
 };
+// An axis-aligned rectangle: x, y, width, height. Sizes may be negative;
+// only the allow-inverse members treat that as a mirrored rectangle. Low
+// edges are inclusive, high edges exclusive (QueltEngineRect.cpp).
 struct Rect {
     float m_XMin, m_YMin, m_Width, m_Height;
+
+    static Rect New(float x, float y, float width, float height) { return {x, y, width, height}; }
+    static Rect New(Vector2 position, Vector2 size) { return {position.x, position.y, size.x, size.y}; }
+    void Set(float x, float y, float width, float height) { *this = {x, y, width, height}; }
+    static Rect get_zero() { return {0, 0, 0, 0}; }
+    static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
+    float get_x() const { return m_XMin; }
+    void set_x(float v) { m_XMin = v; }
+    float get_y() const { return m_YMin; }
+    void set_y(float v) { m_YMin = v; }
+    float get_width() const { return m_Width; }
+    void set_width(float v) { m_Width = v; }
+    float get_height() const { return m_Height; }
+    void set_height(float v) { m_Height = v; }
+    Vector2 get_position() const { return {m_XMin, m_YMin}; }
+    void set_position(Vector2 v) { m_XMin = v.x, m_YMin = v.y; }
+    Vector2 get_size() const { return {m_Width, m_Height}; }
+    void set_size(Vector2 v) { m_Width = v.x, m_Height = v.y; }
+    Vector2 get_center() const { return {m_XMin + m_Width * 0.5f, m_YMin + m_Height * 0.5f}; }
+    void set_center(Vector2 c) { m_XMin = c.x - m_Width * 0.5f, m_YMin = c.y - m_Height * 0.5f; }
+    float get_xMin() const { return m_XMin; }
+    float get_yMin() const { return m_YMin; }
+    // Moving a low edge keeps the high edge where it was.
+    void set_xMin(float v) { m_Width = (m_Width + m_XMin) - v, m_XMin = v; }
+    void set_yMin(float v) { m_Height = (m_Height + m_YMin) - v, m_YMin = v; }
+    Vector2 get_min() const { return {get_xMin(), get_yMin()}; }
+    void set_min(Vector2 v) { set_xMin(v.x), set_yMin(v.y); }
+    float get_xMax() const { return m_XMin + m_Width; }
+    float get_yMax() const { return m_YMin + m_Height; }
+    void set_xMax(float v) { m_Width = v - m_XMin; }
+    void set_yMax(float v) { m_Height = v - m_YMin; }
+    Vector2 get_max() const { return {get_xMax(), get_yMax()}; }
+    void set_max(Vector2 v) { set_xMax(v.x), set_yMax(v.y); }
+    float get_left() const { return m_XMin; }
+    float get_right() const { return m_XMin + m_Width; }
+    float get_top() const { return m_YMin; }
+    float get_bottom() const { return m_YMin + m_Height; }
+    bool Contains(Vector2 p) const
+    {
+        return p.x >= m_XMin && p.x < get_xMax() && p.y >= m_YMin && p.y < get_yMax();
+    }
+    bool Contains(Vector3 p) const { return Contains(Vector2{p.x, p.y}); }
+    bool Contains(Vector3 p, bool allowInverse) const;
+    static Rect OrderMinMax(Rect r);
+    bool Overlaps(Rect other) const
+    {
+        return other.get_xMax() > m_XMin && other.m_XMin < get_xMax() && other.get_yMax() > m_YMin && other.m_YMin < get_yMax();
+    }
+    bool Overlaps(Rect other, bool allowInverse) const
+    {
+        return allowInverse ? OrderMinMax(*this).Overlaps(OrderMinMax(other)) : Overlaps(other);
+    }
+    static Vector2 NormalizedToPoint(Rect rect, Vector2 normalizedRectCoordinates);
+    static Vector2 PointToNormalized(Rect rect, Vector2 point);
+    // Float ==: a NaN field makes two rects unequal.
+    static bool op_Equality(Rect a, Rect b)
+    {
+        return a.m_XMin == b.m_XMin && a.m_YMin == b.m_YMin && a.m_Width == b.m_Width && a.m_Height == b.m_Height;
+    }
+    static bool op_Inequality(Rect a, Rect b) { return !op_Equality(a, b); }
+    bool Equals(const Rect& other) const;
+    bool EqualsObject(scriptruntime::Object* other) const;
+    int32_t GetHashCode() const;
+    String* ToString() const;
+    String* ToString(String* format) const;
 };
 
 // The position, rotation and scale of a scene object in its hierarchy.

@@ -17,9 +17,37 @@ struct Vector4 {
     bool Equals(const Vector4& other) const;
 };
 
+// A point and a unit direction; the direction is stored normalised.
 struct Ray {
     Vector3 m_Origin;
     Vector3 m_Direction;
+    static Ray New(Vector3 origin, Vector3 direction);
+    Vector3 get_origin() const { return m_Origin; }
+    void set_origin(Vector3 v) { m_Origin = v; }
+    Vector3 get_direction() const { return m_Direction; }
+    void set_direction(Vector3 v);
+    Vector3 GetPoint(float distance) const;
+    String* ToString() const;
+    String* ToString(String* format) const;
+};
+struct Ray2D {
+    Vector2 m_Origin;
+    Vector2 m_Direction;
+    static Ray2D New(Vector2 origin, Vector2 direction);
+    Vector2 get_origin() const { return m_Origin; }
+    void set_origin(Vector2 v) { m_Origin = v; }
+    Vector2 get_direction() const { return m_Direction; }
+    void set_direction(Vector2 v);
+    Vector2 GetPoint(float distance) const;
+    String* ToString() const;
+    String* ToString(String* format) const;
+};
+struct RangeInt {
+    int32_t start;
+    int32_t length;
+    static RangeInt New(int32_t start, int32_t length) { return {start, length}; }
+    // Wraps around like the script side's 32-bit sum.
+    int32_t get_end() const { return int32_t(uint32_t(start) + uint32_t(length)); }
 };
 
 struct Color32 {
