@@ -87,6 +87,14 @@ void UITestDriver::clearText(UITextField& field)
 
 std::size_t UITestDriver::drain() { return MainQueue().RunUntilIdle(); }
 
+bool UITestDriver::tapLink(UITextView& view, const std::string& linkText)
+{
+    UIWindow* w = view.window();
+    if (!w || w->hidden || view.hidden)
+        return false;
+    return view.tapLink(linkText);
+}
+
 void UITestDriver::advance(double seconds) { MainQueue().RunFor(seconds); }
 
 std::vector<UIView*> UITestDriver::findAll(UIView& root, const std::function<bool(UIView&)>& match)

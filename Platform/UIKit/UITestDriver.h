@@ -37,6 +37,9 @@ public:
     static UIButton* findButton(UIView& root, const std::string& title);
     // The topmost visible window holding a label or button with the text.
     static UIView* findTextOnScreen(const std::string& text);
+    // Taps the link of a text view whose text is `linkText`; false when the
+    // view is not in a visible window or has no such link.
+    static bool tapLink(UITextView& view, const std::string& linkText);
 };
 
 } // namespace platform

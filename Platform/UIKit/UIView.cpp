@@ -427,3 +427,29 @@ int UIImageView::animationFrameAt(double now) const
 bool UIImageView::isAnimating() const { return animationFrameAt(MainQueue().GetClock().Now()) >= 0; }
 
 } // namespace platform
+
+namespace platform {
+
+bool UITextView::addLink(const std::string& linkText, const std::string& url)
+{
+    auto at = text.find(linkText);
+    if (linkText.empty() || at == std::string::npos)
+        return false;
+    links.push_back({at, linkText.size(), url});
+    return true;
+}
+
+bool UITextView::tapLink(const std::string& linkText)
+{
+    for (const auto& link : links) {
+        if (text.compare(link.location, link.length, linkText) != 0)
+            continue;
+        std::string url = link.url;
+        if (!shouldInteractWithURL || shouldInteractWithURL(url))
+            openedURLs.push_back(url);
+        return true;
+    }
+    return false;
+}
+
+} // namespace platform

@@ -263,6 +263,33 @@ private:
     std::map<unsigned, UIImagePtr> m_Backgrounds;
 };
 
+// A text view showing attributed text: the text, its font and colour, and
+// link ranges (byte offsets into the UTF-8 text) with their URLs. A tapped
+// link asks `shouldInteractWithURL`; when it answers true (or is unset) the
+// platform opens the URL, recorded in `openedURLs`.
+class UITextView : public UIView {
+public:
+    using UIView::UIView;
+    struct Link {
+        std::size_t location = 0;
+        std::size_t length = 0;
+        std::string url;
+    };
+    std::string text;
+    UIFont font = UIFont::systemFontOfSize(12);
+    UIColor textColor = UIColor::blackColor();
+    std::optional<UIColor> linkTextColor;
+    std::vector<Link> links;
+    bool editable = true;
+    double paragraphSpacing = 0;
+    std::function<bool(const std::string& url)> shouldInteractWithURL;
+    std::vector<std::string> openedURLs;
+    // Puts a link on the first occurrence of `linkText`; false when absent.
+    bool addLink(const std::string& linkText, const std::string& url);
+    // A tap on the link whose text is `linkText`; false when there is none.
+    bool tapLink(const std::string& linkText);
+};
+
 class UITextField;
 class UITextFieldDelegate {
 public:

@@ -50,6 +50,24 @@ std::shared_ptr<UILabel> makeLabel(const std::string& text, const UIFont& font, 
     return label;
 }
 
+// The agreement sentence with its three links, answered by `handler`.
+std::shared_ptr<UITextView> makeAgreementText(const std::string& text, std::function<bool(const std::string&)> handler)
+{
+    auto view = std::make_shared<UITextView>();
+    view->text = text;
+    view->font = vl_regularFontOfSize(11);
+    view->textColor = vl_LightWhiteColor();
+    view->paragraphSpacing = S(4);
+    view->linkTextColor = vl_themeColor();
+    view->backgroundColor = UIColor::clearColor();
+    view->editable = false;
+    view->addLink("《第三方信息共享清单》", "thirdList://");
+    view->addLink("《儿童隐私保护协议》", "child://");
+    view->addLink("《用户隐私协议》", "user://");
+    view->shouldInteractWithURL = std::move(handler);
+    return view;
+}
+
 std::shared_ptr<UIButton> makeLink(const std::string& title)
 {
     auto button = std::make_shared<UIButton>();
@@ -256,9 +274,8 @@ VLPhoneLoginView::VLPhoneLoginView()
     selectButton->setImage(vl_imageResizeTo(vl_imagePathForResource("unselect"), {S(15), S(15)}), UIControlStateNormal);
     selectButton->setImage(vl_imageResizeTo(vl_imagePathForResource("select"), {S(15), S(15)}), UIControlStateSelected);
     selectButton->addTarget([this](UIControl&) { selectButtonEvent(); }, UIControlEventTouchUpInside);
-    textView = makeLabel("同意《第三方信息共享清单》《儿童隐私保护协议》《用户隐私协议》", vl_regularFontOfSize(11),
-                         vl_LightWhiteColor(), NSTextAlignment::Left);
-    textView->numberOfLines = 0;
+    textView = makeAgreementText("同意《第三方信息共享清单》《儿童隐私保护协议》《用户隐私协议》",
+                                 [this](const std::string& url) { return textViewShouldInteractWithURL(url); });
     loginButton = std::make_shared<UIButton>();
     loginButton->setTitle(std::string("立即登陆"), UIControlStateNormal);
     loginButton->titleLabel().font = vl_mediumFontOfSize(15);
@@ -460,9 +477,8 @@ VLAccountLoginView::VLAccountLoginView()
     selectButton->setImage(vl_imageResizeTo(vl_imagePathForResource("unselect"), {S(15), S(15)}), UIControlStateNormal);
     selectButton->setImage(vl_imageResizeTo(vl_imagePathForResource("select"), {S(15), S(15)}), UIControlStateSelected);
     selectButton->addTarget([this](UIControl&) { selectButtonEvent(); }, UIControlEventTouchUpInside);
-    textView = makeLabel("同意《第三方信息共享清单》及《儿童隐私保护协议》和《用户隐私协议》", vl_regularFontOfSize(11),
-                         vl_LightWhiteColor(), NSTextAlignment::Left);
-    textView->numberOfLines = 0;
+    textView = makeAgreementText("同意《第三方信息共享清单》及《儿童隐私保护协议》和《用户隐私协议》",
+                                 [this](const std::string& url) { return textViewShouldInteractWithURL(url); });
     loginButton = std::make_shared<UIButton>();
     loginButton->setTitle(std::string("立即登陆"), UIControlStateNormal);
     loginButton->titleLabel().font = vl_mediumFontOfSize(15);

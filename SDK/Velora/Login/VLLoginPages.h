@@ -56,7 +56,7 @@ public:
     std::shared_ptr<platform::UILabel> tipLabel;
     std::shared_ptr<platform::UIButton> loginButton;
     std::shared_ptr<platform::UIButton> selectButton;
-    std::shared_ptr<platform::UILabel> textView;
+    std::shared_ptr<platform::UITextView> textView;
     std::shared_ptr<platform::UIButton> phoneLoginButton;
     std::shared_ptr<platform::UIButton> registerButton;
     std::shared_ptr<platform::UIButton> forgetButton;
@@ -97,7 +97,7 @@ public:
     std::shared_ptr<platform::UIButton> registerButton;
     std::shared_ptr<platform::UIButton> forgetButton;
     std::shared_ptr<platform::UIButton> selectButton;
-    std::shared_ptr<platform::UILabel> textView;
+    std::shared_ptr<platform::UITextView> textView;
     std::shared_ptr<platform::UIView> line1, line2;
 
     void sendAccountLoginRequest();

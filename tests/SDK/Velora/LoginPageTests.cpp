@@ -186,11 +186,12 @@ TEST_F(LoginPageTest, PhoneLoginRegisterAnswersAndAgreementLinks)
     // Agreement links push the server's pages; links without a scheme are the platform's.
     EXPECT_TRUE(page->textViewShouldInteractWithURL("plain"));
     const std::vector<std::pair<std::string, std::string>> links{
-        {"thirdList://", "v1/Agreement/index?type=thirdInfo"},
-        {"child://", "v1/Agreement/index?type=childPrivacy"},
-        {"user://", "v1/Agreement/index?type=userPrivacy"}};
+        {"《第三方信息共享清单》", "v1/Agreement/index?type=thirdInfo"},
+        {"《儿童隐私保护协议》", "v1/Agreement/index?type=childPrivacy"},
+        {"《用户隐私协议》", "v1/Agreement/index?type=userPrivacy"}};
     for (const auto& [url, path] : links) {
-        EXPECT_FALSE(page->textViewShouldInteractWithURL(url));
+        ASSERT_TRUE(UITestDriver::tapLink(*page->textView, url));
+        EXPECT_TRUE(page->textView->openedURLs.empty()); // the page answers, not the platform
         auto web = std::dynamic_pointer_cast<VLBackWebView>(Container()->topView());
         ASSERT_TRUE(web) << url;
         ASSERT_FALSE(web->webView().webView().loads().empty());
