@@ -238,6 +238,110 @@ uint32_t BlockBytes(TextureFormat f)
 
 enum class Output { RGBA32, RGB565, RGBA4444, R8, RG8 };
 
+// ---- PVRTC 4 bits per pixel ----
+
+// Block index of (x, y) in Morton order, interleaving only as many bits as
+// the smaller grid dimension has; the larger one's high bits follow as is.
+uint32_t PvrtcBlockIndex(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
+{
+    uint32_t minimum = blocksX, rest = y;
+    if (blocksY < blocksX)
+    {
+        minimum = blocksY;
+        rest = x;
+    }
+    uint32_t index = 0, bit = 1, out = 1, shift = 0;
+    while (bit < minimum)
+    {
+        if (y & bit)
+            index |= out;
+        if (x & bit)
+            index |= out << 1;
+        bit <<= 1;
+        out <<= 2;
+        ++shift;
+    }
+    return index | ((rest >> shift) << (2 * shift));
+}
+
+struct PvrtcColour { int c[4]; }; // 5-bit red, green, blue; 4-bit alpha
+
+inline int Replicate(uint32_t v, int from, int to) { return int((v << (to - from)) | (v >> (2 * from - to))); }
+
+PvrtcColour PvrtcColourA(uint32_t word)
+{
+    const uint32_t c = word & 0xffff;
+    if (c & 0x8000)
+        return {{int((c >> 10) & 31), int((c >> 5) & 31), Replicate((c >> 1) & 15, 4, 5), 15}};
+    return {{Replicate((c >> 8) & 15, 4, 5), Replicate((c >> 4) & 15, 4, 5), Replicate((c >> 1) & 7, 3, 5),
+             Replicate((c >> 12) & 7, 3, 4)}};
+}
+
+PvrtcColour PvrtcColourB(uint32_t word)
+{
+    const uint32_t c = word >> 16;
+    if (c & 0x8000)
+        return {{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
+    return {{Replicate((c >> 8) & 15, 4, 5), Replicate((c >> 4) & 15, 4, 5), Replicate(c & 15, 4, 5),
+             Replicate((c >> 12) & 7, 3, 4)}};
+}
+
+bool DecodePvrtc4(int32_t width, int32_t height, const uint8_t* src, size_t srcSize, int32_t dstWidth,
+                  int32_t dstHeight, uint8_t* dst)
+{
+    const int32_t blocksX = width / 4 > 2 ? width / 4 : 2, blocksY = height / 4 > 2 ? height / 4 : 2;
+    if (uint64_t(blocksX) * uint64_t(blocksY) > srcSize / 8)
+        return false;
+    const auto word = [&](int32_t bx, int32_t by, int which) {
+        bx = ((bx % blocksX) + blocksX) % blocksX; // the image wraps around
+        by = ((by % blocksY) + blocksY) % blocksY;
+        const uint8_t* p = src + 8 * size_t(PvrtcBlockIndex(uint32_t(blocksX), uint32_t(blocksY), uint32_t(bx), uint32_t(by))) + 4 * which;
+        return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+    };
+    static const int kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+    const int32_t rows = height < dstHeight ? height : dstHeight, cols = width < dstWidth ? width : dstWidth;
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < cols; ++x)
+        {
+            // Colours A and B from the four nearest block centres, in sixteenths.
+            const int32_t px = x - 2, py = y - 2;
+            const int32_t bx = px >= 0 ? px / 4 : -1, by = py >= 0 ? py / 4 : -1;
+            const int fx = px - 4 * bx, fy = py - 4 * by;
+            const int w[4] = {(4 - fx) * (4 - fy), fx * (4 - fy), (4 - fx) * fy, fx * fy};
+            const uint32_t colourWords[4] = {word(bx, by, 1), word(bx + 1, by, 1), word(bx, by + 1, 1),
+                                             word(bx + 1, by + 1, 1)};
+            int a[4] = {}, b[4] = {};
+            for (int k = 0; k < 4; ++k)
+            {
+                const PvrtcColour ca = PvrtcColourA(colourWords[k]), cb = PvrtcColourB(colourWords[k]);
+                for (int c = 0; c < 4; ++c)
+                {
+                    a[c] += ca.c[c] * w[k];
+                    b[c] += cb.c[c] * w[k];
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+            {
+                a[c] = (a[c] >> 1) + (a[c] >> 6);
+                b[c] = (b[c] >> 1) + (b[c] >> 6);
+            }
+            a[3] += a[3] >> 4;
+            b[3] += b[3] >> 4;
+
+            const int32_t ownX = x / 4, ownY = y / 4;
+            const uint32_t modulation = word(ownX, ownY, 0);
+            const int mode = int(word(ownX, ownY, 1) & 1);
+            const int index = int((modulation >> (2 * ((y & 3) * 4 + (x & 3)))) & 3);
+            const int weight = kWeights[mode][index];
+            uint8_t* out = dst + (size_t(y) * size_t(dstWidth) + size_t(x)) * 4;
+            for (int c = 0; c < 4; ++c)
+                out[c] = uint8_t((a[c] * (8 - weight) + b[c] * weight) / 8);
+            if (mode == 1 && index == 2)
+                out[3] = 0;
+        }
+    return true;
+}
+
 // ---- ASTC, through the decoding kit ----
 
 // One decompress-only kit context per profile and block size, made on first
@@ -367,6 +471,13 @@ void DecodeEACBlock(const uint8_t* block, uint8_t* values)
 bool DecodeCompressedBlocks(TextureFormat srcFormat, TextureFormat dstFormat, int32_t width, int32_t height,
                             const uint8_t* src, int32_t dstWidth, int32_t dstHeight, uint8_t* dst, size_t srcSize)
 {
+    if (srcFormat == 32 || srcFormat == 33)
+    {
+        if (width <= 0 || height <= 0 || dstWidth < 0 || dstHeight < 0 || src == nullptr || dst == nullptr ||
+            dstFormat != 4)
+            return false;
+        return DecodePvrtc4(width, height, src, srcSize, dstWidth, dstHeight, dst);
+    }
     if (AstcBlockEdge(srcFormat) != 0)
     {
         if (width <= 0 || height <= 0 || dstWidth < 0 || dstHeight < 0 || src == nullptr || dst == nullptr)
@@ -478,4 +589,9 @@ bool DecodeCompressedBlocks(TextureFormat srcFormat, TextureFormat dstFormat, in
             }
         }
     return true;
+}
+
+uint32_t PvrtcIndexForTest(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
+{
+    return PvrtcBlockIndex(blocksX, blocksY, x, y);
 }

@@ -21,6 +21,8 @@ void DecodeETC2RGBA1Block(const uint8_t* block, uint8_t* rgba);
 // An 8-byte EAC block with the 8-bit rule: 16 values, texel (x, y) at 4y + x.
 void DecodeEACBlock(const uint8_t* block, uint8_t* values);
 
+// PVRTC 4 bits per pixel (32, 33) decodes into RGBA32 from a grid of at
+// least 2 x 2 blocks in Morton order; the image wraps around its edges.
 // ASTC (texture formats 48-53, and 66-71 for HDR) decodes through the ASTC
 // kit into RGBA32 (4) or, with the HDR profile, RGBA float (20).
 // Decodes `width` x `height` texels of `srcFormat` blocks into `dst`, whose
@@ -31,3 +33,6 @@ void DecodeEACBlock(const uint8_t* block, uint8_t* values);
 bool DecodeCompressedBlocks(TextureFormat srcFormat, TextureFormat dstFormat, int32_t width, int32_t height,
                             const uint8_t* src, int32_t dstWidth, int32_t dstHeight, uint8_t* dst,
                             size_t srcSize = SIZE_MAX);
+
+// Morton block index of the PVRTC decoder (exposed for tests).
+uint32_t PvrtcIndexForTest(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y);

@@ -267,3 +267,66 @@ TEST(BlockDecoding, AstcThroughTheKit)
     }
 }
 } // namespace
+
+namespace
+{
+void PutPvrtc(std::vector<uint8_t>& src, uint32_t index, uint32_t modulation, uint32_t colours)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        src[8 * index + i] = uint8_t(modulation >> (8 * i));
+        src[8 * index + 4 + i] = uint8_t(colours >> (8 * i));
+    }
+}
+
+// Opaque colour B 5-5-5 in the high half, colour A 5-5-4 in the low half.
+constexpr uint32_t kOpaqueB = 0x8000u << 16 | 31u << 10 << 16 | 0u << 5 << 16 | 16u << 16; // (31, 0, 16)
+constexpr uint32_t kOpaqueA = 0x8000u | 0u << 10 | 31u << 5 | 7u << 1;                      // (0, 31, 14)
+
+TEST(BlockDecoding, PvrtcSolidBlocksExtremesAndPunchThrough)
+{
+    // A 4x4 image decodes from a 2x2 block grid; every block the same.
+    std::vector<uint8_t> src(4 * 8);
+    for (uint32_t i = 0; i < 4; ++i)
+        PutPvrtc(src, i, 0xE4E4E4E4u, kOpaqueB | kOpaqueA); // rows of indices 0, 1, 2, 3
+    std::vector<uint8_t> dst(4 * 4 * 4 + 4, 0xEE);
+    ASSERT_TRUE(DecodeCompressedBlocks(32, 4, 4, 4, src.data(), 4, 4, dst.data(), src.size()));
+    const int aColour[4] = {0, 255, 115, 255}, bColour[4] = {255, 0, 132, 255};
+    const int weights[4] = {0, 3, 5, 8};
+    for (int x = 0; x < 4; ++x)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(dst[4 * x + c], (aColour[c] * (8 - weights[x]) + bColour[c] * weights[x]) / 8) << x << " " << c;
+    EXPECT_EQ(dst[64], 0xEE);
+    EXPECT_FALSE(DecodeCompressedBlocks(32, 4, 4, 4, src.data(), 4, 4, dst.data(), src.size() - 1));
+
+    // Punch-through (mode bit set): index 2 is transparent, indices 1 and 2 weigh 4.
+    for (uint32_t i = 0; i < 4; ++i)
+        PutPvrtc(src, i, 0xE4E4E4E4u, kOpaqueB | kOpaqueA | 1u);
+    ASSERT_TRUE(DecodeCompressedBlocks(33, 4, 4, 4, src.data(), 4, 4, dst.data(), src.size()));
+    EXPECT_EQ(dst[4 * 1 + 0], (0 * 4 + 255 * 4) / 8);
+    EXPECT_EQ(dst[4 * 1 + 3], 255);
+    EXPECT_EQ(dst[4 * 2 + 3], 0);
+    // Colour A of the punch-through word reads its blue from bits 1-4 as before.
+    EXPECT_EQ(dst[4 * 0 + 2], 115);
+}
+
+TEST(BlockDecoding, PvrtcBlocksFollowMortonOrderAndWrap)
+{
+    // An 8x16 image: 2x4 blocks. Block (1, 2) in Morton order with x the
+    // smaller dimension: y bit 0 -> bit 0, x bit 0 -> bit 1, then y's high bit.
+    EXPECT_EQ(PvrtcIndexForTest(2, 4, 1, 2), 6u);
+    std::vector<uint8_t> src(8 * 8);
+    const uint32_t grey = 0x8000u << 16 | (10u << 10 | 10u << 5 | 10u) << 16 | 0x8000u | 10u << 10 | 10u << 5 | 5u << 1;
+    const uint32_t white = 0xFFFFFFFEu; // opaque A and B at full intensity, mode 0
+    for (uint32_t i = 0; i < 8; ++i)
+        PutPvrtc(src, i, 0, grey);
+    PutPvrtc(src, 6, 0, white);
+    std::vector<uint8_t> dst(8 * 16 * 4);
+    ASSERT_TRUE(DecodeCompressedBlocks(32, 4, 8, 16, src.data(), 8, 16, dst.data(), src.size()));
+    const auto at = [&](int x, int y) { return dst[4 * (8 * y + x)]; };
+    EXPECT_EQ(at(6, 10), 255); // the centre of block (1, 2) is white
+    EXPECT_EQ(at(2, 2), 82);   // a grey centre: 10 widened to 8 bits
+    EXPECT_GT(at(0, 10), 82);  // wraps: block (1, 2) also borders column 0
+    EXPECT_EQ(at(2, 2 + 0), at(2, 2));
+}
+} // namespace
