@@ -160,6 +160,11 @@ public:
                              const uint32_t* strides, int32_t streamCount, ComputeBufferID args, uint32_t argsOffset,
                              void* vertexDeclaration) override;
 
+    // Textures by engine id: deletion frees the record, its GL texture and
+    // any view; mips are regenerated on the texture's own target.
+    void DeleteTexture(TextureID texture);
+    void GenerateMips(TextureID texture);
+
     // The device's constant buffers: a shadow copy per (size, name) key,
     // uploaded to a pooled GL buffer only when its bytes changed.
     struct ConstantBufferGLES

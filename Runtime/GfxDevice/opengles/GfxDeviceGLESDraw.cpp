@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 #include <algorithm>
@@ -270,4 +271,27 @@ void GfxDeviceGLES::SetConstantBufferBinding(int handle, int binding)
 const GfxDeviceGLES::ConstantBufferGLES* GfxDeviceGLES::GetConstantBuffer(int handle) const
 {
     return handle >= 0 && size_t(handle) < m_ConstantBuffers.size() ? m_ConstantBuffers[size_t(handle)].second : nullptr;
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    TextureGLES* record = TextureIdMapGLES::Query(texture);
+    if (!record)
+        return;
+    if (record->texture != 0)
+        UnbindTextureEverywhere(record->texture);
+    TextureIdMapGLES::Remove(texture);
+    if (record->texture != 0)
+        m_Api.DeleteTexture(record->texture);
+    if (record->viewTexture != 0)
+        m_Api.DeleteTexture(record->viewTexture);
+    delete record;
+}
+
+void GfxDeviceGLES::GenerateMips(TextureID texture)
+{
+    const TextureGLES* record = TextureIdMapGLES::Query(texture);
+    if (!record || record->texture == 0 || record->target == 0x8D65) // GL_TEXTURE_EXTERNAL_OES
+        return;
+    m_Api.GenerateMipmap(record->texture, record->target);
 }

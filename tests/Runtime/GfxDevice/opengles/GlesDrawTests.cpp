@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
 #include <GLES3/gl32.h>
@@ -685,4 +686,56 @@ TEST(GlesDraw, IndirectArgumentsComeFromAComputeBuffer)
     }
     device.SetCurrentProgramGLES(0, 0);
     EXPECT_TRUE(api.CheckError("indirect", __FILE__, __LINE__));
+}
+
+TEST(GlesTextureIds, RecordsLiveInTheIdMapAndIdsBeyondItAreRefused)
+{
+    DeviceOnMesa mesa(3, 11);
+    ASSERT_TRUE(mesa.device);
+    GfxDeviceGLES& device = *mesa.device;
+    ApiGLES& api = mesa.Api();
+    const TextureID id = 4321;
+    EXPECT_EQ(TextureIdMapGLES::Query(id), nullptr);
+    TextureGLES* record = TextureIdMapGLES::QueryOrCreate(api, GL_TEXTURE_2D, id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->texture, 0u);
+    EXPECT_EQ(TextureIdMapGLES::Query(id), record);
+    EXPECT_EQ(TextureIdMapGLES::QueryOrCreate(api, GL_TEXTURE_CUBE_MAP, id), record);
+    EXPECT_EQ(record->target, uint32_t(GL_TEXTURE_2D)) << "a named texture keeps its target";
+
+    // Mips regenerate on the record's texture: level 1 gets the average.
+    api.CreateTexture(record->texture, GL_TEXTURE_2D, 8, 2, 2, 2, 1);
+    const uint8_t grey[16] = {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+    api.UploadTexture(record->texture, GL_TEXTURE_2D, 8, 0, 0, 2, 2, 1, sizeof(grey), grey);
+    device.GenerateMips(id);
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, record->texture, 1);
+    uint8_t px[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_NEAR(px[0], 128, 2);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fb);
+    device.InvalidateState(); // the test bound a framebuffer behind the call layer
+
+    // Deletion frees the GL texture and the record; a second one is a no-op.
+    const uint32_t name = record->texture;
+    device.DeleteTexture(id);
+    EXPECT_EQ(TextureIdMapGLES::Query(id), nullptr);
+    EXPECT_FALSE(glIsTexture(name));
+    device.DeleteTexture(id);
+
+    // Beyond the map: logged, and no record that nobody could free.
+    {
+        Capture capture;
+        EXPECT_EQ(TextureIdMapGLES::QueryOrCreate(api, GL_TEXTURE_2D, 0x100000), nullptr);
+        EXPECT_EQ(TextureIdMapGLES::Query(0x100000), nullptr);
+        device.DeleteTexture(0x100000);
+        bool logged = false;
+        for (const LoggedEntry& e : Logged())
+            logged |= e.message.find("Resource ID out of range in GetResource: 1048576 (max is 1048575)") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+    EXPECT_TRUE(api.CheckError("texture ids", __FILE__, __LINE__));
 }
