@@ -84,3 +84,33 @@ TEST_F(NumericsTest, ConditionInstructionsKeepACoroutineWaitingWhileTheCondition
     EXPECT_EQ(raised.type, "System.InvalidOperationException");
     EXPECT_EQ(raised.message, "countdown broken");
 }
+
+namespace
+{
+double g_FakeRealtime = 0.0;
+float FakeRealtime() { return static_cast<float>(g_FakeRealtime); }
+} // namespace
+
+// Polled the way the coroutine steps it, against a scripted real-time clock
+// standing under the exact signature text Time's getter resolves.
+TEST_F(NumericsTest, WaitForRealtimeSecondsStartsAWaitOnItsFirstPollAndGoesIdleWhenDone)
+{
+    sr::AddInternalCall("QueltEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&FakeRealtime));
+    QE::WaitForRealtimeSeconds* wait = QE::WaitForRealtimeSeconds::New(0.5f);
+    struct Poll { double now; bool keep; };
+    const Poll polls[] = {{10.0, true}, {10.3, true}, {10.6, false}, {11.0, true}};
+    for (const Poll& p : polls) {
+        g_FakeRealtime = p.now;
+        EXPECT_EQ(Step(wait), p.keep) << p.now;
+    }
+    wait->set_waitTime(100.0f);
+    g_FakeRealtime = 11.6;
+    EXPECT_FALSE(Step(wait)) << "a changed waitTime applies from the next wait";
+    EXPECT_TRUE(Step(wait));
+
+    for (float span : {0.0f, -1.0f}) {
+        QE::WaitForRealtimeSeconds* none = QE::WaitForRealtimeSeconds::New(span);
+        EXPECT_FALSE(Step(none)) << span;
+        EXPECT_EQ(none->waitUntilTime, -1.0f);
+    }
+}
