@@ -290,6 +290,10 @@ bool DecodePvrtc4(int32_t width, int32_t height, const uint8_t* src, size_t srcS
                   int32_t dstHeight, uint8_t* dst)
 {
     const int32_t blocksX = width / 4 > 2 ? width / 4 : 2, blocksY = height / 4 > 2 ? height / 4 : 2;
+    // Morton order only addresses power-of-two grids; any other size would
+    // index past the blocks.
+    if ((blocksX & (blocksX - 1)) != 0 || (blocksY & (blocksY - 1)) != 0)
+        return false;
     if (uint64_t(blocksX) * uint64_t(blocksY) > srcSize / 8)
         return false;
     const auto word = [&](int32_t bx, int32_t by, int which) {

@@ -327,6 +327,8 @@ TEST(BlockDecoding, PvrtcBlocksFollowMortonOrderAndWrap)
     EXPECT_EQ(at(6, 10), 255); // the centre of block (1, 2) is white
     EXPECT_EQ(at(2, 2), 82);   // a grey centre: 10 widened to 8 bits
     EXPECT_GT(at(0, 10), 82);  // wraps: block (1, 2) also borders column 0
-    EXPECT_EQ(at(2, 2 + 0), at(2, 2));
+    // Sizes whose block grid is not a power of two cannot be addressed in Morton order.
+    std::vector<uint8_t> big(9 * 8, 0);
+    EXPECT_FALSE(DecodeCompressedBlocks(32, 4, 12, 12, big.data(), 12, 12, dst.data(), big.size()));
 }
 } // namespace
