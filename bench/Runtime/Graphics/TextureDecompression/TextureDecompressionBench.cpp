@@ -104,6 +104,7 @@ BENCHMARK_CAPTURE(BM_Decode, ETC1, 34)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, ETC2_A1, 46)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, ETC2_RGBA, 47)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, EAC_R11, 41)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, PVRTC4, 32)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decode, ASTC4x4, 48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AstcencDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Squish, DXT1, squish::kDxt1)->Unit(benchmark::kMillisecond);
