@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -125,15 +126,18 @@ void BlitProgramGLES::Release(GfxDeviceGLES& device)
     *this = BlitProgramGLES();
 }
 
-void BlitProgramGLES::Draw(GfxDeviceGLES& device, uint32_t texture, const float uvOffsetAndScale[4])
+void BlitProgramGLES::Draw(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4])
 {
     if (program == 0)
+        return;
+    const TextureGLES* record = TextureIdMapGLES::Query(texture);
+    if (!record || record->texture == 0)
         return;
     ApiGLES& api = device.GetApi();
     api.UseProgram(program);
     api.SetVertexAttrib(0, vertexBuffer, 0, 4, 16, 0);
     api.BindElementArrayBuffer(indexBuffer);
-    api.BindTexture(0, texture, GL_TEXTURE_2D);
+    api.BindTexture(0, record->texture, record->target);
     if (sampler)
         api.BindSampler(0, sampler);
     GL_CALL(api, glUniform1i)(texLocation, 0);
@@ -148,13 +152,13 @@ void BlitProgramGLES::Draw(GfxDeviceGLES& device, uint32_t texture, const float 
         api.BindSampler(0, 0);
 }
 
-void BlitProgramGLES::DrawFull(GfxDeviceGLES& device, uint32_t texture)
+void BlitProgramGLES::DrawFull(GfxDeviceGLES& device, TextureID texture)
 {
     const float full[4] = {0, 0, 1, 1};
     Draw(device, texture, full);
 }
 
-void BlitProgramGLES::DrawRect(GfxDeviceGLES& device, int textureWidth, int textureHeight, uint32_t texture, int x,
+void BlitProgramGLES::DrawRect(GfxDeviceGLES& device, int textureWidth, int textureHeight, TextureID texture, int x,
                                int y, int width, int height, const RectInt& destination)
 {
     if (textureWidth <= 0 || textureHeight <= 0)

@@ -28,12 +28,13 @@ struct BlitProgramGLES
     // not link: the reason is in the log and nothing is kept.
     bool Create(GfxDeviceGLES& device, int alphaMode, bool linearToSRGB);
     void Release(GfxDeviceGLES& device);
-    // Draws the GL texture (2D) into the current framebuffer and viewport.
-    void Draw(GfxDeviceGLES& device, uint32_t texture, const float uvOffsetAndScale[4]);
-    void DrawFull(GfxDeviceGLES& device, uint32_t texture);
+    // Draws the texture of an engine id into the current framebuffer and
+    // viewport; an id without a record (or beyond the id map) draws nothing.
+    void Draw(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4]);
+    void DrawFull(GfxDeviceGLES& device, TextureID texture);
     // The source rectangle (texels) into the destination rectangle (pixels);
     // the device's viewport and scissor are left as they were.
-    void DrawRect(GfxDeviceGLES& device, int textureWidth, int textureHeight, uint32_t texture, int x, int y,
+    void DrawRect(GfxDeviceGLES& device, int textureWidth, int textureHeight, TextureID texture, int x, int y,
                   int width, int height, const RectInt& destination);
 };
 

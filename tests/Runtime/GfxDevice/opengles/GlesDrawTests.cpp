@@ -585,7 +585,8 @@ TEST(GlesBlitProgram, CopiesTexturesAndReportsABrokenBuild)
             t[2] = (x >= 2 && y >= 2) ? 255 : 0;
             t[3] = 128;
         }
-    uint32_t tex = api.GenTexture();
+    const TextureID texId = 777;
+    const uint32_t tex = TextureIdMapGLES::QueryOrCreate(api, GL_TEXTURE_2D, texId)->texture;
     api.CreateTexture(tex, GL_TEXTURE_2D, 8, 1, 4, 4, 1);
     api.UploadTexture(tex, GL_TEXTURE_2D, 8, 0, 0, 4, 4, 1, sizeof(texels), texels);
     api.BindTexture(0, tex, GL_TEXTURE_2D);
@@ -595,7 +596,12 @@ TEST(GlesBlitProgram, CopiesTexturesAndReportsABrokenBuild)
     std::vector<uint8_t> px(4 * 4 * 4);
     {
         Offscreen target(api, 4, 4);
-        blit.DrawFull(device, tex);
+        const float clear[4] = {0, 0, 0, 0};
+        device.Clear(1, clear, 1.0f, 0);
+        blit.DrawFull(device, 9999); // no record: nothing drawn
+        glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        EXPECT_EQ(px[3], 0) << "an unknown id draws nothing";
+        blit.DrawFull(device, texId);
         glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     }
     EXPECT_EQ(px, std::vector<uint8_t>(texels, texels + sizeof(texels))) << "alpha kept in mode 1";
@@ -611,7 +617,7 @@ TEST(GlesBlitProgram, CopiesTexturesAndReportsABrokenBuild)
         const float black[4] = {0, 0, 0, 1};
         device.Clear(1, black, 1.0f, 0);
         device.SetScissorRect(scissor);
-        blit.DrawRect(device, 4, 4, tex, 2, 2, 2, 2, RectInt{0, 0, 2, 2});
+        blit.DrawRect(device, 4, 4, texId, 2, 2, 2, 2, RectInt{0, 0, 2, 2});
         glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     }
     EXPECT_EQ(device.GetViewport(), viewport);
@@ -625,7 +631,7 @@ TEST(GlesBlitProgram, CopiesTexturesAndReportsABrokenBuild)
     EXPECT_EQ(blit.program, 0u);
     EXPECT_EQ(blit.indexBuffer, 0u);
     EXPECT_EQ(blit.blendState, nullptr);
-    api.DeleteTexture(tex);
+    device.DeleteTexture(texId);
     EXPECT_TRUE(api.CheckError("blit", __FILE__, __LINE__));
 }
 
