@@ -290,6 +290,18 @@ public:
     bool tapLink(const std::string& linkText);
 };
 
+// A blur effect view: records its blur style (the platform's numbering, e.g.
+// 1 light, 11 system ultra-thin material light) and autoresizing.
+class UIVisualEffectView : public UIView {
+public:
+    explicit UIVisualEffectView(int blurStyle) : m_Style(blurStyle) {}
+    int blurStyle() const { return m_Style; }
+    bool flexibleSize = false;
+
+private:
+    int m_Style;
+};
+
 class UITextField;
 class UITextFieldDelegate {
 public:

@@ -118,6 +118,17 @@ void VLPasswordMenuView::layoutSubviews()
         cell->layoutSubviews();
         y += S(50) + S(10);
     }
+    updateForBackgroundStyle();
+}
+
+void VLPasswordMenuView::updateForBackgroundStyle()
+{
+    if (effectView)
+        effectView->removeFromSuperview();
+    effectView = std::make_shared<UIVisualEffectView>(11); // system ultra-thin material, light
+    effectView->setFrame(bounds());
+    effectView->flexibleSize = true;
+    insertSubviewAtIndex(effectView, 0);
 }
 
 void VLPasswordMenuView::hide()

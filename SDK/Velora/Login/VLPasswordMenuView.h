@@ -43,12 +43,15 @@ public:
     void didSelectItemAtIndex(std::size_t index);
     const std::vector<std::shared_ptr<VLPasswordMenuCell>>& cells() const { return m_Cells; }
 
+    std::shared_ptr<platform::UIVisualEffectView> effectView;
     std::shared_ptr<platform::UILabel> titleLabel;
     std::shared_ptr<platform::UIButton> closeButton;
     std::shared_ptr<platform::UIView> collectionView;
 
 private:
     void reloadData();
+    // Rebuilds the blurred background behind every subview on each layout.
+    void updateForBackgroundStyle();
     std::vector<std::string> m_Accounts;
     std::vector<std::shared_ptr<VLPasswordMenuCell>> m_Cells;
 };

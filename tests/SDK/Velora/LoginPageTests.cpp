@@ -487,6 +487,14 @@ TEST_F(LoginPageTest, RememberedAccountsMenuListsFillsClosesAndDeletesAfterConfi
     ASSERT_EQ(menu.cells().size(), 2u);
     EXPECT_EQ(menu.frame().origin.y, page->accountTextField->frame().minY());
     EXPECT_EQ(menu.cells()[0]->frame().size.height, VLScaledLength(50));
+    // One blurred background, behind everything, rebuilt on each layout.
+    menu.layoutSubviews();
+    ASSERT_TRUE(menu.effectView);
+    EXPECT_EQ(menu.subviews().front(), menu.effectView);
+    EXPECT_EQ(menu.effectView->blurStyle(), 11);
+    EXPECT_EQ(std::count_if(menu.subviews().begin(), menu.subviews().end(),
+                            [](auto& v) { return dynamic_cast<UIVisualEffectView*>(v.get()) != nullptr; }),
+              1);
 
     // A row closes the menu, then fills both fields; the arrow is closed again.
     std::string first = menu.accounts()[0];
