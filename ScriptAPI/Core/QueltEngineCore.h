@@ -73,7 +73,15 @@ struct Quaternion {
     void SetLookRotation(Vector3 view);
     void SetLookRotation(Vector3 view, Vector3 up);
     static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta);
-    static Quaternion Normalize(Quaternion q);
+    // Below the smallest normal float (Mathf.Epsilon) the identity; a NaN
+    // length divides. Inline: game code normalises every frame.
+    static Quaternion Normalize(Quaternion q)
+    {
+        const float length = __builtin_sqrtf(Dot(q, q));
+        if (length < 1.17549435e-38f)
+            return get_identity();
+        return {q.x / length, q.y / length, q.z / length, q.w / length};
+    }
     void Normalize() { *this = Normalize(*this); }
     Quaternion get_normalized() const { return Normalize(*this); }
 

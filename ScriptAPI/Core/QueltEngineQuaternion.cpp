@@ -109,14 +109,6 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
 }
 
-Quaternion Quaternion::Normalize(Quaternion q)
-{
-    const float length = std::sqrt(Dot(q, q));
-    if (length < Mathf::Epsilon)
-        return get_identity();
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
-}
-
 int32_t Quaternion::GetHashCode() const
 {
     return FloatHash(x) ^ (FloatHash(y) << 2) ^ (FloatHash(z) >> 2) ^ (FloatHash(w) >> 1);
