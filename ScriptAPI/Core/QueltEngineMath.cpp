@@ -586,11 +586,17 @@ String* Quaternion::ToString(String* format) const
 
 float Random::Range(float min, float max)
 {
-    return QUELT_SCRIPT_ICALL(float (*)(float, float), "QueltEngine.Random::Range")(min, max);
+    return QUELT_SCRIPT_ICALL(float (*)(float, float), "QueltEngine.Random::Range(System.Single,System.Single)")(min, max);
 }
 int32_t Random::RandomRangeInt(int32_t min, int32_t max)
 {
-    return QUELT_SCRIPT_ICALL(int32_t (*)(int32_t, int32_t), "QueltEngine.Random::RandomRangeInt")(min, max);
+    return QUELT_SCRIPT_ICALL(int32_t (*)(int32_t, int32_t), "QueltEngine.Random::RandomRangeInt(System.Int32,System.Int32)")(min, max);
+}
+RangeAttribute* RangeAttribute::New(float min, float max)
+{
+    auto* attribute = static_cast<RangeAttribute*>(sr::NewObject(sr::ClassOf<RangeAttribute>::Get()));
+    attribute->Ctor(min, max);
+    return attribute;
 }
 
 bool ColorUtility::TryParseHtmlString(String* htmlString, Color* color)
@@ -798,7 +804,24 @@ QUELT_SCRIPT_CLASS(QueltEngine::Mathf, kCore, "QueltEngine", "Mathf")
 QUELT_SCRIPT_CLASS(QueltEngine::Random, kCore, "QueltEngine", "Random")
 {
     using R = QueltEngine::Random;
-    decl.Sealed().Method<&R::Range>("Range", {"min", "max"}).Method<&R::RandomRangeInt>("RandomRangeInt", {"min", "max"});
+    decl.Sealed()
+        .Method<static_cast<float (*)(float, float)>(&R::Range)>("Range", {"min", "max"})
+        .Method<static_cast<int32_t (*)(int32_t, int32_t)>(&R::Range)>("Range", {"min", "max"})
+        .Method<&R::IntegerRange>("IntegerRange", {"min", "max"})
+        .Method<&R::RandomRangeInt>("RandomRangeInt", {"min", "max"});
+}
+QUELT_SCRIPT_CLASS(QueltEngine::PropertyAttribute, kCore, "QueltEngine", "PropertyAttribute")
+{
+    decl.Parent<System::Attribute>().Abstract();
+}
+QUELT_SCRIPT_CLASS(QueltEngine::RangeAttribute, kCore, "QueltEngine", "RangeAttribute")
+{
+    using R = QueltEngine::RangeAttribute;
+    decl.Parent<QueltEngine::PropertyAttribute>()
+        .Sealed()
+        .Field<&R::min>("min")
+        .Field<&R::max>("max")
+        .Method<&R::Ctor>(".ctor", {"min", "max"});
 }
 QUELT_SCRIPT_CLASS(QueltEngine::ColorUtility, kCore, "QueltEngine", "ColorUtility")
 {

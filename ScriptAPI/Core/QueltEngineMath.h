@@ -199,6 +199,19 @@ struct Random : scriptruntime::Object {
     static float Range(float min, float max);
     // min inclusive, max exclusive (either order); an empty range draws nothing.
     static int32_t RandomRangeInt(int32_t min, int32_t max);
+    // The integer forms share RandomRangeInt's call and its slot.
+    static int32_t Range(int32_t min, int32_t max) { return RandomRangeInt(min, max); }
+    static int32_t IntegerRange(int32_t min, int32_t max) { return RandomRangeInt(min, max); }
+};
+
+// The base of attributes that tell the inspector how to show a serialised field.
+struct PropertyAttribute : System::Attribute {};
+// Marks a serialised number field with its minimum and maximum.
+struct RangeAttribute : PropertyAttribute {
+    float min;
+    float max;
+    void Ctor(float minValue, float maxValue) { min = minValue, max = maxValue; }
+    static RangeAttribute* New(float min, float max);
 };
 
 struct ColorUtility : scriptruntime::Object {

@@ -235,3 +235,16 @@ TEST_F(NumericsTest, HalfFloatsConvertExactly)
     EXPECT_EQ(QE::Mathf::FloatToHalf(1.0f + 1.0f / 2048.0f), 0x3C01); // a tie rounds up
     EXPECT_EQ(QE::Mathf::FloatToHalf(-2.0f), 0xC000);
 }
+
+TEST_F(NumericsTest, IntegerRangeFormsDrawFromTheSameSequenceAndRangeAttributeKeepsItsBounds)
+{
+    GetGlobalRandom().SetSeed(77);
+    Rand reference(77);
+    for (auto draw : {&QE::Random::IntegerRange, static_cast<int32_t (*)(int32_t, int32_t)>(&QE::Random::Range), &QE::Random::RandomRangeInt})
+        EXPECT_EQ(draw(0, 1000), int32_t(reference.Get() % 1000u));
+    EXPECT_EQ(QE::Random::IntegerRange(0, 1), 0);
+    const QE::RangeAttribute* range = QE::RangeAttribute::New(-1.5f, 4.0f);
+    EXPECT_EQ(range->min, -1.5f);
+    EXPECT_EQ(range->max, 4.0f);
+    EXPECT_TRUE(sr::ClassIsSubclassOf(range->klass, sr::FindClassAnywhere("QueltEngine", "PropertyAttribute"), false));
+}
