@@ -269,6 +269,10 @@ public:
     iterator erase(iterator where) { return erase(where, where + 1); }
     iterator erase(iterator first, iterator last)
     {
+        // Nothing to remove: an empty array has no storage to move within,
+        // and a borrowed view stays borrowed.
+        if (first == last)
+            return first;
         size_t index = size_t(first - m_data);
         size_t n = size_t(last - first);
         make_owned();

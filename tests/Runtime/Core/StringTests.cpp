@@ -177,6 +177,24 @@ TEST(DynamicArray, ExternalViewCopiesOnGrowthAndNeverFrees)
     } // destroying a view frees nothing (ASan would report a bad free)
 }
 
+TEST(DynamicArray, ErasingNothingLeavesEmptyArraysAndViewsAsTheyAre)
+{
+    dynamic_array<int> empty;
+    EXPECT_EQ(empty.erase(empty.begin(), empty.end()), empty.end()); // no storage: nothing is moved
+    EXPECT_TRUE(empty.empty());
+
+    int external[3] = { 1, 2, 3 };
+    dynamic_array<int> view;
+    view.assign_external(external, 3);
+    view.erase(view.begin() + 1, view.begin() + 1);
+    EXPECT_FALSE(view.owns_data());
+    EXPECT_EQ(view.size(), 3u);
+    view.erase(view.begin() + 1, view.end());
+    EXPECT_TRUE(view.owns_data());
+    EXPECT_EQ(view.size(), 1u);
+    EXPECT_EQ(external[1], 2);
+}
+
 TEST(DynamicArray, SwapExchangesLabelsAndStrings)
 {
     dynamic_array<core::string> a(kMemFile);
