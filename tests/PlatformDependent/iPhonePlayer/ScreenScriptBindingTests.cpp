@@ -22,31 +22,14 @@
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "ScriptAPI/Core/QueltEngineScreen.h"
+#include "tests/Runtime/Scripting/TestScriptingManager.h"
 
 namespace QE = QueltEngine;
 namespace sr = scriptruntime;
 
 namespace
 {
-// The engine's assemblies as the script manager lists them.
-class FixtureScriptingManager : public ScriptingManager
-{
-public:
-    FixtureScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(image);
-        m_AssemblyKinds.push_back(kind);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-};
+using FixtureScriptingManager = TestScriptingManager;
 
 class ScreenScriptTest : public HostTest
 {

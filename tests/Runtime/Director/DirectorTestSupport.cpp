@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "tests/Runtime/Scripting/TestScriptingManager.h"
 
 int TestPlayable::s_Destroyed = 0;
 
@@ -29,24 +30,7 @@ void Capture(const LogEntry& entry, LogType, bool)
     g_Logged.push_back(entry.message ? entry.message : "");
 }
 
-class DirectorScriptingManager : public ScriptingManager
-{
-public:
-    DirectorScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(image);
-        m_AssemblyKinds.push_back(kind);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-};
+using DirectorScriptingManager = TestScriptingManager;
 
 scriptruntime::Object* Record(const scriptruntime::Method* method, void*, void** args)
 {

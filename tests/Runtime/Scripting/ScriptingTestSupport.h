@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "tests/Runtime/Scripting/TestScriptingManager.h"
 
 struct CapturedEntry
 {
@@ -25,27 +26,6 @@ struct CapturedEntry
 std::vector<CapturedEntry>& Captured();
 int CountCaptured(const std::string& message);
 
-class TestScriptingManager : public ScriptingManager
-{
-public:
-    TestScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    // Slot table: (name, image or null, kind).
-    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(image);
-        m_AssemblyKinds.push_back(kind);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-    bool IsBeingDestroyed() const override { return beingDestroyed; }
-    bool beingDestroyed = false;
-};
 
 // Brings the runtime up with the test images loaded, a script manager in slot 5
 // whose slot 0 is "QueltEngine.dll" and slot 1 the core module (kind 2), and log capture.

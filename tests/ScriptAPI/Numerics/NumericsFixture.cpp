@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "tests/Runtime/Scripting/TestScriptingManager.h"
 
 namespace
 {
@@ -19,24 +20,7 @@ std::mutex g_Mutex;
 std::vector<std::string> g_Messages;
 ScriptingManager* g_Scripts = nullptr;
 
-class FixtureScriptingManager : public ScriptingManager
-{
-public:
-    FixtureScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(image);
-        m_AssemblyKinds.push_back(kind);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-};
+using FixtureScriptingManager = TestScriptingManager;
 
 void CaptureEntry(const LogEntry& e, LogType, bool)
 {

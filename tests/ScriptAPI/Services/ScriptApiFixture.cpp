@@ -7,29 +7,13 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
+#include "tests/Runtime/Scripting/TestScriptingManager.h"
 
 namespace
 {
 std::mutex g_Mutex;
 
-class FixtureScriptingManager : public ScriptingManager
-{
-public:
-    FixtureScriptingManager() : ScriptingManager(kMemDefault, kCreateObjectDefault) {}
-    void AddSlot(const char* name, ScriptingImagePtr image, uint32_t kind)
-    {
-        m_AssemblyNames.emplace_back(name);
-        m_AssemblyImages.push_back(image);
-        m_AssemblyKinds.push_back(kind);
-    }
-    int FindAssemblySlot(const char* name) const override
-    {
-        for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-            if (m_AssemblyNames[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-};
+using FixtureScriptingManager = TestScriptingManager;
 } // namespace
 
 static std::vector<LoggedEntry> g_Entries;
