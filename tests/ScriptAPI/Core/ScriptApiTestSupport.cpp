@@ -15,6 +15,7 @@
 #include "Runtime/Profiler/TimeSinceStartup.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/EngineRegistration.h"
+#include "tests/Runtime/Mono/ScriptComponentWorld.h"
 
 namespace sr = scriptruntime;
 
@@ -42,61 +43,15 @@ void CaptureLog(const LogEntry& entry, LogType, bool)
     Logged().push_back({entry.message ? entry.message : "", entry.mode});
 }
 
-void UpdateTime() { GetTimeManager().Update(); }
 
 class Environment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        SetConsoleHook([](int, const char*, va_list) { return true; });
-        RegisterLogCallback(&CaptureLog);
-        SetTimeSinceStartupClock(&ManualClock);
-        InitializeObjectModel();
-        InitializeObjectModelPostGraphics();
-        CreateBehaviourManagers();
-        ASSERT_TRUE(StartScriptRuntime("", "", 0, nullptr));
-        m_Mono = new MonoManager(kMemDefault, kCreateObjectDefault);
-        m_Mono->SetAssemblies({"QueltEngine.dll", "QueltEngine.CoreModule.dll", "Assembly-CSharp.dll"}, {0, 2, 1});
-        m_Mono->AwakeFromLoad(kDefaultAwakeFromLoad);
-        m_Calls = Object::Produce<DelayedCallManager>();
-        SetManagerInContext(kDelayedCallManager, m_Calls);
-        m_Time = Object::Produce<TimeManager>();
-        SetManagerInContext(kTimeManager, m_Time);
-        m_Time->SetFixedDeltaTime(0.1f);
-        EnterPlayingWorld();
-        InitializeScriptComponents();
-        GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
-    }
-    void TearDown() override
-    {
-        GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = nullptr;
-        for (int32_t id : GetRuntimeScriptList())
-            if (Object* script = Object::FindLoadedObject(id))
-            {
-                script->MainThreadCleanup();
-                Object::Delete(script);
-            }
-        GetRuntimeScriptList().clear();
-        CleanupScriptComponents();
-        SetManagerInContext(kDelayedCallManager, nullptr);
-        SetManagerInContext(kTimeManager, nullptr);
-        Object::Delete(m_Calls);
-        Object::Delete(m_Time);
-        delete m_Mono;
-        StopScriptRuntime();
-        DestroyBehaviourManagers();
-        ReleaseLoopDescriptions();
-        LeavePlayingWorld();
-        CleanupObjectModel();
-        SetTimeSinceStartupClock(nullptr);
-        UnregisterLogCallback(&CaptureLog);
-    }
+    void SetUp() override { m_World.Start(&CaptureLog, &ManualClock, true); }
+    void TearDown() override { m_World.Stop(); }
 
 private:
-    MonoManager* m_Mono = nullptr;
-    DelayedCallManager* m_Calls = nullptr;
-    TimeManager* m_Time = nullptr;
+    ScriptComponentWorld m_World;
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment());
 } // namespace

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptObjectOperations.h"
 #include "Runtime/Profiler/TimeSinceStartup.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "tests/Runtime/Mono/ScriptComponentWorld.h"
 
 IMPLEMENT_REGISTER_CLASS(Transform, 4, Component, ClassRegistrationOptions().Callbacks(&Transform::InitializeClass, nullptr, nullptr));
 IMPLEMENT_REGISTER_CLASS(Light, 108, Behaviour, ClassRegistrationOptions().Module("Core"));
@@ -91,65 +92,15 @@ void CaptureLog(const LogEntry& entry, LogType, bool)
     EngineLog().push_back({entry.message ? entry.message : "", entry.mode, entry.instanceID});
 }
 
-void UpdateTime()
-{
-    GetTimeManager().Update();
-}
 
 class ScriptComponentsEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        SetConsoleHook([](int, const char*, va_list) { return false; });
-        RegisterLogCallback(&CaptureLog);
-        SetTimeSinceStartupClock(&ManualClock);
-        InitializeObjectModel();
-        InitializeObjectModelPostGraphics();
-        CreateBehaviourManagers();
-        ASSERT_TRUE(StartScriptRuntime("", "", 0, nullptr));
-        m_Mono = new MonoManager(kMemDefault, kCreateObjectDefault);
-        m_Mono->SetAssemblies({"QueltEngine.dll", "QueltEngine.CoreModule.dll", "Assembly-CSharp.dll"}, {0, 2, 1});
-        m_Mono->AwakeFromLoad(kDefaultAwakeFromLoad);
-
-        m_Calls = Object::Produce<DelayedCallManager>();
-        SetManagerInContext(kDelayedCallManager, m_Calls);
-        m_Time = Object::Produce<TimeManager>();
-        SetManagerInContext(kTimeManager, m_Time);
-        m_Time->SetFixedDeltaTime(0.1f);
-        EnterPlayingWorld();
-        InitializeScriptComponents();
-        GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
-    }
-    void TearDown() override
-    {
-        GetPlayerLoopSlotTable().callbacks[kPlayerLoop_Initialization_PlayerUpdateTime] = nullptr;
-        for (int32_t id : GetRuntimeScriptList())
-            if (Object* script = Object::FindLoadedObject(id))
-            {
-                script->MainThreadCleanup();
-                Object::Delete(script);
-            }
-        GetRuntimeScriptList().clear();
-        CleanupScriptComponents();
-        SetManagerInContext(kDelayedCallManager, nullptr);
-        SetManagerInContext(kTimeManager, nullptr);
-        Object::Delete(m_Calls);
-        Object::Delete(m_Time);
-        delete m_Mono;
-        StopScriptRuntime();
-        DestroyBehaviourManagers();
-        ReleaseLoopDescriptions();
-        LeavePlayingWorld();
-        CleanupObjectModel();
-        SetTimeSinceStartupClock(nullptr);
-        UnregisterLogCallback(&CaptureLog);
-    }
+    void SetUp() override { m_World.Start(&CaptureLog, &ManualClock, false); }
+    void TearDown() override { m_World.Stop(); }
 
 private:
-    MonoManager* m_Mono = nullptr;
-    DelayedCallManager* m_Calls = nullptr;
-    TimeManager* m_Time = nullptr;
+    ScriptComponentWorld m_World;
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptComponentsEnvironment());
 } // namespace
