@@ -485,15 +485,9 @@ void AddEngineValueTypes(std::vector<BuiltinTypeTraits>& entries)
 }
 
 template<class V>
-BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
+BuiltinTypeTraits Number(const char* name, uint32_t metaFlags)
 {
-    BuiltinTypeTraits e;
-    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
-    e.single = &NumberValue<V>;
-    e.array = &ValueArray<V>;
-    e.fixedBuffer = &FixedBuffer<V>;
-    e.metaFlags = metaFlags;
-    return e;
+    return CorlibTypeTraits(name, &NumberValue<V>, &ValueArray<V>, &FixedBuffer<V>, metaFlags);
 }
 
 } // namespace
@@ -502,23 +496,9 @@ TransferFunctionScriptingTraits* BuildJSONReadTraits()
 {
     auto* traits = new TransferFunctionScriptingTraits();
     std::vector<BuiltinTypeTraits>& e = traits->entries;
-    e.push_back(Number<int32_t>("Int32"));
-    e.push_back(Number<uint8_t>("Boolean", 0x100));
-    e.push_back(Number<float>("Single"));
-    BuiltinTypeTraits string;
-    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
-    string.single = &StringValue;
-    string.array = &StringArray;
-    e.push_back(string);
-    e.push_back(Number<uint8_t>("Byte"));
-    e.push_back(Number<int16_t>("Int16"));
-    e.push_back(Number<int64_t>("Int64"));
-    e.push_back(Number<uint16_t>("Char", 0x2000000));
-    e.push_back(Number<int8_t>("SByte"));
-    e.push_back(Number<uint16_t>("UInt16"));
-    e.push_back(Number<uint32_t>("UInt32"));
-    e.push_back(Number<uint64_t>("UInt64"));
-    e.push_back(Number<double>("Double"));
+    AddPrimitiveTypeTraits(
+        e, [](auto type, const char* name, uint32_t metaFlags) { return Number<typename decltype(type)::type>(name, metaFlags); },
+        &StringValue, &StringArray);
     AddEngineValueTypes(e);
     traits->callback = &Callback;
     traits->collection = &Collection;

@@ -1158,15 +1158,9 @@ void SafeReadReferences(ManagedReferenceRegistry& registry, CommandExecutionCont
 }
 
 template<class V>
-BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags = 0)
+BuiltinTypeTraits SafeNumber(const char* name, uint32_t metaFlags)
 {
-    BuiltinTypeTraits e;
-    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
-    e.single = &SafeValue<V>;
-    e.array = &SafeValueArray<V>;
-    e.fixedBuffer = &FixedBuffer<SafeBinaryRead, V>;
-    e.metaFlags = metaFlags;
-    return e;
+    return CorlibTypeTraits(name, &SafeValue<V>, &SafeValueArray<V>, &FixedBuffer<SafeBinaryRead, V>, metaFlags);
 }
 
 template<class Tr, int S = 0>
@@ -1176,23 +1170,9 @@ TransferFunctionScriptingTraits* BuildSafeBinaryReadScriptingTraits()
 {
     auto* traits = new TransferFunctionScriptingTraits();
     std::vector<BuiltinTypeTraits>& e = traits->entries;
-    e.push_back(SafeNumber<int32_t>("Int32"));
-    e.push_back(SafeNumber<uint8_t>("Boolean", 0x100));
-    e.push_back(SafeNumber<float>("Single"));
-    BuiltinTypeTraits string;
-    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
-    string.single = &SafeString;
-    string.array = &SafeStringArray;
-    e.push_back(string);
-    e.push_back(SafeNumber<uint8_t>("Byte"));
-    e.push_back(SafeNumber<int16_t>("Int16"));
-    e.push_back(SafeNumber<int64_t>("Int64"));
-    e.push_back(SafeNumber<uint16_t>("Char", 0x2000000));
-    e.push_back(SafeNumber<int8_t>("SByte"));
-    e.push_back(SafeNumber<uint16_t>("UInt16"));
-    e.push_back(SafeNumber<uint32_t>("UInt32"));
-    e.push_back(SafeNumber<uint64_t>("UInt64"));
-    e.push_back(SafeNumber<double>("Double"));
+    AddPrimitiveTypeTraits(
+        e, [](auto type, const char* name, uint32_t metaFlags) { return SafeNumber<typename decltype(type)::type>(name, metaFlags); },
+        &SafeString, &SafeStringArray);
     AddValueShapes<SafeBinaryRead>(e);
     traits->callback = &Callback<SafeBinaryRead>;
     traits->collection = &Collection<SafeBinaryRead>;
@@ -1407,15 +1387,9 @@ void AddValueShapes(std::vector<BuiltinTypeTraits>& entries)
 // Traits records.
 
 template<class Tr, class V>
-BuiltinTypeTraits Number(const char* name, uint32_t metaFlags = 0)
+BuiltinTypeTraits Number(const char* name, uint32_t metaFlags)
 {
-    BuiltinTypeTraits e;
-    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
-    e.single = &SingleValue<Tr, V>;
-    e.array = &ValueArray<Tr, V>;
-    e.fixedBuffer = &FixedBuffer<Tr, V>;
-    e.metaFlags = metaFlags;
-    return e;
+    return CorlibTypeTraits(name, &SingleValue<Tr, V>, &ValueArray<Tr, V>, &FixedBuffer<Tr, V>, metaFlags);
 }
 
 template<class Tr>
@@ -1423,23 +1397,9 @@ TransferFunctionScriptingTraits* BuildTraits()
 {
     auto* traits = new TransferFunctionScriptingTraits();
     std::vector<BuiltinTypeTraits>& e = traits->entries;
-    e.push_back(Number<Tr, int32_t>("Int32"));
-    e.push_back(Number<Tr, uint8_t>("Boolean", 0x100));
-    e.push_back(Number<Tr, float>("Single"));
-    BuiltinTypeTraits string;
-    string.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "String");
-    string.single = &StringValue<Tr>;
-    string.array = &StringArray<Tr>;
-    e.push_back(string);
-    e.push_back(Number<Tr, uint8_t>("Byte"));
-    e.push_back(Number<Tr, int16_t>("Int16"));
-    e.push_back(Number<Tr, int64_t>("Int64"));
-    e.push_back(Number<Tr, uint16_t>("Char", 0x2000000));
-    e.push_back(Number<Tr, int8_t>("SByte"));
-    e.push_back(Number<Tr, uint16_t>("UInt16"));
-    e.push_back(Number<Tr, uint32_t>("UInt32"));
-    e.push_back(Number<Tr, uint64_t>("UInt64"));
-    e.push_back(Number<Tr, double>("Double"));
+    AddPrimitiveTypeTraits(
+        e, [](auto type, const char* name, uint32_t metaFlags) { return Number<Tr, typename decltype(type)::type>(name, metaFlags); },
+        &StringValue<Tr>, &StringArray<Tr>);
     AddValueShapes<Tr>(e);
     traits->callback = &Callback<Tr>;
     traits->collection = &Collection<Tr>;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -114,6 +115,42 @@ struct BuiltinTypeTraits
     uint32_t metaFlags = 0;
     uint8_t referencePass = 0;
 };
+
+// A field type of the corlib with its handlers.
+inline BuiltinTypeTraits CorlibTypeTraits(const char* name, CommandHandler single, ArrayHandler array,
+                                          CommandHandler fixedBuffer = nullptr, uint32_t metaFlags = 0)
+{
+    BuiltinTypeTraits e;
+    e.klass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", name);
+    e.single = single;
+    e.array = array;
+    e.fixedBuffer = fixedBuffer;
+    e.metaFlags = metaFlags;
+    return e;
+}
+
+// The corlib's primitive field types and String, in the order and with the
+// meta flags every transfer kind lists them (Boolean as a byte with the
+// truth-value rule, Char as a character code). `number(std::type_identity<V>{},
+// name, metaFlags)` makes the entry of one number type.
+template<class MakeNumber>
+void AddPrimitiveTypeTraits(std::vector<BuiltinTypeTraits>& e, MakeNumber number, CommandHandler stringSingle,
+                            ArrayHandler stringArray)
+{
+    e.push_back(number(std::type_identity<int32_t>{}, "Int32", 0u));
+    e.push_back(number(std::type_identity<uint8_t>{}, "Boolean", 0x100u));
+    e.push_back(number(std::type_identity<float>{}, "Single", 0u));
+    e.push_back(CorlibTypeTraits("String", stringSingle, stringArray));
+    e.push_back(number(std::type_identity<uint8_t>{}, "Byte", 0u));
+    e.push_back(number(std::type_identity<int16_t>{}, "Int16", 0u));
+    e.push_back(number(std::type_identity<int64_t>{}, "Int64", 0u));
+    e.push_back(number(std::type_identity<uint16_t>{}, "Char", 0x2000000u));
+    e.push_back(number(std::type_identity<int8_t>{}, "SByte", 0u));
+    e.push_back(number(std::type_identity<uint16_t>{}, "UInt16", 0u));
+    e.push_back(number(std::type_identity<uint32_t>{}, "UInt32", 0u));
+    e.push_back(number(std::type_identity<uint64_t>{}, "UInt64", 0u));
+    e.push_back(number(std::type_identity<double>{}, "Double", 0u));
+}
 
 // The objects of the [SerializeReference] fields met while one top object is
 // transferred (the id is the index) and, while reading, the locations waiting
