@@ -93,8 +93,17 @@ TEST(DownloadQueue, StartsAtMostOneForegroundTransferPerFrameAndHoldsBackgroundO
     CoroutineHost::Instance().Tick();
     EXPECT_EQ(queue.foregroundQueue.size(), 1u);
     EXPECT_EQ(queue.backgroundQueue.size(), 1u);
-    ASSERT_TRUE(PumpUntil([&] { return backgroundDone; }));
-    EXPECT_EQ(finished, 3); // the background one ran only after the foreground queue drained
+    // The background request starts only once the foreground queue has
+    // drained and a finished foreground transfer has cleared the busy flag
+    // (foreground transfers may still be running then).
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!queue.backgroundQueue.empty())
+            return false;
+        EXPECT_TRUE(queue.foregroundQueue.empty());
+        EXPECT_GE(finished, 1);
+        return true;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return backgroundDone && finished == 3; }));
     EXPECT_FALSE(DownloadQueue::foregroundBusy);
 }
 
