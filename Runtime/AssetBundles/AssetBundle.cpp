@@ -37,8 +37,9 @@ AssetBundle::AssetBundle(MemLabelIdentifier label, ObjectCreationMode mode) : Na
 // otherwise (engine shutdown) still leaves no registry entry, mount or copy behind.
 AssetBundle::~AssetBundle()
 {
-    if (AssetBundleManager* manager = GetAssetBundleManagerPtr())
-        manager->ForgetAssetBundle(this);
+    if (m_InRegistry)
+        if (AssetBundleManager* manager = GetAssetBundleManagerPtr())
+            manager->ForgetAssetBundle(this);
     if (m_Archive != nullptr)
     {
         if (FileSystemExists())

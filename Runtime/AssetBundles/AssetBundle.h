@@ -104,6 +104,8 @@ public:
     // The archive serving the bundle's files (one reference) and the
     // in-memory folder of its converted copy; both go at unload.
     ArchiveStorageReader* m_Archive = nullptr;
+    // Set while the bundle manager's registry holds it (main thread).
+    bool m_InRegistry = false;
     core::string m_ConversionFolder;
 
 private:

@@ -105,6 +105,8 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
     const std::vector<core::string> scenes = ScenePathsOf(bundle);
     const core::string fileKey = BundleFileKey(bundle);
     std::unique_lock<std::shared_mutex> lock(m_Lock);
+    m_Live[bundle.GetInstanceID()] = &bundle;
+    bundle.m_InRegistry = true;
     if (!bundle.m_IsStreamedSceneAssetBundle)
     {
         InsertName(bundle.m_AssetBundleName, &bundle);
@@ -141,9 +143,12 @@ void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
     }
 }
 
-void AssetBundleManager::ForgetAssetBundle(const AssetBundle* bundle)
+void AssetBundleManager::ForgetAssetBundle(AssetBundle* bundle)
 {
     std::unique_lock<std::shared_mutex> lock(m_Lock);
+    bundle->m_InRegistry = false;
+    for (auto it = m_Live.begin(); it != m_Live.end();)
+        it = it->second == bundle ? m_Live.erase(it) : std::next(it);
     m_Names.erase(std::remove_if(m_Names.begin(), m_Names.end(), [bundle](const auto& e) { return e.second == bundle; }), m_Names.end());
     for (auto* map : {&m_ScenePaths, &m_SceneNames})
         for (auto it = map->begin(); it != map->end();)
@@ -239,9 +244,13 @@ void AssetBundleManager::CollectDependencies(const AssetBundle* bundle, const st
 
 void AssetBundleManager::CollectDependenciesForBundleID(int32_t bundleInstanceID, dynamic_array<int32_t>& ids, bool scriptsOnly)
 {
+    // The bundle comes from the registry, not the object table: its unload
+    // forgets it here (waiting for this lock) before deleting it under the
+    // object lock, so it stays alive while the lock is held, and this reader
+    // never waits for the object lock while an unload waits for this one.
     std::shared_lock<std::shared_mutex> lock(m_Lock);
-    Object* object = bundleInstanceID != 0 ? Object::FindLoadedObject(bundleInstanceID) : nullptr;
-    AssetBundle* bundle = object != nullptr && object->Is<AssetBundle>() ? static_cast<AssetBundle*>(object) : nullptr;
+    auto live = m_Live.find(bundleInstanceID);
+    AssetBundle* bundle = live != m_Live.end() ? live->second : nullptr;
     if (bundle == nullptr)
     {
         WarningString("Asset bundle was already unloaded.");
@@ -334,6 +343,9 @@ void UnloadAssetBundle(AssetBundle& bundleArgument, bool unloadAllLoadedObjects)
     Object* resolved = Object::FindLoadedObject(bundleID);
     AssetBundle* bundle = resolved != nullptr && resolved->Is<AssetBundle>() ? static_cast<AssetBundle*>(resolved) : &bundleArgument;
     GetAssetBundleManager().UnregisterAssetBundle(*bundle);
+    // Out of the registry before its object is deleted: deleting holds the
+    // object lock, which loads holding the registry lock may be waiting for.
+    GetAssetBundleManager().ForgetAssetBundle(bundle);
     if (bundle->m_Archive == nullptr)
     {
         ErrorString("Resource file has already been unloaded.");

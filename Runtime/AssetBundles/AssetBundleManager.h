@@ -21,8 +21,10 @@ class AssetBundleManager
 public:
     void RegisterAssetBundle(AssetBundle& bundle);
     void UnregisterAssetBundle(AssetBundle& bundle);
-    // Drops every registry entry that points at the bundle (a bundle object destroyed without unloading).
-    void ForgetAssetBundle(const AssetBundle* bundle);
+    // Drops every registry entry that points at the bundle. The unload does it
+    // before the bundle object is deleted; a bundle destroyed without
+    // unloading (engine shutdown) does it from its destructor.
+    void ForgetAssetBundle(AssetBundle* bundle);
     AssetBundle* FindBundleByName(const core::string& name);
     // Every bundle of the name registry once, in registry order (scene bundles are not in it).
     void GetAllAssetBundles(std::vector<AssetBundle*>& out);
@@ -52,6 +54,9 @@ private:
     std::unordered_set<AssetBundleLoadAssetOperation*> m_PendingLoads;
     std::unordered_map<core::string, AssetBundle*> m_ScenePaths;
     std::unordered_map<core::string, AssetBundle*> m_SceneNames;
+    // Registered bundles by instance id: a reader holding m_Lock finds a bundle
+    // here without the object lock, and the bundle outlives that reader.
+    std::unordered_map<int32_t, AssetBundle*> m_Live;
     std::shared_mutex m_Lock;
 };
 

@@ -112,6 +112,31 @@ TEST_F(BundleTest, AssetsLoadByNameAndTypeDirectlyAndThroughRequests)
     }
 }
 
+// An unload while the bundle's asset requests run on the loading thread: the
+// request's dependency walk holds the registry lock and asks for the object
+// lock, while deleting the bundle holds the object lock, so the registry lets
+// go of the bundle before it is deleted. Every request completes, in every
+// interleaving the rounds reach.
+TEST_F(BundleTest, UnloadingWhileAssetRequestsRunLetsEveryRequestComplete)
+{
+    const std::string path = WriteBundle("armory.bundle", Armory());
+    for (int round = 0; round < 30; ++round)
+    {
+        ScriptBundle* bundle = ScriptBundle::LoadFromFile(Str(path));
+        ASSERT_NE(Native(bundle), nullptr);
+        QueltEngine::AssetBundleRequest* request = bundle->LoadAssetWithSubAssetsAsync(Str("helm"), TextAssetType());
+        bundle->Unload(true);
+        ASSERT_TRUE(Complete(*static_cast<AsyncOperation*>(request->m_Ptr))) << "round " << round;
+        DestroyRequest(request);
+    }
+    // A request that was already loading when its bundle went can still bring
+    // the bundle's objects, untied to any file; they are the test's to destroy.
+    std::vector<Object*> orphans;
+    Object::FindObjectsOfType(TextAsset::GetTypeStatic(), orphans);
+    for (Object* o : orphans)
+        Object::DestroyByInstanceID(o->GetInstanceID(), false);
+}
+
 TEST_F(BundleTest, UnloadingWithoutObjectsKeepsThemAndAReloadMakesNewOnes)
 {
     const std::string path = WriteBundle("armory.bundle", Armory());
