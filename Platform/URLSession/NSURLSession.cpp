@@ -284,6 +284,10 @@ void NSURLSessionDataTask::Run()
 
 NSURLSession::NSURLSession(const NSURLSessionConfiguration& configuration) : m_Core(std::make_shared<SessionCore>())
 {
+    // libcurl's global set-up (and OpenSSL's under it) runs on the thread that
+    // makes the session, before any transfer thread exists: run from a
+    // transfer thread it could still be running while the process exits.
+    GlobalInit();
     m_Core->configuration = configuration;
     m_Core->queue = std::make_unique<DispatchQueue>("NSURLSession", std::max(1u, configuration.maximumConcurrentTasks));
 }
