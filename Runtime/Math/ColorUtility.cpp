@@ -1,6 +1,7 @@
 #include "Runtime/Math/ColorUtility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 
 namespace
@@ -130,4 +131,28 @@ bool TryParseHtmlColor(std::string_view text, ColorRGBA32* out)
             return true;
         }
     return false;
+}
+
+float GammaToLinearSpace(float v)
+{
+    if (v <= 0.04045f)
+        return v / 12.92f;
+    if (v < 1.0f)
+        return std::pow((v + 0.055f) / 1.055f, 2.4f);
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 2.2f);
+}
+
+float LinearToGammaSpace(float v)
+{
+    if (v <= 0.0f)
+        return 0.0f;
+    if (v <= 0.0031308f)
+        return v * 12.92f;
+    if (v < 1.0f)
+        return 1.055f * std::pow(v, 0.4166667f) - 0.055f;
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 0.45454547f);
 }

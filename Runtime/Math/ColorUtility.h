@@ -12,6 +12,11 @@ typedef int32_t (*ActiveColorSpaceGetter)();
 void SetActiveColorSpaceGetter(ActiveColorSpaceGetter getter);
 int32_t GetActiveColorSpaceOrNone();
 
+// One colour channel between the sRGB curve and linear light, exact at 0 and
+// 1; values above 1 follow plain powers of 2.2 and 1/2.2.
+float GammaToLinearSpace(float v);
+float LinearToGammaSpace(float v);
+
 // Colour of a black body at a temperature in kelvin (alpha 1).
 ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin);
 

@@ -104,29 +104,8 @@ bool IsPowerOfTwo(int32_t value)
     return (v & (v - 1u)) == 0;
 }
 
-float GammaToLinearSpace(float v)
-{
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
-}
-
-float LinearToGammaSpace(float v)
-{
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return v * 12.92f;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 0.41666669f) - 0.055f;
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 0.45454547f);
-}
+float GammaToLinearSpace(float v) { return ::GammaToLinearSpace(v); }
+float LinearToGammaSpace(float v) { return ::LinearToGammaSpace(v); }
 
 float HalfToFloat(uint16_t half)
 {

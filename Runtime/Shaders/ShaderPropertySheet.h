@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderTextureProperty.h"
 
@@ -79,8 +80,6 @@ struct ShaderDefaultTexture
 
 // HDR decode values of a texture's decode mode for shaders.
 void GetTextureDecodeValues(int32_t mode, int32_t colorSpace, float out[4]);
-float GammaToLinearSpace(float v);
-float LinearToGammaSpace(float v);
 // 1 when the project renders in linear colour space.
 bool IsActiveColorSpaceLinear();
 
