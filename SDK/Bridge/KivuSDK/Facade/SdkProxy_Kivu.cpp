@@ -3,6 +3,7 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "SDK/Bridge/BridgeConsole.h"
+#include "SDK/Bridge/KivuSDK/KivuSDKSecurity/KivuSDKSecurityUtil.h"
 #include "SDK/Bridge/SdkDataManager.h"
 #include "SDK/Bridge/ZTQueltBridgeManager.h"
 #include "SDK/Bridge/ZTSdkProxyUtility.h"
@@ -50,67 +51,6 @@ std::string Setting(const char* key)
     if (!s.is_object() || !s.contains(key) || !s[key].is_string())
         return {};
     return s[key].get<std::string>();
-}
-
-bool ValidUtf8(const std::string& s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-        if (n == 4 || i + n >= s.size())
-            return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2)
-                return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-// Standard Base64 with padding; null for anything outside the alphabet.
-std::optional<std::string> DecodeBase64(const std::string& text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
-                v[k] = 0;
-                ++pad;
-                continue;
-            }
-            if (pad)
-                return std::nullopt;
-            v[k] = value(c);
-            if (v[k] < 0)
-                return std::nullopt;
-        }
-        unsigned triple = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += static_cast<char>((triple >> 16) & 0xFF);
-        if (pad < 2)
-            out += static_cast<char>((triple >> 8) & 0xFF);
-        if (pad < 1)
-            out += static_cast<char>(triple & 0xFF);
-    }
-    return out;
 }
 
 std::shared_ptr<KivuSDK> Facade() { return KivuSDK::Shared(); }
@@ -313,7 +253,7 @@ std::string SdkProxy_Kivu::decodeGameKey(const std::string& text)
     std::string key = Setting("GameKeyScramble");
     if (key.empty())
         return {};
-    std::optional<std::string> bytes = DecodeBase64(text);
+    std::optional<std::string> bytes = KivuSDKSecurityUtil::decodeBase64Bytes(text);
     if (!bytes || bytes->empty())
         return {};
     // The key's bytes followed by its first byte again, repeated.
@@ -321,7 +261,7 @@ std::string SdkProxy_Kivu::decodeGameKey(const std::string& text)
     std::string out = *bytes;
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<char>(out[i] ^ cycle[i % cycle.size()]);
-    if (!ValidUtf8(out))
+    if (!ztbridge::IsValidUTF8(out))
         return Setting("GameKeyFallback");
     return out;
 }

@@ -44,11 +44,16 @@ bool IsStrictBase64(const std::string& s)
 }
 } // namespace
 
-std::optional<std::string> KivuSDKSecurityUtil::decodeBase64KivuSDKString(const std::string& base64)
+std::optional<std::string> KivuSDKSecurityUtil::decodeBase64Bytes(const std::string& base64)
 {
     if (!IsStrictBase64(base64))
         return std::nullopt;
-    auto bytes = platform::AESCrypt::Base64Decode(base64);
+    return platform::AESCrypt::Base64Decode(base64);
+}
+
+std::optional<std::string> KivuSDKSecurityUtil::decodeBase64KivuSDKString(const std::string& base64)
+{
+    auto bytes = decodeBase64Bytes(base64);
     if (!bytes || !ztbridge::IsValidUTF8(*bytes))
         return std::nullopt;
     return bytes;

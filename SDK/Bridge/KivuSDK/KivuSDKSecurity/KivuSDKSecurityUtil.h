@@ -13,6 +13,9 @@ public:
     // Null when the input is not padded Base64 of the standard alphabet or
     // does not decode to UTF-8 text.
     static std::optional<std::string> decodeBase64KivuSDKString(const std::string& base64);
+    // The bytes of padded Base64 of the standard alphabet, whatever they are;
+    // null for anything else.
+    static std::optional<std::string> decodeBase64Bytes(const std::string& base64);
     static std::string encodeBase64KivuSDKData(const std::string& bytes);
     static std::optional<std::string> decodeBase64KivuSDKData(const std::string& base64Bytes);
     static std::string getSha256KivuSDKString(const std::string& text);
