@@ -1,7 +1,7 @@
 // Post-login processing against the shared Velora test server and the
 // messaging stand-in: session storage, the branch to real-name, sub-account,
 // notice or direct entry, and the entry into a sub-account.
-#include "VeloraTestSupport.h"
+#include "VeloraLoginTestSupport.h"
 
 #include "Platform/ChatKit/ChatKit.h"
 #include "Platform/UIKit/UIAnimation.h"
@@ -20,29 +20,8 @@ using namespace platform;
 using testsupport::VeloraTestServer;
 
 namespace {
-using Entered = std::tuple<std::string, std::string, std::string>;
-
-class LoginFlowTest : public VeloraTest {
+class LoginFlowTest : public VeloraLoginTest {
 protected:
-    void SetUp() override
-    {
-        VeloraTest::SetUp();
-        VeloraSDK::resetForTesting();
-        ChatKit::shared().reset();
-        ASSERT_TRUE(server.ok());
-        server.configureSDK();
-        game.makeKeyAndVisible();
-        // As the channel branch does before any login.
-        VeloraSDK::registerAppId(std::string("a1"), std::string("9"), 2);
-    }
-    void TearDown() override
-    {
-        for (auto& p : PopupController::presented())
-            p->dismiss();
-        VeloraSDK::resetForTesting();
-        VeloraTestServer::unconfigureSDK();
-        VeloraTest::TearDown();
-    }
     // Opens the login the way the channel branch does and waits for the first
     // page; the login callback records what the branch receives.
     std::shared_ptr<VLUserController> Open(bool withCallBack = true)
@@ -50,7 +29,7 @@ protected:
         VLUserDefault::vl_setObject(Value("1"), std::string(VLAgreementKey));
         VLLoginCallBack cb;
         if (withCallBack)
-            cb = [this](const std::string& t, const std::string& u, const std::string& s) { entered.emplace_back(t, u, s); };
+            cb = [this](const std::string& t, const std::string& u, const std::string& s) { RecordEntered(t, u, s); };
         VeloraSDK::loadInterfaceWithloginCallBack(cb);
         EXPECT_TRUE(RunUntil([&] {
             auto c = VLInterfaceHelper::userController();
@@ -58,12 +37,6 @@ protected:
         }));
         VLGlobal::global().setLoginState(VLLoginStateRequesting); // as the login page does
         return VLInterfaceHelper::userController();
-    }
-    // Lets the messaging completion and any page change settle.
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            loop.RunUntilIdle();
     }
     static Value Answer(const std::string& realType, bool isrealname, std::optional<std::string> alt, bool notice,
                         const std::string& token = "tok-1")
@@ -84,10 +57,6 @@ protected:
         loop.RunUntilIdle();
         return server.actions(path).size();
     }
-
-    VeloraTestServer server;
-    UIWindow game;
-    std::vector<Entered> entered;
 };
 } // namespace
 
@@ -116,7 +85,7 @@ TEST_F(LoginFlowTest, AnswerBranchesToRealNameSubAccountNoticeOrEntry)
         auto container = Open();
         container->isSwitchAccount = true;
         VLLoginHelper::processWithUserInfo(Answer(c.realType, c.isrealname, c.alt, c.notice), "typed", 2);
-        Settle();
+        Drain();
         auto root = container->rootView();
         switch (c.expect) {
         case Case::RealName: {
@@ -143,7 +112,7 @@ TEST_F(LoginFlowTest, AnswerBranchesToRealNameSubAccountNoticeOrEntry)
             EXPECT_TRUE(entered.empty());
             // Closing the notice page enters the sub-account it was opened for.
             container->closeButtonEvent();
-            Settle();
+            Drain();
             ASSERT_EQ(entered.size(), 1u);
             EXPECT_EQ(entered[0], Entered("1700000000", "alt1", "s-alt1"));
             EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateInGame);
@@ -176,7 +145,7 @@ TEST_F(LoginFlowTest, SessionIsStoredAcrossRestartAndMissingTokenIsDeleted)
     Value data = Answer("2", true, std::nullopt, false, "tok-9");
     data["username"] = "";
     VLLoginHelper::processWithUserInfo(data, "13800001111", 2);
-    Settle();
+    Drain();
     Restart();
     EXPECT_EQ(VLGlobal::global().loginAccount(), "13800001111");
     EXPECT_EQ(VLGlobal::global().loginStyle(), 2);
@@ -185,7 +154,7 @@ TEST_F(LoginFlowTest, SessionIsStoredAcrossRestartAndMissingTokenIsDeleted)
 
     // The record's user name wins over the typed account; no token deletes it.
     VLLoginHelper::processWithUserInfo(Answer("2", true, std::nullopt, false, ""), "typed", 1);
-    Settle();
+    Drain();
     Restart();
     EXPECT_EQ(VLGlobal::global().loginAccount(), "player1");
     EXPECT_EQ(VLGlobal::global().loginStyle(), 1);
@@ -198,7 +167,7 @@ TEST_F(LoginFlowTest, MessagingFailureShowsTheKitMessageAndChangesNothingElse)
     auto before = container->rootView();
     ChatKit::shared().scriptLoginResult(6206, "签名过期");
     VLLoginHelper::processWithUserInfo(Answer("2", true, "alt1", false), "typed", 2);
-    Settle();
+    Drain();
     EXPECT_TRUE(entered.empty());
     EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateRequesting);
     EXPECT_EQ(container->rootView(), before);
@@ -210,7 +179,7 @@ TEST_F(LoginFlowTest, MessagingFailureShowsTheKitMessageAndChangesNothingElse)
     // The user can try again.
     ChatKit::shared().scriptLoginResult(0);
     VLLoginHelper::processLoginWithSelectAccount(VLGlobal::global().userInfo()->altaccount);
-    Settle();
+    Drain();
     ASSERT_EQ(entered.size(), 1u);
     EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateInGame);
 }
@@ -220,7 +189,7 @@ TEST_F(LoginFlowTest, RegistrationAndStartOfPlayReports)
     // Registration by phone: register type, ad-attribution event, then login.
     Open();
     VLLoginHelper::processWithUserInfo(Answer("2", false, "alt1", false), "typed", 2, true);
-    Settle();
+    Drain();
     auto events = AnalyticsKit::shared().events();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2].eventId, "register");
@@ -234,7 +203,7 @@ TEST_F(LoginFlowTest, RegistrationAndStartOfPlayReports)
     VeloraSDK::resetForTesting();
     Open();
     VLLoginHelper::processWithUserInfo(Answer("2", false, "alt1", false), "typed", 1, true);
-    Settle();
+    Drain();
     EXPECT_EQ(AnalyticsKit::shared().events().front().attributes["registerType"], "普通注册");
 
     // Type 1 and verified: the report follows the login callback.
@@ -242,7 +211,7 @@ TEST_F(LoginFlowTest, RegistrationAndStartOfPlayReports)
     entered.clear();
     Open();
     VLLoginHelper::processWithUserInfo(Answer("1", true, "alt1", false), "typed", 2);
-    Settle();
+    Drain();
     EXPECT_EQ(entered.size(), 1u);
     EXPECT_EQ(ServerCount("v1/RealName/login"), 1u);
 
@@ -252,14 +221,14 @@ TEST_F(LoginFlowTest, RegistrationAndStartOfPlayReports)
     entered.clear();
     auto container = Open();
     VLLoginHelper::processWithUserInfo(Answer("1", false, "alt1", false), "typed", 2);
-    Settle();
+    Drain();
     auto page = std::dynamic_pointer_cast<VLRealNameView>(container->rootView());
     ASSERT_TRUE(page);
     page->verificationSucceeded("认证成功");
-    Settle();
+    Drain();
     EXPECT_TRUE(entered.empty());
     clock.Advance(1.5);
-    Settle();
+    Drain();
     EXPECT_EQ(entered.size(), 1u);
     EXPECT_EQ(ServerCount("v1/RealName/login"), 3u);
 }
@@ -268,7 +237,7 @@ TEST_F(LoginFlowTest, ContainerWithoutCallBackStillCompletesTheLogin)
 {
     auto container = Open(false);
     VLLoginHelper::processWithUserInfo(Answer("1", true, "alt1", false), "typed", 2);
-    Settle();
+    Drain();
     EXPECT_EQ(VLGlobal::global().loginState(), VLLoginStateInGame);
     EXPECT_TRUE(std::dynamic_pointer_cast<VLMainPageView>(container->rootView()));
     ASSERT_TRUE(VeloraSDK::defaultService().hasSuspensionWindow());

@@ -1,6 +1,6 @@
 // The phone and automatic login pages driven headless through UITestDriver
 // against the shared Velora test server, on the manual clock.
-#include "VeloraTestSupport.h"
+#include "VeloraLoginTestSupport.h"
 
 #include "Platform/ChatKit/ChatKit.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -23,28 +23,8 @@ using namespace platform;
 using testsupport::VeloraTestServer;
 
 namespace {
-using Entered = std::tuple<std::string, std::string, std::string>;
-
-class LoginPageTest : public VeloraTest {
+class LoginPageTest : public VeloraLoginTest {
 protected:
-    void SetUp() override
-    {
-        VeloraTest::SetUp();
-        VeloraSDK::resetForTesting();
-        ChatKit::shared().reset();
-        ASSERT_TRUE(server.ok());
-        server.configureSDK();
-        game.makeKeyAndVisible();
-        VeloraSDK::registerAppId(std::string("a1"), std::string("9"), 2);
-    }
-    void TearDown() override
-    {
-        for (auto& p : PopupController::presented())
-            p->dismiss();
-        VeloraSDK::resetForTesting();
-        VeloraTestServer::unconfigureSDK();
-        VeloraTest::TearDown();
-    }
     // Opens the login the way the channel branch does and returns the first
     // page, laid out.
     template <class Page>
@@ -52,7 +32,7 @@ protected:
     {
         VLUserDefault::vl_setObject(Value("1"), std::string(VLAgreementKey));
         VeloraSDK::loadInterfaceWithloginCallBack(
-            [this](const std::string& t, const std::string& u, const std::string& s) { entered.emplace_back(t, u, s); });
+            [this](const std::string& t, const std::string& u, const std::string& s) { RecordEntered(t, u, s); });
         EXPECT_TRUE(RunUntil([&] {
             auto c = VLInterfaceHelper::userController();
             return c && std::dynamic_pointer_cast<Page>(c->rootView());
@@ -61,11 +41,6 @@ protected:
         if (page)
             page->layoutSubviews();
         return page;
-    }
-    void Drain()
-    {
-        for (int i = 0; i < 5; ++i)
-            loop.RunUntilIdle();
     }
     std::shared_ptr<VLUserController> Container() { return VLInterfaceHelper::userController(); }
     std::string LastHUD() { return ProgressHUD::records().empty() ? "" : ProgressHUD::records().back().text; }
@@ -92,10 +67,6 @@ protected:
         VLGlobal::global().setLoginStyle(2);
         VLGlobal::global().setLoginState(VLLoginStateInGame);
     }
-
-    VeloraTestServer server;
-    UIWindow game;
-    std::vector<Entered> entered;
 };
 } // namespace
 
