@@ -526,7 +526,47 @@ struct Transform : Component {
     Vector3 InverseTransformVector(Vector3 vector);
     void RotateAround(Vector3 point, Vector3 axis, float angle);
     void RotateAroundLocal(Vector3 axis, float angle);
+    void RotateAroundInternal(Vector3 axis, float radians);
     void LookAt(Vector3 worldPosition, Vector3 worldUp);
+    void LookAt(Vector3 worldPosition) { LookAt(worldPosition, Vector3{0, 1, 0}); }
+    void LookAt(Transform* target, Vector3 worldUp);
+    void LookAt(Transform* target) { LookAt(target, Vector3{0, 1, 0}); }
+
+    enum class Space : int32_t { World = 0, Self = 1 };
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_right();
+    void set_right(Vector3 value);
+    Vector3 get_up();
+    void set_up(Vector3 value);
+    Vector3 get_forward();
+    void set_forward(Vector3 value);
+    // World adds the offset as given; any other space turns it with the transform first.
+    void Translate(Vector3 translation, Space relativeTo);
+    void Translate(Vector3 translation) { Translate(translation, Space::Self); }
+    void Translate(float x, float y, float z) { Translate(Vector3{x, y, z}, Space::Self); }
+    void Translate(float x, float y, float z, Space relativeTo) { Translate(Vector3{x, y, z}, relativeTo); }
+    // Along the other transform's axes; null or destroyed: as given.
+    void Translate(Vector3 translation, Transform* relativeTo);
+    void Translate(float x, float y, float z, Transform* relativeTo) { Translate(Vector3{x, y, z}, relativeTo); }
+    void Rotate(Vector3 eulers, Space relativeTo);
+    void Rotate(Vector3 eulers) { Rotate(eulers, Space::Self); }
+    void Rotate(float x, float y, float z, Space relativeTo) { Rotate(Vector3{x, y, z}, relativeTo); }
+    void Rotate(float x, float y, float z) { Rotate(Vector3{x, y, z}, Space::Self); }
+    void Rotate(Vector3 axis, float angle, Space relativeTo);
+    void Rotate(Vector3 axis, float angle) { Rotate(axis, angle, Space::Self); }
+    Transform* FindChild(String* name) { return Find(name); }
+
+    // Walks the children by index, reading the count on every step, so
+    // changes made while it runs show at once.
+    struct Enumerator : scriptruntime::Object {
+        Transform* outer;
+        int32_t currentIndex;
+        bool MoveNext();
+        Transform* get_Current();
+        void Reset() { currentIndex = -1; }
+    };
+    Enumerator* GetEnumerator();
 };
 
 // A transform of a user-interface layout: anchors, pivot and size.

@@ -1,6 +1,7 @@
 // Script-side Transform and RectTransform: every member is one internal call,
 // structures passed by address ("_Injected") and copied in and out here.
 #include "ScriptAPI/Core/QueltEngineCore.h"
+#include "ScriptAPI/Core/QueltEngineDebug.h"
 
 namespace sr = scriptruntime;
 
@@ -8,6 +9,10 @@ namespace QueltEngine {
 
 namespace {
 constexpr float kDegToRad = 0.017453292f;
+constexpr const char* kParentWarning =
+    "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with the "
+    "worldPositionStays argument set to false. This will retain local orientation and scale rather than world orientation and scale, "
+    "which can prevent common UI scaling issues.";
 
 template<class R>
 R GetInjected(Transform* self, void (*call)(Transform*, R*))
@@ -90,6 +95,9 @@ Transform* Transform::get_parent()
 }
 void Transform::set_parent(Transform* value)
 {
+    // The property keeps the world position; a layout element usually wants its local values kept.
+    if (klass == sr::ClassOf<RectTransform>::Get())
+        Debug::LogWarningContext(sr::NewStringUtf8(kParentWarning, __builtin_strlen(kParentWarning)), this);
     SetParent(value, true);
 }
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
@@ -206,21 +214,81 @@ Vector3 Transform::InverseTransformVector(Vector3 vector)
 }
 void Transform::RotateAround(Vector3 point, Vector3 axis, float angle)
 {
-    // The position turns about the point; the rotation about the axis through the engine.
-    Vector3 position = get_position();
-    const float radians = angle * kDegToRad;
-    Quaternion q{};
-    {
-        const float len = __builtin_sqrtf(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-        const float s = len > 0.0f ? __builtin_sinf(radians * 0.5f) / len : 0.0f;
-        q = Quaternion{axis.x * s, axis.y * s, axis.z * s, __builtin_cosf(radians * 0.5f)};
-    }
-    Vector3 d{position.x - point.x, position.y - point.y, position.z - point.z};
-    // d' = q * d * q^-1
-    const float tx = 2.0f * (q.y * d.z - q.z * d.y), ty = 2.0f * (q.z * d.x - q.x * d.z), tz = 2.0f * (q.x * d.y - q.y * d.x);
-    Vector3 r{d.x + q.w * tx + (q.y * tz - q.z * ty), d.y + q.w * ty + (q.z * tx - q.x * tz), d.z + q.w * tz + (q.x * ty - q.y * tx)};
-    set_position(Vector3{point.x + r.x, point.y + r.y, point.z + r.z});
+    // The position turns about the point first, the orientation about the world axis second.
+    const Vector3 p = get_position();
+    const Quaternion q = Quaternion::AngleAxis(angle, axis);
+    const Vector3 d = Quaternion::op_Multiply_Vector3(q, Vector3{p.x - point.x, p.y - point.y, p.z - point.z});
+    set_position(Vector3{point.x + d.x, point.y + d.y, point.z + d.z});
+    RotateAroundInternal(axis, angle * kDegToRad);
+}
+void Transform::RotateAroundInternal(Vector3 axis, float radians)
+{
     TRANSFORM_ICALL(void (*)(Transform*, Vector3*, float), "RotateAroundInternal_Injected(QueltEngine.Vector3&,System.Single)")(this, &axis, radians);
+}
+Vector3 Transform::get_eulerAngles() { return get_rotation().get_eulerAngles(); }
+void Transform::set_eulerAngles(Vector3 value) { set_rotation(Quaternion::Euler(value)); }
+Vector3 Transform::get_right() { return Quaternion::op_Multiply_Vector3(get_rotation(), Vector3{1, 0, 0}); }
+Vector3 Transform::get_up() { return Quaternion::op_Multiply_Vector3(get_rotation(), Vector3{0, 1, 0}); }
+Vector3 Transform::get_forward() { return Quaternion::op_Multiply_Vector3(get_rotation(), Vector3{0, 0, 1}); }
+void Transform::set_right(Vector3 value) { set_rotation(Quaternion::FromToRotation(Vector3{1, 0, 0}, value)); }
+void Transform::set_up(Vector3 value) { set_rotation(Quaternion::FromToRotation(Vector3{0, 1, 0}, value)); }
+void Transform::set_forward(Vector3 value) { set_rotation(Quaternion::LookRotation(value)); }
+
+void Transform::Translate(Vector3 translation, Space relativeTo)
+{
+    const Vector3 offset = relativeTo == Space::World ? translation : TransformDirection(translation);
+    const Vector3 p = get_position();
+    set_position(Vector3{p.x + offset.x, p.y + offset.y, p.z + offset.z});
+}
+void Transform::Translate(Vector3 translation, Transform* relativeTo)
+{
+    const Vector3 offset = Object::op_Implicit(relativeTo) ? relativeTo->TransformDirection(translation) : translation;
+    const Vector3 p = get_position();
+    set_position(Vector3{p.x + offset.x, p.y + offset.y, p.z + offset.z});
+}
+void Transform::Rotate(Vector3 eulers, Space relativeTo)
+{
+    const Quaternion q = Quaternion::Euler(eulers.x, eulers.y, eulers.z);
+    if (relativeTo == Space::Self) {
+        set_localRotation(Quaternion::op_Multiply(get_localRotation(), q));
+        return;
+    }
+    // The rotation is read afresh for each use, as the turn about the world axes reads it.
+    set_rotation(Quaternion::op_Multiply(
+        get_rotation(), Quaternion::op_Multiply(Quaternion::op_Multiply(Quaternion::Inverse(get_rotation()), q), get_rotation())));
+}
+void Transform::Rotate(Vector3 axis, float angle, Space relativeTo)
+{
+    if (relativeTo == Space::Self)
+        axis = TransformDirection(axis);
+    RotateAroundInternal(axis, angle * kDegToRad);
+}
+void Transform::LookAt(Transform* target, Vector3 worldUp)
+{
+    // A null or destroyed target is not an error: nothing turns.
+    if (Object::op_Implicit(target))
+        LookAt(target->get_position(), worldUp);
+}
+Transform::Enumerator* Transform::GetEnumerator()
+{
+    auto* e = static_cast<Enumerator*>(sr::NewObject(sr::ClassOf<Enumerator>::Get()));
+    sr::WriteBarrier(&e->outer, this);
+    e->currentIndex = -1;
+    return e;
+}
+bool Transform::Enumerator::MoveNext()
+{
+    if (outer == nullptr)
+        sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+    // The count is read on every step: changes to the hierarchy show at once.
+    const int32_t count = outer->get_childCount();
+    return ++currentIndex < count;
+}
+Transform* Transform::Enumerator::get_Current()
+{
+    if (outer == nullptr)
+        sr::Throw("System", "NullReferenceException", "Object reference not set to an instance of an object");
+    return outer->GetChild(currentIndex);
 }
 void Transform::RotateAroundLocal(Vector3 axis, float angle)
 {
@@ -364,4 +432,16 @@ QUELT_SCRIPT_CLASS(QueltEngine::RectTransform, "QueltEngine.CoreModule.dll", "Qu
         .Property<&R::get_pivot, &R::set_pivot>("pivot")
         .RawMethod("SendReapplyDrivenProperties", {}, scriptruntime::TypeRef::Primitive(scriptruntime::ElementType::Void), &DoNothing,
                    scriptruntime::kMethodAttrPublic | scriptruntime::kMethodAttrStatic);
+}
+QUELT_SCRIPT_CLASS(QueltEngine::Transform::Enumerator, "QueltEngine.CoreModule.dll", "QueltEngine", "Enumerator")
+{
+    using E = QueltEngine::Transform::Enumerator;
+    decl.NestedIn("Transform")
+        .Sealed()
+        .Implements("System.Collections", "IEnumerator")
+        .Field<&E::outer>("outer", scriptruntime::kFieldAttrPrivate)
+        .Field<&E::currentIndex>("currentIndex", scriptruntime::kFieldAttrPrivate)
+        .Method<&E::MoveNext>("MoveNext")
+        .Method<&E::get_Current>("get_Current")
+        .Method<&E::Reset>("Reset");
 }

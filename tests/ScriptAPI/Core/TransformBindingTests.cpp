@@ -197,3 +197,89 @@ TEST_F(ScriptApiTest, RectanglesFollowAnchorsPivotAndSizeAndIgnoreWritesWithinTo
     EXPECT_EQ(rect->get_drivenProperties(), 0);
     rect->ForceUpdateRectTransforms();
 }
+
+TEST_F(ScriptApiTest, TranslateRotateAndRotateAroundFollowTheirSpaces)
+{
+    using Space = QE::Transform::Space;
+    QE::Transform* t = NewGameObject("mover")->get_transform();
+    t->set_rotation(QE::Quaternion::Euler(0, 90, 0));
+    t->Translate(QE::Vector3{0, 0, 1});
+    QE::Vector3 p = t->get_position();
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f) << "local forward is world +x after a quarter turn";
+    t->Translate(QE::Vector3{0, 0, 1}, Space::World);
+    p = t->get_position();
+    EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+    t->Translate(QE::Vector3{0, 2, 0}, static_cast<QE::Transform*>(nullptr));
+    EXPECT_NEAR(t->get_position().y, 2.0f, 1e-5f) << "a null frame adds the offset as given";
+
+    // From the identity without a parent, self and world turns agree.
+    QE::Transform* a = NewGameObject("a")->get_transform();
+    QE::Transform* b = NewGameObject("b")->get_transform();
+    a->Rotate(0, 90, 0);
+    b->Rotate(0, 90, 0, Space::World);
+    EXPECT_NEAR(QE::Quaternion::Angle(a->get_rotation(), b->get_rotation()), 0.0f, 0.05f);
+    // Afterwards they differ: self turns about the local x, world about the world x.
+    a->Rotate(90, 0, 0);
+    b->Rotate(90, 0, 0, Space::World);
+    EXPECT_GT(QE::Quaternion::Angle(a->get_rotation(), b->get_rotation()), 1.0f);
+
+    QE::Transform* orbit = NewGameObject("orbit")->get_transform();
+    orbit->set_position({3, 0, 0});
+    orbit->RotateAround({2, 0, 0}, {0, 1, 0}, 180);
+    p = orbit->get_position();
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(orbit->get_eulerAngles().y, 180.0f, 1e-3f);
+
+    QE::Transform* look = NewGameObject("look")->get_transform();
+    look->set_forward({1, 0, 0});
+    const QE::Quaternion before = look->get_rotation();
+    look->LookAt(static_cast<QE::Transform*>(nullptr));
+    EXPECT_TRUE(before.Equals(look->get_rotation())) << "a null target turns nothing";
+    EXPECT_NEAR(look->get_forward().x, 1.0f, 1e-5f);
+    look->set_right({0, 0, 1});
+    EXPECT_NEAR(look->get_right().z, 1.0f, 1e-5f);
+}
+
+TEST_F(ScriptApiTest, ChildEnumeratorReadsTheCountOnEveryStepAndFindRefusesNull)
+{
+    QE::Transform* parent = NewGameObject("parent")->get_transform();
+    QE::Transform* kids[3];
+    for (int i = 0; i < 3; ++i)
+        kids[i] = NewGameObject(("kid" + std::to_string(i)).c_str(), parent)->get_transform();
+    QE::Transform::Enumerator* e = parent->GetEnumerator();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(e->MoveNext());
+            EXPECT_EQ(e->get_Current(), kids[i]);
+        }
+        EXPECT_FALSE(e->MoveNext());
+        e->Reset();
+    }
+    ASSERT_TRUE(e->MoveNext());
+    kids[2]->SetParent(nullptr, true);
+    ASSERT_TRUE(e->MoveNext());
+    EXPECT_FALSE(e->MoveNext()) << "a child detached meanwhile ends the walk a step earlier";
+    kids[2]->SetParent(parent, true);
+
+    EXPECT_EQ(parent->Find(Text("")), parent);
+    EXPECT_EQ(Raised([&] { parent->Find(nullptr); }).first, "System.ArgumentNullException");
+}
+
+TEST_F(ScriptApiTest, SettingTheParentPropertyOfARectTransformWarnsAndStillReparents)
+{
+    static const char* const kComponents[] = {"RectTransform", nullptr};
+    ::GameObject* native = CreateGameObjectWithComponents("panel", kComponents);
+    auto* go = reinterpret_cast<QE::GameObject*>(Scripting::GetOrCreateScriptingWrapper(native));
+    auto* rect = static_cast<QE::RectTransform*>(go->get_transform());
+    QE::Transform* holder = NewGameObject("holder")->get_transform();
+    QE::Transform* plain = NewGameObject("plain")->get_transform();
+    Logged().clear();
+    plain->set_parent(holder);
+    EXPECT_TRUE(Logged().empty());
+    rect->set_parent(holder);
+    EXPECT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(rect->get_parent(), holder);
+    rect->set_parent(nullptr);
+    QE::Object::DestroyImmediate(go);
+}
