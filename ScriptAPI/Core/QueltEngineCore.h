@@ -585,6 +585,24 @@ struct RectTransform : Transform {
     Object* get_drivenByObject();
     int32_t get_drivenProperties();
     void ForceUpdateRectTransforms();
+
+    enum class Edge : int32_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+    enum class Axis : int32_t { Horizontal = 0, Vertical = 1 };
+    // Offsets of the lower-left and upper-right corners from their anchors;
+    // setting one moves that corner only. Each read is its own engine call.
+    Vector2 get_offsetMin();
+    void set_offsetMin(Vector2 value);
+    Vector2 get_offsetMax();
+    void set_offsetMax(Vector2 value);
+    // Clockwise from the lower left, in local or world space, into the first
+    // four elements of a Vector3 array; a null or short array logs an error.
+    void GetLocalCorners(scriptruntime::Array* corners);
+    void GetWorldCorners(scriptruntime::Array* corners);
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+    // An axis other than 0 or 1 raises IndexOutOfRangeException before any write.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // The parent's rectangle size; (0, 0) without a live RectTransform parent.
+    Vector2 GetParentSize();
 };
 
 struct Behaviour : Component {

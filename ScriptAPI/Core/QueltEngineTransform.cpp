@@ -371,6 +371,111 @@ void RectTransform::ForceUpdateRectTransforms()
     RECT_ICALL(void (*)(RectTransform*), "ForceUpdateRectTransforms()")(this);
 }
 
+namespace {
+float& Component2(Vector2& v, int32_t axis)
+{
+    if (axis == 0)
+        return v.x;
+    if (axis == 1)
+        return v.y;
+    sr::Throw("System", "IndexOutOfRangeException", "Invalid Vector2 index!");
+}
+bool FourCorners(sr::Array* corners)
+{
+    if (corners == nullptr || static_cast<uint32_t>(corners->maxLength) < 4) {
+        static const char kText[] = "Calling GetCorners with an array that is null or has less than 4 elements.";
+        Debug::LogError(sr::NewStringUtf8(kText, sizeof kText - 1));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+Vector2 RectTransform::get_offsetMin()
+{
+    const Vector2 a = get_anchoredPosition(), s = get_sizeDelta(), p = get_pivot();
+    return {a.x - s.x * p.x, a.y - s.y * p.y};
+}
+void RectTransform::set_offsetMin(Vector2 value)
+{
+    const Vector2 current = get_offsetMin();
+    const Vector2 d{value.x - current.x, value.y - current.y};
+    const Vector2 s = get_sizeDelta();
+    set_sizeDelta({s.x - d.x, s.y - d.y});
+    const Vector2 a = get_anchoredPosition(), p = get_pivot();
+    set_anchoredPosition({a.x + d.x * (1.0f - p.x), a.y + d.y * (1.0f - p.y)});
+}
+Vector2 RectTransform::get_offsetMax()
+{
+    const Vector2 a = get_anchoredPosition(), s = get_sizeDelta(), p = get_pivot();
+    return {a.x + s.x * (1.0f - p.x), a.y + s.y * (1.0f - p.y)};
+}
+void RectTransform::set_offsetMax(Vector2 value)
+{
+    const Vector2 current = get_offsetMax();
+    const Vector2 d{value.x - current.x, value.y - current.y};
+    const Vector2 s = get_sizeDelta();
+    set_sizeDelta({s.x + d.x, s.y + d.y});
+    const Vector2 a = get_anchoredPosition(), p = get_pivot();
+    set_anchoredPosition({a.x + d.x * p.x, a.y + d.y * p.y});
+}
+void RectTransform::GetLocalCorners(sr::Array* corners)
+{
+    if (!FourCorners(corners))
+        return;
+    const Rect r = get_rect();
+    auto* a = static_cast<Vector3*>(sr::ArrayElements(corners));
+    a[0] = {r.m_XMin, r.m_YMin, 0};
+    a[1] = {r.m_XMin, r.m_YMin + r.m_Height, 0};
+    a[2] = {r.m_XMin + r.m_Width, r.m_YMin + r.m_Height, 0};
+    a[3] = {r.m_XMin + r.m_Width, r.m_YMin, 0};
+}
+void RectTransform::GetWorldCorners(sr::Array* corners)
+{
+    if (!FourCorners(corners))
+        return;
+    GetLocalCorners(corners);
+    const Matrix4x4 m = get_transform()->get_localToWorldMatrix();
+    auto* a = static_cast<Vector3*>(sr::ArrayElements(corners));
+    for (int i = 0; i < 4; ++i)
+        a[i] = m.MultiplyPoint(a[i]);
+}
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    const int32_t axis = edge == Edge::Top || edge == Edge::Bottom ? 1 : 0;
+    const bool end = edge == Edge::Right || edge == Edge::Top;
+    Vector2 v = get_anchorMin();
+    Component2(v, axis) = end ? 1.0f : 0.0f;
+    set_anchorMin(v);
+    v = get_anchorMax();
+    Component2(v, axis) = end ? 1.0f : 0.0f;
+    set_anchorMax(v);
+    v = get_sizeDelta();
+    Component2(v, axis) = size;
+    set_sizeDelta(v);
+    Vector2 position = get_anchoredPosition();
+    Vector2 pivot = get_pivot();
+    Component2(position, axis) = end ? -inset - (1.0f - Component2(pivot, axis)) * size : inset + size * Component2(pivot, axis);
+    set_anchoredPosition(position);
+}
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const int32_t i = static_cast<int32_t>(axis);
+    Vector2 s = get_sizeDelta();
+    Vector2 ps = GetParentSize();
+    Vector2 max = get_anchorMax(), min = get_anchorMin();
+    Component2(s, i) = size - Component2(ps, i) * (Component2(max, i) - Component2(min, i));
+    set_sizeDelta(s);
+}
+Vector2 RectTransform::GetParentSize()
+{
+    Transform* parent = get_parent();
+    if (parent == nullptr || parent->klass != sr::ClassOf<RectTransform>::Get() || !Object::op_Implicit(parent))
+        return {0, 0};
+    const Rect r = static_cast<RectTransform*>(parent)->get_rect();
+    return {r.m_Width, r.m_Height};
+}
+
 } // namespace QueltEngine
 
 namespace {

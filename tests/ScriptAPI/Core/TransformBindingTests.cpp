@@ -283,3 +283,65 @@ TEST_F(ScriptApiTest, SettingTheParentPropertyOfARectTransformWarnsAndStillRepar
     rect->set_parent(nullptr);
     QE::Object::DestroyImmediate(go);
 }
+
+TEST_F(ScriptApiTest, RectTransformOffsetsEdgesSizingAndCorners)
+{
+    static const char* const kComponents[] = {"RectTransform", nullptr};
+    auto newPanel = [&](const char* name) {
+        ::GameObject* native = CreateGameObjectWithComponents(name, kComponents);
+        auto* go = reinterpret_cast<QE::GameObject*>(Scripting::GetOrCreateScriptingWrapper(native));
+        return static_cast<QE::RectTransform*>(go->get_transform());
+    };
+    QE::RectTransform* parent = newPanel("parentPanel");
+    parent->set_sizeDelta({300, 200});
+    QE::RectTransform* rect = newPanel("panel");
+    rect->set_pivot({0.5f, 0.5f});
+    rect->set_sizeDelta({100, 50});
+    rect->set_anchoredPosition({0, 0});
+    EXPECT_EQ(rect->get_offsetMin().x, -50.0f);
+    EXPECT_EQ(rect->get_offsetMin().y, -25.0f);
+    EXPECT_EQ(rect->get_offsetMax().x, 50.0f);
+    rect->set_offsetMin({-60, -25});
+    EXPECT_EQ(rect->get_sizeDelta().x, 110.0f);
+    EXPECT_EQ(rect->get_anchoredPosition().x, -5.0f);
+
+    rect->SetInsetAndSizeFromParentEdge(QE::RectTransform::Edge::Right, 10, 100);
+    EXPECT_EQ(rect->get_anchorMin().x, 1.0f);
+    EXPECT_EQ(rect->get_anchorMax().x, 1.0f);
+    EXPECT_EQ(rect->get_sizeDelta().x, 100.0f);
+    EXPECT_EQ(rect->get_anchoredPosition().x, -60.0f);
+
+    rect->set_anchorMin({0, 0});
+    rect->set_anchorMax({1, 1});
+    rect->SetSizeWithCurrentAnchors(QE::RectTransform::Axis::Horizontal, 100);
+    EXPECT_EQ(rect->get_sizeDelta().x, 100.0f) << "no parent rectangle";
+    rect->SetParent(parent, false);
+    rect->SetSizeWithCurrentAnchors(QE::RectTransform::Axis::Horizontal, 100);
+    EXPECT_EQ(rect->get_sizeDelta().x, -200.0f);
+    const QE::Vector2 before = rect->get_sizeDelta();
+    EXPECT_EQ(Raised([&] { rect->SetSizeWithCurrentAnchors(static_cast<QE::RectTransform::Axis>(2), 5); }).first,
+              "System.IndexOutOfRangeException");
+    EXPECT_EQ(rect->get_sizeDelta().x, before.x);
+
+    sr::Class* v3 = sr::ClassOf<QE::Vector3>::Get();
+    sr::Array* three = sr::NewArray(v3, 3);
+    Logged().clear();
+    rect->GetLocalCorners(three);
+    rect->GetWorldCorners(nullptr);
+    EXPECT_EQ(Logged().size(), 2u);
+    EXPECT_EQ(static_cast<QE::Vector3*>(sr::ArrayElements(three))[0].x, 0.0f);
+    sr::Array* four = sr::NewArray(v3, 4);
+    rect->GetLocalCorners(four);
+    const QE::Rect r = rect->get_rect();
+    const QE::Vector3* c = static_cast<QE::Vector3*>(sr::ArrayElements(four));
+    EXPECT_EQ(c[0].x, r.m_XMin);
+    EXPECT_EQ(c[1].y, r.m_YMin + r.m_Height);
+    EXPECT_EQ(c[2].x, r.m_XMin + r.m_Width);
+    EXPECT_EQ(c[3].y, r.m_YMin);
+    parent->set_position({5, 0, 0});
+    rect->GetWorldCorners(four);
+    EXPECT_NEAR(c[0].x, r.m_XMin + rect->get_position().x, 1e-3f);
+    rect->SetParent(nullptr, true);
+    QE::Object::DestroyImmediate(rect->get_gameObject());
+    QE::Object::DestroyImmediate(parent->get_gameObject());
+}
