@@ -13,7 +13,9 @@ double SystemClock::Now() const
 
 SystemClock& SystemClock::Instance()
 {
-    static SystemClock clock;
+    // Never destroyed: transfer and queue threads that outlive the process's
+    // static destructors still read the time.
+    static SystemClock& clock = *new SystemClock();
     return clock;
 }
 
