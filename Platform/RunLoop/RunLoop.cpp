@@ -10,7 +10,9 @@ RunLoop::RunLoop(Clock& clock) : m_Clock(clock) {}
 
 RunLoop& RunLoop::Main()
 {
-    static RunLoop loop(SystemClock::Instance());
+    // Never destroyed: a transfer finishing on a worker thread after the
+    // process's static destructors have run still posts into a live loop.
+    static RunLoop& loop = *new RunLoop(SystemClock::Instance());
     return loop;
 }
 

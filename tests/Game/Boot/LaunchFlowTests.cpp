@@ -93,7 +93,14 @@ TEST_F(Launch, AnUnansweredRequestOffersRetryOrQuitAfterFifteenSeconds)
     hold = true;
     LaunchFlow flow;
     flow.Start();
-    ASSERT_TRUE(FramesUntil([&] { return web.count.load() == 1; }));
+    // Waiting for the request to reach the server takes no game time, so the
+    // time-out below is counted from the start however slow the machine is.
+    for (int i = 0; i < 3000 && web.count.load() != 1; ++i)
+    {
+        Frame(0.0);
+        usleep(1000);
+    }
+    ASSERT_EQ(web.count.load(), 1);
     // Game time: 14.9 s brings nothing, past 15 s the box.
     for (int i = 0; i < 149; ++i)
         Frame(0.1);
