@@ -468,21 +468,13 @@ void CompositeArray(const TransferFieldInfo& info, CommandExecutionContext& cont
         std::memcpy(ScriptingArrayElementAddress(array, 0, size), values.data(), size_t(count) * size);
 }
 
-template<int S = 0>
-void AddEngineValueTypes(std::vector<BuiltinTypeTraits>& entries)
+struct CompositeHandlers
 {
-    if constexpr (S < kJSONScriptValueTypeCount)
-    {
-        const JSONCompositeShape* shape = nullptr;
-        BuiltinTypeTraits e;
-        e.klass = FindJSONScriptValueClass(kJSONScriptValueTypes[S], shape);
-        e.single = &CompositeValue<S>;
-        e.array = &CompositeArray<S>;
-        if (e.klass != nullptr)
-            entries.push_back(e);
-        AddEngineValueTypes<S + 1>(entries);
-    }
-}
+    template<int S>
+    static constexpr CommandHandler Single = &CompositeValue<S>;
+    template<int S>
+    static constexpr ArrayHandler Array = &CompositeArray<S>;
+};
 
 template<class V>
 BuiltinTypeTraits Number(const char* name, uint32_t metaFlags)
@@ -499,7 +491,7 @@ TransferFunctionScriptingTraits* BuildJSONReadTraits()
     AddPrimitiveTypeTraits(
         e, [](auto type, const char* name, uint32_t metaFlags) { return Number<typename decltype(type)::type>(name, metaFlags); },
         &StringValue, &StringArray);
-    AddEngineValueTypes(e);
+    AddJSONScriptValueTypes<CompositeHandlers>(e);
     traits->callback = &Callback;
     traits->collection = &Collection;
     traits->nested.single = &ReadNestedObject;

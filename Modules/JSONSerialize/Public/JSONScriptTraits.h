@@ -41,6 +41,24 @@ inline constexpr int kJSONScriptValueTypeCount = int(sizeof(kJSONScriptValueType
 // layout that matches the stored form, else null.
 ScriptingClassPtr FindJSONScriptValueClass(const JSONScriptValueType& type, const JSONCompositeShape*& shape);
 
+// Adds an entry for every value type the script side declares, with the
+// handlers `Handlers::Single<S>` and `Handlers::Array<S>` of its index S.
+template<class Handlers, int S = 0>
+void AddJSONScriptValueTypes(std::vector<BuiltinTypeTraits>& entries)
+{
+    if constexpr (S < kJSONScriptValueTypeCount)
+    {
+        const JSONCompositeShape* shape = nullptr;
+        BuiltinTypeTraits e;
+        e.klass = FindJSONScriptValueClass(kJSONScriptValueTypes[S], shape);
+        e.single = Handlers::template Single<S>;
+        e.array = Handlers::template Array<S>;
+        if (e.klass != nullptr)
+            entries.push_back(e);
+        AddJSONScriptValueTypes<Handlers, S + 1>(entries);
+    }
+}
+
 // A new object of `klass` with its parameterless constructor run; an exception
 // from the constructor is reported and the object is still used.
 ScriptingObjectPtr NewJSONScriptObject(ScriptingClassPtr klass);
